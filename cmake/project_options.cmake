@@ -1,0 +1,15 @@
+# kiv_warnings(target): the project's warning set, as errors when asked.
+function(kiv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+  if(KIV_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# kiv_start_fast(target): executables whose start-up latency users feel are
+# linked statically when KIV_STATIC_EXECUTABLES is on.
+function(kiv_start_fast target)
+  if(KIV_STATIC_EXECUTABLES)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()

@@ -1,0 +1,147 @@
+// The record field types, each with the three things a command table needs:
+// how the argument is declared for it, how its value is taken out of parse
+// matches, and how it is printed (diagnostic form) and rendered back into
+// command-line words.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "argparse/arg.h"
+#include "argparse/matches.h"
+#include "argparse/result.h"
+#include "cli/text_form.h"
+
+namespace cli {
+
+template <class T>
+struct FieldType;  // only the types below are record field types
+
+// Required values: text and unsigned integers. Required on the command line
+// unless a default supplies the value.
+template <class T, argparse::ValueType kType>
+struct RequiredValue {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(kType).required(!arg.has_default());
+  }
+  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
+                                                  T& out) {
+    std::optional<T> value = matches.take_one<T>(id);
+    if (!value) return argparse::ParseError::missing_argument(id);
+    out = std::move(*value);
+    return std::nullopt;
+  }
+};
+
+template <>
+struct FieldType<std::string> : RequiredValue<std::string, argparse::ValueType::Text> {
+  static void print(std::string& out, const std::string& v) { append_quoted(out, v); }
+  static std::string word(const std::string& v) { return v; }
+};
+template <>
+struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, argparse::ValueType::U64> {
+  static void print(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+  static std::string word(std::uint64_t v) { return std::to_string(v); }
+};
+template <>
+struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, argparse::ValueType::U32> {
+  static void print(std::string& out, std::uint32_t v) { out += std::to_string(v); }
+  static std::string word(std::uint32_t v) { return std::to_string(v); }
+};
+
+// A flag is never absent from matches (the parser records false), but the
+// conversion does not rely on that: a missing flag is a missing argument.
+template <>
+struct FieldType<bool> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(argparse::ValueType::Flag);
+  }
+  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
+                                                  bool& out) {
+    std::optional<bool> value = matches.take_one<bool>(id);
+    if (!value) return argparse::ParseError::missing_argument(id);
+    out = *value;
+    return std::nullopt;
+  }
+  static void print(std::string& out, bool v) { out += v ? "true" : "false"; }
+};
+
+// A file path: declared as Path, printed like a text.
+struct PathValue {
+  static void print(std::string& out, const std::filesystem::path& v) {
+    append_quoted(out, v.native());
+  }
+  static std::string word(const std::filesystem::path& v) { return v.native(); }
+};
+
+template <class T>
+struct ValueTypeOf;
+template <>
+struct ValueTypeOf<std::string> {
+  static constexpr argparse::ValueType kType = argparse::ValueType::Text;
+  using Printer = FieldType<std::string>;
+};
+template <>
+struct ValueTypeOf<std::uint64_t> {
+  static constexpr argparse::ValueType kType = argparse::ValueType::U64;
+  using Printer = FieldType<std::uint64_t>;
+};
+template <>
+struct ValueTypeOf<std::filesystem::path> {
+  static constexpr argparse::ValueType kType = argparse::ValueType::Path;
+  using Printer = PathValue;
+};
+
+// Optional values: absent when the argument was not given.
+template <class T>
+struct FieldType<std::optional<T>> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(ValueTypeOf<T>::kType).required(false);
+  }
+  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
+                                                  std::optional<T>& out) {
+    out = matches.take_one<T>(id);
+    return std::nullopt;
+  }
+  static void print(std::string& out, const std::optional<T>& v) {
+    if (!v) {
+      out += "None";
+      return;
+    }
+    out += "Some(";
+    ValueTypeOf<T>::Printer::print(out, *v);
+    out += ')';
+  }
+  static std::string word(const T& v) { return ValueTypeOf<T>::Printer::word(v); }
+};
+
+// Lists: every value in command-line order; empty when none was given.
+template <>
+struct FieldType<std::vector<std::string>> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(argparse::ValueType::Text)
+        .action(argparse::Action::Append)
+        .one_or_more()
+        .required(false);
+  }
+  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
+                                                  std::vector<std::string>& out) {
+    std::optional<std::vector<std::string>> values = matches.take_all<std::string>(id);
+    if (values) out = std::move(*values);
+    return std::nullopt;
+  }
+  static void print(std::string& out, const std::vector<std::string>& v) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i != 0) out += ", ";
+      append_quoted(out, v[i]);
+    }
+    out += ']';
+  }
+};
+
+}  // namespace cli

@@ -1,0 +1,45 @@
+// Time per call of the parse entry, which builds its tree afresh each time.
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+#include <vector>
+
+#include "case_vectors.h"
+#include "cli/cli.h"
+
+namespace {
+
+void parse_one(benchmark::State& state, bench::Vector vector) {
+  for (auto _ : state) {
+    auto parsed = cli::Cli::parse_arguments(vector);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+// One iteration parses all 47 vectors; the reported time is per parse.
+void BM_ParseCaseVectors(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const bench::Vector& vector : bench::kCaseVectors) {
+      auto parsed = cli::Cli::parse_arguments(vector);
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(bench::kCaseVectors.size()));
+}
+
+void BM_CommandTree(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(cli::Cli::command_tree());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(parse_one, live_start_period,
+                  {"kiv", "live", "start", "doyle", "--period", "60"});
+BENCHMARK_CAPTURE(parse_one, poll_flags,
+                  {"kiv", "poll", "myid", "listen", "--setup", "--live", "--psyche"});
+BENCHMARK_CAPTURE(parse_one, hook_check, {"kiv", "hook-check"});
+BENCHMARK(BM_ParseCaseVectors);
+BENCHMARK(BM_CommandTree);
+
+BENCHMARK_MAIN();

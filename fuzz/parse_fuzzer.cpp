@@ -1,0 +1,54 @@
+// Fuzzes the parse entry with argument vectors cut from the input at NUL
+// bytes. Every outcome must be a record or a ParseError, and a record must
+// survive being rendered back into a command line and parsed again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/command_line.h"
+#include "cli/diagnostic.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "parse_fuzzer: %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+std::vector<std::string_view> cut_arguments(std::string_view input) {
+  std::vector<std::string_view> argv{"kiv"};
+  while (!input.empty()) {
+    const std::size_t end = input.find('\0');
+    argv.push_back(input.substr(0, end));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + 1);
+  }
+  return argv;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(cut_arguments(input));
+  if (!parsed) {
+    if (parsed.error().message().empty())
+      fail("empty error message", cli::diagnostic(parsed.error()));
+    return 0;
+  }
+  if (!parsed->command) fail("record without a command", std::string(input));
+  const cli::Commands& command = *parsed->command;
+  const std::vector<std::string> words = cli::command_line(command);
+  const std::vector<std::string_view> again_argv(words.begin(), words.end());
+  const argparse::Result<cli::Cli> again = cli::Cli::parse_arguments(again_argv);
+  if (!again) fail("rendered command line does not parse", cli::diagnostic(again.error()));
+  if (!(again->command == parsed->command))
+    fail("round trip changed the record",
+         cli::diagnostic(command) + " became " + cli::diagnostic(*again->command));
+  return 0;
+}

@@ -77,6 +77,253 @@ struct Poll {
   bool operator==(const Poll&) const = default;
 };
 
-// TODO(transcription): Send .. PsycheSyncSetup, Doctor
+struct Send {
+  std::string target;
+  std::optional<std::string> from;
+  std::optional<std::string> reply_to;
+  bool deferred = false;
+
+  static constexpr CommandInfo info{.name = "send",
+                                    .variant = "Send",
+                                    .about = "Send a message to a target perch (fire-and-forget)",
+                                    .alias = "deliver"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Send::target, Arg("target")),
+        field(&Send::from, Arg("from")),
+        field(&Send::reply_to, Arg("reply_to").long_option().help("Reply to a sender")),
+        field(&Send::deferred, Arg("deferred")
+                                   .long_option()
+                                   .help("Deferred delivery: spool only, no TCP wake. Hooks "
+                                         "deliver on natural cadence")),
+    };
+  }
+  bool operator==(const Send&) const = default;
+};
+
+struct Ring {
+  std::string target;
+  std::optional<std::string> from;
+
+  static constexpr CommandInfo info{.name = "ring",
+                                    .variant = "Ring",
+                                    .about = "Send a message and wait for reply (alias: ask)",
+                                    .alias = "ask"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Ring::target, Arg("target")),
+        field(&Ring::from, Arg("from")),
+    };
+  }
+  bool operator==(const Ring&) const = default;
+};
+
+struct List {
+  bool all = false;
+  bool offline = false;
+  bool here = false;
+  bool verbose = false;
+
+  static constexpr CommandInfo info{
+      .name = "list",
+      .variant = "List",
+      .about =
+          "List active perches. Default emits one terse line per agent (TAG:id). Pass "
+          "--verbose for the full info.json dump and pending counts. Use --all to include "
+          "offline, --offline for offline-only, --here to filter by current repo (matched "
+          "via info.json.project_history overlap)"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&List::all,
+              Arg("all").long_option().help("Include offline perches alongside online ones")),
+        field(&List::offline, Arg("offline").long_option().conflicts_with("all").help(
+                                  "Show only offline perches (mutually exclusive with --all)")),
+        field(&List::here,
+              Arg("here").long_option().help(
+                  "Filter perches by current-cwd repo-name overlap (project_history)")),
+        field(&List::verbose,
+              Arg("verbose").long_option().help(
+                  "Show full per-agent info.json dump and pending count. Default emits one terse "
+                  "`{TAG}:{id}` line per agent")),
+    };
+  }
+  bool operator==(const List&) const = default;
+};
+
+struct Whoami {
+  static constexpr CommandInfo info{.name = "whoami",
+                                    .variant = "Whoami",
+                                    .about = "Identify which active perch belongs to this session"};
+  static constexpr auto fields() { return std::tuple{}; }
+  bool operator==(const Whoami&) const = default;
+};
+
+struct Stop {
+  std::optional<std::string> id;
+  bool all = false;
+
+  static constexpr CommandInfo info{
+      .name = "stop", .variant = "Stop", .about = "Stop a perch or all perches"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Stop::id, Arg("id")),
+        field(&Stop::all, Arg("all").long_option()),
+    };
+  }
+  bool operator==(const Stop&) const = default;
+};
+
+struct CleanupSession {
+  std::optional<std::string> session_id;
+
+  static constexpr CommandInfo info{
+      .name = "cleanup-session", .variant = "CleanupSession", .about = "Clean up a session"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&CleanupSession::session_id, Arg("session_id")),
+    };
+  }
+  bool operator==(const CleanupSession&) const = default;
+};
+
+struct PlxSetup {
+  static constexpr CommandInfo info{
+      .name = "plx-setup", .variant = "PlxSetup", .about = "Set up PLX workflow"};
+  static constexpr auto fields() { return std::tuple{}; }
+  bool operator==(const PlxSetup&) const = default;
+};
+
+struct Reboot {
+  std::optional<std::string> id;
+
+  static constexpr CommandInfo info{
+      .name = "reboot", .variant = "Reboot", .about = "Reboot an agent"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Reboot::id, Arg("id")),
+    };
+  }
+  bool operator==(const Reboot&) const = default;
+};
+
+struct Signoff {
+  std::string id;
+  std::optional<std::string> has_psyche;
+
+  static constexpr CommandInfo info{.name = "signoff",
+                                    .variant = "Signoff",
+                                    .about = "Deprecated: use `live signoff` instead",
+                                    .hidden = true};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Signoff::id, Arg("id")),
+        field(&Signoff::has_psyche, Arg("has_psyche")),
+    };
+  }
+  bool operator==(const Signoff&) const = default;
+};
+
+struct Stash {
+  std::string id;
+  std::optional<std::string> has_psyche;
+
+  static constexpr CommandInfo info{.name = "stash",
+                                    .variant = "Stash",
+                                    .about = "Deprecated: use signoff instead",
+                                    .hidden = true};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Stash::id, Arg("id")),
+        field(&Stash::has_psyche, Arg("has_psyche")),
+    };
+  }
+  bool operator==(const Stash&) const = default;
+};
+
+struct Reply {
+  std::string sender;
+  std::optional<std::string> my_id;
+
+  static constexpr CommandInfo info{.name = "reply",
+                                    .variant = "Reply",
+                                    .about = "Deprecated: use `send --reply-to` instead",
+                                    .hidden = true};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Reply::sender, Arg("sender")),
+        field(&Reply::my_id, Arg("my_id")),
+    };
+  }
+  bool operator==(const Reply&) const = default;
+};
+
+struct SessionResume {
+  static constexpr CommandInfo info{
+      .name = "session-resume", .variant = "SessionResume", .about = "Resume a session"};
+  static constexpr auto fields() { return std::tuple{}; }
+  bool operator==(const SessionResume&) const = default;
+};
+
+struct PluginSessionStart {
+  static constexpr CommandInfo info{
+      .name = "plugin-session-start",
+      .variant = "PluginSessionStart",
+      .about = "Plugin SessionStart hook handler (env var injection + session-resume)"};
+  static constexpr auto fields() { return std::tuple{}; }
+  bool operator==(const PluginSessionStart&) const = default;
+};
+
+struct SyncPullAsync {
+  std::string agent;
+  std::optional<std::string> project;
+
+  static constexpr CommandInfo info{
+      .name = "sync-pull-async",
+      .variant = "SyncPullAsync",
+      .about =
+          "Phase 35: fire-and-forget pull for the UserPromptSubmit detached child. Always "
+          "exits 0; silent on no-op (D-14). Not user-facing"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&SyncPullAsync::agent, Arg("agent").long_option()),
+        field(&SyncPullAsync::project, Arg("project").long_option()),
+    };
+  }
+  bool operator==(const SyncPullAsync&) const = default;
+};
+
+struct PsycheSyncSetup {
+  bool disable = false;
+
+  static constexpr CommandInfo info{
+      .name = "psyche-sync-setup",
+      .variant = "PsycheSyncSetup",
+      .about =
+          "Phase 35: unified setup driver (auto + manual paths both route through here). "
+          "Idempotent; safe to re-run"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&PsycheSyncSetup::disable,
+              Arg("disable").long_option().help("Force-disable sync (D-19 user-driven hard stop)")),
+    };
+  }
+  bool operator==(const PsycheSyncSetup&) const = default;
+};
+
+// Declared here with its family; its top-level place is between hook-prompt
+// and _echo-commune.
+struct Doctor {
+  bool fix = false;
+
+  static constexpr CommandInfo info{
+      .name = "doctor", .variant = "Doctor", .about = "Run diagnostic checks on kiv/qrx health"};
+  static constexpr auto fields() {
+    return std::tuple{
+        field(&Doctor::fix, Arg("fix").long_option().help(
+                                "Auto-fix issues (clean stale perches, registry entries)")),
+    };
+  }
+  bool operator==(const Doctor&) const = default;
+};
 
 }  // namespace cli

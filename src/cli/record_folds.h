@@ -47,7 +47,8 @@ argparse::Result<Record> convert_record(argparse::Matches& matches) {
     }
     return !error.has_value();
   };
-  std::apply([&](const auto&... f) { (fill(f) && ...); }, Record::fields());
+  // A record without fields folds to `true`; the cast keeps that quiet.
+  std::apply([&](const auto&... f) { static_cast<void>((fill(f) && ...)); }, Record::fields());
   if (error) return std::move(*error);
   return record;
 }

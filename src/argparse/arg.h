@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "argparse/tree_defect.h"
+
 namespace argparse {
 
 // What a value is converted to when matched.
@@ -47,6 +49,10 @@ class Arg {
 
   // Makes the argument an option named `--name`.
   constexpr Arg long_option(std::string_view name) const {
+    // An empty name would silently make the argument positional.
+    if (name.empty() || name.front() == '-' || name.find('=') != std::string_view::npos)
+      detail::tree_defect({}, id_,
+                          "a long option name must be non-empty, without '=' or a leading '-'");
     Arg a = *this;
     a.long_name_ = name;
     a.long_from_id_ = false;
@@ -62,6 +68,9 @@ class Arg {
   }
   // Adds `-c` (also makes the argument an option).
   constexpr Arg short_option(char letter) const {
+    const bool alnum = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+                       (letter >= '0' && letter <= '9');
+    if (!alnum) detail::tree_defect({}, id_, "a short option must be an ASCII letter or digit");
     Arg a = *this;
     a.short_name_ = letter;
     return a;
@@ -119,8 +128,10 @@ class Arg {
   }
   // The two arguments may not both be given; the check holds both ways.
   constexpr Arg conflicts_with(std::string_view other_id) const {
+    if (conflict_count_ == kMaxConflicts)
+      detail::tree_defect({}, id_, "more conflicts than Arg::kMaxConflicts");
     Arg a = *this;
-    a.conflicts_[a.conflict_count_++] = other_id;  // more than kMaxConflicts: not a constant
+    a.conflicts_[a.conflict_count_++] = other_id;
     return a;
   }
 

@@ -20,6 +20,8 @@
 #include <string_view>
 
 #include "argparse/arg.h"
+#include "argparse/tree_defect.h"
+#include "argparse/value_text.h"
 
 namespace argparse {
 
@@ -57,13 +59,6 @@ class Group {
   bool required_ = false;
 };
 
-namespace detail {
-// Reports a broken tree and stops the program. Deliberately not constexpr:
-// reaching it while evaluating a constant is a compile error.
-[[noreturn]] void tree_defect(std::string_view command, std::string_view id,
-                              std::string_view rule);
-}  // namespace detail
-
 class Command {
  public:
   static constexpr std::size_t kMaxAliases = 4;
@@ -83,12 +78,15 @@ class Command {
   constexpr Command version(std::string_view text) const {
     Command c = *this;
     c.version_ = text;
+    c.check_args();  // -V and --version become reserved
     return c;
   }
   // A hidden alias: accepted in place of the name, never listed.
   constexpr Command alias(std::string_view name) const {
+    if (alias_count_ == kMaxAliases)
+      detail::tree_defect(name_, name, "more aliases than Command::kMaxAliases");
     Command c = *this;
-    c.aliases_[c.alias_count_++] = name;  // more than kMaxAliases: not a constant
+    c.aliases_[c.alias_count_++] = name;
     return c;
   }
   constexpr Command hidden(bool yes = true) const {
@@ -111,6 +109,9 @@ class Command {
     Command c = *this;
     c.args_ = declared;
     c.check_args();
+    c.own_implicit_values_ = 0;
+    for (const Arg& a : declared)
+      if (a.is_flag() || a.has_default()) ++c.own_implicit_values_;
     return c;
   }
   constexpr Command groups(std::span<const Group> declared) const {
@@ -124,6 +125,10 @@ class Command {
     c.subcommands_ = declared.data();
     c.subcommand_count_ = declared.size();
     c.check_names();
+    c.implicit_values_below_ = 0;
+    for (const Command& sub : declared)
+      if (sub.implicit_value_bound() > c.implicit_values_below_)
+        c.implicit_values_below_ = sub.implicit_value_bound();
     return c;
   }
 
@@ -143,6 +148,12 @@ class Command {
   constexpr std::span<const Group> group_list() const { return groups_; }
   constexpr std::span<const Command> subcommand_list() const;
   constexpr bool has_subcommands() const { return subcommand_count_ != 0; }
+  // The most values that defaults and absent flags can add to one parse: this
+  // command's share plus the largest share of any path below it. The parser
+  // sizes its one allocation with it.
+  constexpr std::size_t implicit_value_bound() const {
+    return own_implicit_values_ + implicit_values_below_;
+  }
   // True for the name or one of the aliases.
   constexpr bool answers_to(std::string_view word) const {
     if (word == name_) return true;
@@ -164,6 +175,8 @@ class Command {
   std::span<const Group> groups_{};
   const Command* subcommands_ = nullptr;  // Command is incomplete here
   std::size_t subcommand_count_ = 0;
+  std::size_t own_implicit_values_ = 0;
+  std::size_t implicit_values_below_ = 0;
   bool hidden_ = false;
   bool subcommand_required_ = false;
   bool help_on_empty_ = false;
@@ -173,10 +186,12 @@ constexpr std::span<const Command> Command::subcommand_list() const {
   return {subcommands_, subcommand_count_};
 }
 
-// Within one command: unique argument ids, long names and short letters;
+// Within one command: unique argument ids, long names and short letters, none
+// taken by the built-in -h/--help (or -V/--version where a version is set);
 // group ids unique and distinct from argument ids; required positionals
 // before optional ones; a many-valued or trailing positional last; every
-// conflict names an argument of the same command.
+// conflict names an argument of the same command; a flag is an option that
+// takes no values; every default is a value of its argument's type.
 constexpr void Command::check_args() const {
   const auto long_names_equal = [](const Arg& a, const Arg& b) {
     if (!a.has_long_name() || !b.has_long_name()) return false;
@@ -193,6 +208,18 @@ constexpr void Command::check_args() const {
   bool last_positional_seen = false;
   for (std::size_t i = 0; i < args_.size(); ++i) {
     const Arg& arg = args_[i];
+    if (arg.id().empty()) detail::tree_defect(name_, arg.id(), "empty argument id");
+    if (arg.short_name() == 'h' || arg.long_name_is("help"))
+      detail::tree_defect(name_, arg.id(), "-h and --help are the built-in help flag");
+    if (has_version() && (arg.short_name() == 'V' || arg.long_name_is("version")))
+      detail::tree_defect(name_, arg.id(), "-V and --version are the built-in version flag");
+    if (arg.is_flag() != (arg.storage() == Action::SetTrue))
+      detail::tree_defect(name_, arg.id(),
+                          "a flag is stored with Action::SetTrue and nothing else");
+    if (arg.is_flag() && (arg.is_positional() || arg.takes_many()))
+      detail::tree_defect(name_, arg.id(), "a flag needs an option name and takes no values");
+    if (arg.has_default() && !detail::read_value(arg.type(), arg.default_text()).ok())
+      detail::tree_defect(name_, arg.id(), "the default is not a value of the argument's type");
     for (std::size_t j = 0; j < i; ++j) {
       if (args_[j].id() == arg.id()) detail::tree_defect(name_, arg.id(), "duplicate argument id");
       if (long_names_equal(args_[j], arg))
@@ -213,18 +240,23 @@ constexpr void Command::check_args() const {
   }
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const Group& group = groups_[i];
-    if (declares(group.id())) detail::tree_defect(name_, group.id(), "group id equals an argument id");
+    if (declares(group.id()))
+      detail::tree_defect(name_, group.id(), "group id equals an argument id");
     for (std::size_t j = 0; j < i; ++j)
-      if (groups_[j].id() == group.id()) detail::tree_defect(name_, group.id(), "duplicate group id");
+      if (groups_[j].id() == group.id())
+        detail::tree_defect(name_, group.id(), "duplicate group id");
     for (std::string_view member : group.member_ids())
       if (!declares(member)) detail::tree_defect(name_, member, "group member is not an argument");
   }
 }
 
-// Within one command: subcommand names and aliases unique.
+// Within one command: subcommand names and aliases unique, and none of them
+// "help", the built-in help subcommand.
 constexpr void Command::check_names() const {
   const std::span<const Command> subs = subcommand_list();
   for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (subs[i].answers_to("help"))
+      detail::tree_defect(name_, subs[i].name(), "\"help\" is the built-in help subcommand");
     for (std::size_t j = 0; j < i; ++j) {
       if (subs[j].answers_to(subs[i].name()))
         detail::tree_defect(name_, subs[i].name(), "duplicate subcommand name or alias");

@@ -37,10 +37,12 @@ class ParseError {
   // For help and version requests the text to print as it stands; for a
   // failure the whole report: "error: ...", usage, and the hint to try --help.
   const std::string& message() const { return message_; }
-  // The element of the command line the error is about; empty when none.
-  // For conflicts both arguments, as "--a, --b"; for a bad value "ID=TEXT"
-  // is not used: the argument's name and the rejected text are both in the
-  // message, and this holds the rejected text.
+  // What the error is about, as given: the undeclared argument or the word
+  // that names no subcommand; for a conflict both arguments, as "--a, --b";
+  // for a bad value the rejected text (the message names the argument too);
+  // for a missing argument the argument (the id for the bare conversion
+  // error, the usage form such as "<ID>" for the parser's); empty for the
+  // rest.
   const std::string& offending() const { return offending_; }
 
   // Help and version are requests: standard output, exit status 0. Every other

@@ -85,7 +85,7 @@ class Matcher {
       if (attached) return option_values(i, *attached);
       return option_values_from_next(i, word);
     }
-    return unexpected_argument(word, word);
+    return unexpected_argument(std::string(word), word);
   }
 
   // "-a", "-ab" (flags), "-mtext", "-m=text", "-m text".
@@ -98,8 +98,9 @@ class Matcher {
       std::size_t i = 0;
       while (i < args.size() && args[i].short_name() != letter) ++i;
       if (i == args.size()) {
+        // Name the one letter, unless it is part of a multi-byte character.
         const bool ascii = static_cast<unsigned char>(letter) < 0x80;
-        return unexpected_argument(ascii ? word.substr(k - 1, 2) : word, word);
+        return unexpected_argument(ascii ? std::string{'-', letter} : std::string(word), word);
       }
       if (args[i].is_flag()) {
         if (MaybeError error = flag(i)) return error;
@@ -130,7 +131,7 @@ class Matcher {
     if (next_positional_ == args.size()) {
       if (command_->has_subcommands() && !options_ended_)
         return detail::unknown_subcommand(*command_, path_to(level_), word);
-      return unexpected_argument(word, word);
+      return unexpected_argument(std::string(word), word);
     }
     const std::size_t i = next_positional_;
     if (MaybeError error = value(i, word)) return error;
@@ -300,7 +301,8 @@ class Matcher {
     while (pos_ < argv_.size()) {
       const std::string_view word = argv_[pos_++];
       if (option_like(word))
-        return detail::unexpected_argument(detail::kHelpCommand, path + " help", word, word, true);
+        return detail::unexpected_argument(detail::kHelpCommand, path + " help", std::string(word),
+                                           word, false);
       const Command* found = nullptr;
       for (const Command& sub : target->subcommand_list())
         if (sub.answers_to(word)) found = &sub;
@@ -314,7 +316,7 @@ class Matcher {
     return ParseError(ParseErrorKind::HelpRequested, help_text(*target, path));
   }
 
-  ParseError unexpected_argument(std::string_view shown, std::string_view word) const {
+  ParseError unexpected_argument(const std::string& shown, std::string_view word) const {
     const bool slot_free = next_positional_ < command_->arg_list().size();
     return detail::unexpected_argument(*command_, path_to(level_), shown, word, slot_free);
   }

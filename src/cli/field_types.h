@@ -28,12 +28,12 @@ struct RequiredValue {
   static constexpr argparse::Arg declare(argparse::Arg arg) {
     return arg.value_type(kType).required(!arg.has_default());
   }
-  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
-                                                  T& out) {
+  // False when the argument has no value: the conversion's missing argument.
+  static bool take(argparse::Matches& matches, std::string_view id, T& out) {
     std::optional<T> value = matches.take_one<T>(id);
-    if (!value) return argparse::ParseError::missing_argument(id);
+    if (!value) return false;
     out = std::move(*value);
-    return std::nullopt;
+    return true;
   }
 };
 
@@ -60,12 +60,11 @@ struct FieldType<bool> {
   static constexpr argparse::Arg declare(argparse::Arg arg) {
     return arg.value_type(argparse::ValueType::Flag);
   }
-  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
-                                                  bool& out) {
+  static bool take(argparse::Matches& matches, std::string_view id, bool& out) {
     std::optional<bool> value = matches.take_one<bool>(id);
-    if (!value) return argparse::ParseError::missing_argument(id);
+    if (!value) return false;
     out = *value;
-    return std::nullopt;
+    return true;
   }
   static void print(std::string& out, bool v) { out += v ? "true" : "false"; }
 };
@@ -102,10 +101,9 @@ struct FieldType<std::optional<T>> {
   static constexpr argparse::Arg declare(argparse::Arg arg) {
     return arg.value_type(ValueTypeOf<T>::kType).required(false);
   }
-  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
-                                                  std::optional<T>& out) {
+  static bool take(argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
     out = matches.take_one<T>(id);
-    return std::nullopt;
+    return true;
   }
   static void print(std::string& out, const std::optional<T>& v) {
     if (!v) {
@@ -128,11 +126,10 @@ struct FieldType<std::vector<std::string>> {
         .one_or_more()
         .required(false);
   }
-  static std::optional<argparse::ParseError> take(argparse::Matches& matches, std::string_view id,
-                                                  std::vector<std::string>& out) {
+  static bool take(argparse::Matches& matches, std::string_view id, std::vector<std::string>& out) {
     std::optional<std::vector<std::string>> values = matches.take_all<std::string>(id);
     if (values) out = std::move(*values);
-    return std::nullopt;
+    return true;
   }
   static void print(std::string& out, const std::vector<std::string>& v) {
     out += '[';

@@ -20,8 +20,6 @@ namespace cli {
 // Operations of a nested command set (a std::variant of records), defined
 // in command_set.h.
 template <class Set>
-argparse::Result<Set> convert_set(argparse::Matches& matches);
-template <class Set>
 void append_set(std::string& out, const Set& set);
 template <class Set>
 void append_set_words(std::vector<std::string>& words, const Set& set);
@@ -31,26 +29,27 @@ void append_set_words(std::vector<std::string>& words, const Set& set);
 template <class Record>
 argparse::Result<Record> convert_record(argparse::Matches& matches) {
   Record record{};
-  std::optional<argparse::ParseError> error;
-  const auto fill = [&](const auto& f) {
-    using F = std::decay_t<decltype(f)>;
-    if constexpr (detail::IsNested<F>::value) {
-      argparse::Result<typename F::SetType> nested = convert_set<typename F::SetType>(matches);
-      if (!nested) {
-        error = std::move(nested).error();
-      } else {
-        record.*f.member = std::move(nested).value();
-      }
-    } else {
+  if constexpr (detail::has_nested<Record>()) {
+    // A command that holds a nested command set has that one field only.
+    const auto& nested = std::get<0>(Record::fields());
+    using Set = typename std::decay_t<decltype(nested)>::SetType;
+    argparse::Result<Set> chosen = Set::from_matches(matches);
+    if (!chosen) return std::move(chosen).error();
+    record.*nested.member = std::move(chosen).value();
+    return record;
+  } else {
+    std::string_view missing;
+    const auto fill = [&](const auto& f) {
       using T = std::remove_reference_t<decltype(record.*f.member)>;
-      error = FieldType<T>::take(matches, f.arg.id(), record.*f.member);
-    }
-    return !error.has_value();
-  };
-  // A record without fields folds to `true`; the cast keeps that quiet.
-  std::apply([&](const auto&... f) { static_cast<void>((fill(f) && ...)); }, Record::fields());
-  if (error) return std::move(*error);
-  return record;
+      if (FieldType<T>::take(matches, f.arg.id(), record.*f.member)) return true;
+      missing = f.arg.id();
+      return false;
+    };
+    // A record without fields folds to `true`; the cast keeps that quiet.
+    std::apply([&](const auto&... f) { static_cast<void>((fill(f) && ...)); }, Record::fields());
+    if (!missing.empty()) return argparse::ParseError::missing_argument(missing);
+    return record;
+  }
 }
 
 // `Name` or `Name { field: value, ... }`.

@@ -10,6 +10,6 @@ endfunction()
 # linked statically when KIV_STATIC_EXECUTABLES is on.
 function(kiv_start_fast target)
   if(KIV_STATIC_EXECUTABLES)
-    target_link_options(${target} PRIVATE -static)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
   endif()
 endfunction()

@@ -29,8 +29,9 @@ expect 0 stdout 'kiv 1.11.21' -- --version
 expect 0 stdout 'Vizoziv kiv messaging for Claude Code' -- --help
 expect 2 stderr 'Vizoziv kiv messaging for Claude Code' --
 expect 2 stderr 'Live agent subcommands' -- live
-expect 2 stderr "error: unrecognized subcommand 'foobar'" -- foobar
-expect 2 stderr "error: invalid value 'abc' for '<SECONDS>': invalid digit found in string" -- live pulse-wait abc
+expect 2 stderr "error: the subcommand 'foobar' wasn't recognized" -- foobar
+expect 2 stderr "error: invalid value 'abc' for '<SECONDS>': expected a whole number from 0 to 18446744073709551615" -- live pulse-wait abc
+expect 2 stderr "error: the argument '--all' cannot be used with '--offline'" -- list --all --offline
 
 # The version text is exactly one line.
 "$kiv" -V >"$out"

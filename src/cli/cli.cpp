@@ -31,9 +31,13 @@ argparse::Result<Cli> Cli::parse_arguments(std::span<const std::string_view> arg
   if (!matches) return std::move(matches).error();
   argparse::Result<Cli> cli = from_matches(matches.value());
   if (cli) return cli;
-  // Conversion errors carry bare messages; complete them against a fresh root.
+  return complete_conversion_error(cli.error(), argv);
+}
+
+argparse::ParseError Cli::complete_conversion_error(const argparse::ParseError& error,
+                                                    std::span<const std::string_view> argv) {
   const argparse::Command root = command_tree();
-  return cli.error().completed(argparse::usage_line(root, argparse::program_name(root, argv)));
+  return error.completed(argparse::usage_line(root, argparse::program_name(root, argv)));
 }
 
 argparse::Result<Cli> Cli::parse_arguments(std::initializer_list<std::string_view> argv) {

@@ -40,6 +40,11 @@ struct Cli {
   // top-level command.
   static argparse::Result<Cli> from_matches(argparse::Matches& matches);
 
+  // A conversion error's bare message laid out as the parser lays out its
+  // failures, with the usage line of a fresh root for `argv`'s program name.
+  static argparse::ParseError complete_conversion_error(const argparse::ParseError& error,
+                                                        std::span<const std::string_view> argv);
+
   bool operator==(const Cli&) const = default;
 };
 

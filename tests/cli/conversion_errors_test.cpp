@@ -1,0 +1,140 @@
+// The conversion's own errors. The parse entry never meets them, since its
+// parser has already checked the line against the same tree, so these tests
+// feed the conversion matches made from a looser tree of their own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "argparse/command.h"
+#include "argparse/parser.h"
+#include "argv_text.h"
+#include "cli/cli.h"
+#include "cli/diagnostic.h"
+#include "cli/record_folds.h"
+
+namespace cli_test {
+namespace {
+
+using argparse::Arg;
+using argparse::Command;
+using Kind = argparse::ParseErrorKind;
+
+// Names kiv does not know, no required subcommands, and a `setup` and a
+// `live pulse-wait` whose first positional may be left out.
+constexpr Command kFoobar = Command("foobar");
+constexpr std::array kOptionalIdSetupArgs{Arg("id"), Arg("mode").default_value("listen")};
+constexpr std::array kOptionalSecondsArgs{Arg("seconds").value_type(argparse::ValueType::U64)};
+constexpr std::array kLooseLiveCommands{Command("pulse-wait").args(kOptionalSecondsArgs), kFoobar};
+constexpr std::array kLooseCommands{kFoobar, Command("setup").args(kOptionalIdSetupArgs),
+                                    Command("live").subcommands(kLooseLiveCommands)};
+constexpr Command kLooseRoot = Command("kiv").subcommands(kLooseCommands);
+
+struct ConversionCase {
+  std::vector<std::string_view> argv;
+  Kind kind;
+  std::string_view message;
+  // Cli::from_matches leaves `command` absent unless a kiv command is chosen.
+  bool chooses_kiv_command;
+};
+
+const std::vector<ConversionCase> kConversionCases = {
+    {{"kiv"}, Kind::NoSubcommand, "a subcommand is required but one was not provided", false},
+    {{"kiv", "foobar"},
+     Kind::UnknownSubcommand,
+     "the subcommand 'foobar' wasn't recognized",
+     false},
+    {{"kiv", "setup"},
+     Kind::MissingArgument,
+     "the following required argument was not provided: id",
+     true},
+    {{"kiv", "live"},
+     Kind::NoSubcommand,
+     "a subcommand is required but one was not provided",
+     true},
+    {{"/usr/local/bin/kiv-dev", "live", "foobar"},
+     Kind::UnknownSubcommand,
+     "the subcommand 'foobar' wasn't recognized",
+     true},
+    {{"kiv", "live", "pulse-wait"},
+     Kind::MissingArgument,
+     "the following required argument was not provided: seconds",
+     true},
+};
+
+std::optional<argparse::Matches> loose_matches(const std::vector<std::string_view>& argv) {
+  argparse::Result<argparse::Matches> matches = argparse::parse(kLooseRoot, argv);
+  if (!matches) {
+    ADD_FAILURE() << "the loose tree rejects the line: " << cli::diagnostic(matches.error());
+    return std::nullopt;
+  }
+  return std::move(matches).value();
+}
+
+void expect_error(const argparse::ParseError& error, const ConversionCase& expected) {
+  EXPECT_EQ(argparse::kind_name(error.kind()), argparse::kind_name(expected.kind));
+  EXPECT_EQ(error.message(), expected.message);
+}
+
+TEST(ConversionErrors, EachLevelFailsWithItsMessageAndTheParseEntryCompletesIt) {
+  for (const ConversionCase& c : kConversionCases) {
+    SCOPED_TRACE(argv_text(c.argv));
+
+    std::optional<argparse::Matches> for_commands = loose_matches(c.argv);
+    ASSERT_TRUE(for_commands.has_value());
+    const argparse::Result<cli::Commands> commands = cli::Commands::from_matches(*for_commands);
+    ASSERT_FALSE(commands.has_value()) << cli::diagnostic(*commands);
+    expect_error(commands.error(), c);
+
+    // The parse entry lays the error out like the parser's own failures,
+    // under the last path component of the program name.
+    const std::string_view shown = c.argv[0] == "kiv" ? "kiv" : "kiv-dev";
+    const argparse::ParseError completed =
+        cli::Cli::complete_conversion_error(commands.error(), c.argv);
+    EXPECT_EQ(argparse::kind_name(completed.kind()), argparse::kind_name(c.kind));
+    EXPECT_EQ(completed.message(), "error: " + std::string(c.message) +
+                                       "\n\nUsage: " + std::string(shown) +
+                                       " [COMMAND]\n\nFor more information, try '--help'.\n");
+
+    std::optional<argparse::Matches> for_cli = loose_matches(c.argv);
+    ASSERT_TRUE(for_cli.has_value());
+    const argparse::Result<cli::Cli> cli = cli::Cli::from_matches(*for_cli);
+    if (c.chooses_kiv_command) {
+      ASSERT_FALSE(cli.has_value());
+      expect_error(cli.error(), c);
+    } else {
+      ASSERT_TRUE(cli.has_value()) << cli::diagnostic(cli.error());
+      EXPECT_FALSE(cli->command.has_value());
+    }
+
+    if (c.argv.size() > 1 && c.argv[1] == "live") {
+      std::optional<argparse::Matches> root = loose_matches(c.argv);
+      ASSERT_TRUE(root.has_value());
+      std::optional<argparse::Subcommand> live = root->take_subcommand();
+      ASSERT_TRUE(live.has_value());
+      const argparse::Result<cli::LiveCommands> live_commands =
+          cli::LiveCommands::from_matches(live->matches);
+      ASSERT_FALSE(live_commands.has_value()) << cli::diagnostic(*live_commands);
+      expect_error(live_commands.error(), c);
+    }
+  }
+}
+
+// The first field that fails ends the conversion; later fields stay unread.
+TEST(ConversionErrors, FieldsAfterTheFailingOneAreNotRead) {
+  const std::vector<std::string_view> argv = {"kiv", "setup"};
+  std::optional<argparse::Matches> root = loose_matches(argv);
+  ASSERT_TRUE(root.has_value());
+  std::optional<argparse::Subcommand> setup = root->take_subcommand();
+  ASSERT_TRUE(setup.has_value());
+  const argparse::Result<cli::Setup> record = cli::convert_record<cli::Setup>(setup->matches);
+  ASSERT_FALSE(record.has_value());
+  EXPECT_EQ(record.error().message(), "the following required argument was not provided: id");
+  EXPECT_EQ(setup->matches.take_one<std::string>("mode"), "listen");
+}
+
+}  // namespace
+}  // namespace cli_test

@@ -1,0 +1,35 @@
+// The parse entry's outcome when a test expects one side of it; the other
+// side is reported as a failure with its diagnostic text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "cli/diagnostic.h"
+
+namespace cli_test {
+
+inline std::optional<cli::Commands> parsed_command(std::span<const std::string_view> argv) {
+  argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(argv);
+  if (!parsed) {
+    ADD_FAILURE() << cli::diagnostic(parsed.error());
+    return std::nullopt;
+  }
+  if (!parsed->command) ADD_FAILURE() << "no command";
+  return std::move(parsed->command);
+}
+
+inline std::optional<argparse::ParseError> parse_error(std::span<const std::string_view> argv) {
+  argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(argv);
+  if (parsed) {
+    ADD_FAILURE() << "parsed to " << cli::diagnostic(*parsed->command);
+    return std::nullopt;
+  }
+  return std::move(parsed).error();
+}
+
+}  // namespace cli_test

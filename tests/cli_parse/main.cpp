@@ -1,0 +1,8 @@
+// cli_parse: runs the cases of the kiv grammar with the test harness, whose
+// command line and report it has (try --help).
+#include "harness/run.h"
+#include "registry.h"
+
+int main(int argc, char** argv) {
+  return harness::run(argc, argv, cli_parse::registry());
+}

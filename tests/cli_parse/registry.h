@@ -1,0 +1,12 @@
+// The test registry: the 48 cases of the kiv grammar, sorted by name.
+#pragma once
+
+#include <span>
+
+#include "harness/test_case.h"
+
+namespace cli_parse {
+
+std::span<const harness::TestCase> registry();
+
+}  // namespace cli_parse

@@ -1,0 +1,60 @@
+// The suite's parse function and the shape checks its cases share.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "argparse/result.h"
+#include "cli/cli.h"
+#include "cli/diagnostic.h"
+#include "harness/checks.h"
+#include "harness/source_location.h"
+
+namespace cli_parse {
+
+// Exactly what the parse entry returns for `argv`.
+inline argparse::Result<cli::Cli> parse(std::initializer_list<std::string_view> argv) {
+  return cli::Cli::parse_arguments(argv);
+}
+
+// The command of a parse that had to succeed.
+inline const cli::Commands& command_of(
+    const argparse::Result<cli::Cli>& parsed,
+    harness::SourceLocation where = harness::SourceLocation::current()) {
+  if (!parsed) harness::unexpected_error(cli::diagnostic(parsed.error()), where);
+  return harness::expect_some(parsed->command, where);
+}
+
+// The record of the expected variant, or a stop with `wrong_shape` followed
+// by the whole command that came back.
+template <class Record>
+const Record& expect_variant(const cli::Commands& command, std::string_view wrong_shape,
+                             harness::SourceLocation where = harness::SourceLocation::current()) {
+  if (const Record* record = std::get_if<Record>(&command)) return *record;
+  harness::fail(std::string(wrong_shape) + cli::diagnostic(command), where);
+}
+
+// The same for a `live` subcommand.
+template <class Record>
+const Record& expect_live(const cli::Commands& command, std::string_view wrong_shape,
+                          harness::SourceLocation where = harness::SourceLocation::current()) {
+  if (const cli::Live* live = std::get_if<cli::Live>(&command)) {
+    if (const Record* record = std::get_if<Record>(&live->command)) return *record;
+  }
+  harness::fail(std::string(wrong_shape) + cli::diagnostic(command), where);
+}
+
+// Expected optional values, written as the cases state them.
+inline std::optional<std::string> Some(const char* text) {
+  return std::string(text);
+}
+inline std::optional<std::uint64_t> Some(std::uint64_t number) {
+  return number;
+}
+inline constexpr std::nullopt_t None = std::nullopt;
+
+}  // namespace cli_parse

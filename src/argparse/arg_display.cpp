@@ -1,4 +1,5 @@
 #include "argparse/arg_display.h"
+#include "argparse/concat.h"
 
 #include <string>
 
@@ -24,7 +25,7 @@ std::string long_option_word(const Arg& arg) {
 }
 
 std::string value_placeholder(const Arg& arg) {
-  std::string text = "<" + value_name(arg) + ">";
+  std::string text = concat({"<", value_name(arg), ">"});
   if (arg.takes_many()) text += "...";
   return text;
 }
@@ -32,13 +33,13 @@ std::string value_placeholder(const Arg& arg) {
 std::string option_usage(const Arg& arg) {
   std::string text =
       arg.has_long_name() ? long_option_word(arg) : std::string{'-', arg.short_name()};
-  if (!arg.is_flag()) text += " " + value_placeholder(arg);
+  if (!arg.is_flag()) text += concat({" ", value_placeholder(arg)});
   return text;
 }
 
 std::string positional_usage(const Arg& arg) {
   const bool must_give = arg.is_required() && !arg.has_default();
-  std::string text = (must_give ? "<" : "[") + value_name(arg) + (must_give ? ">" : "]");
+  std::string text = concat({must_give ? "<" : "[", value_name(arg), must_give ? ">" : "]"});
   if (arg.takes_many()) text += "...";
   return text;
 }

@@ -8,6 +8,7 @@
 
 #include "argparse/arg_display.h"
 #include "argparse/builtin_help.h"
+#include "argparse/concat.h"
 #include "argparse/parser.h"
 
 namespace argparse {
@@ -68,7 +69,7 @@ std::string option_column(const Arg& arg) {
     left = "    ";  // long names line up under the "-h, " of the help flag
   }
   if (arg.has_long_name()) left += detail::long_option_word(arg);
-  if (!arg.is_flag()) left += " " + detail::value_placeholder(arg);
+  if (!arg.is_flag()) left += detail::concat({" ", detail::value_placeholder(arg)});
   return left;
 }
 
@@ -86,9 +87,9 @@ std::string usage_line(const Command& command, std::string_view command_path) {
     if (!arg.is_positional() && !is_shown_in_usage(arg)) has_other_options = true;
   if (has_other_options) line += " [OPTIONS]";
   for (const Arg& arg : command.arg_list())
-    if (is_shown_in_usage(arg)) line += " " + detail::option_usage(arg);
+    if (is_shown_in_usage(arg)) line += detail::concat({" ", detail::option_usage(arg)});
   for (const Arg& arg : command.arg_list())
-    if (arg.is_positional()) line += " " + detail::positional_usage(arg);
+    if (arg.is_positional()) line += detail::concat({" ", detail::positional_usage(arg)});
   if (command.has_subcommands())
     line += command.requires_subcommand() ? " <COMMAND>" : " [COMMAND]";
   return line;

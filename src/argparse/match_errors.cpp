@@ -7,6 +7,7 @@
 
 #include "argparse/arg_display.h"
 #include "argparse/builtin_help.h"
+#include "argparse/concat.h"
 #include "argparse/parser.h"
 #include "argparse/suggestions.h"
 #include "argparse/value_text.h"
@@ -21,7 +22,10 @@ ParseError report(ParseErrorKind kind, const Command& command, std::string_view 
 }
 
 std::string in_quotes(std::string_view text) {
-  return "'" + lossy_text(text) + "'";
+  std::string out = "'";
+  out += lossy_text(text);
+  out += '\'';
+  return out;
 }
 
 // "\n\n  tip: a similar subcommand exists: 'live'"; nothing when none is similar.
@@ -35,7 +39,7 @@ std::string similar_tip(std::string_view what, std::string_view prefix, std::str
   tip += names.size() == 1 ? " exists: " : "s exist: ";
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i != 0) tip += ", ";
-    tip += in_quotes(std::string(prefix) + names[i]);
+    tip += in_quotes(concat({prefix, names[i]}));
   }
   return tip;
 }
@@ -67,7 +71,7 @@ std::string lossy_text(std::string_view text) {
 ParseError unexpected_argument(const Command& command, std::string_view path,
                                std::string_view shown, std::string_view word,
                                bool value_slot_free) {
-  std::string message = "unexpected argument " + in_quotes(shown) + " found";
+  std::string message = concat({"unexpected argument ", in_quotes(shown), " found"});
   if (word.size() > 2 && word.substr(0, 2) == "--") {
     std::string_view name = word.substr(2);
     name = name.substr(0, name.find('='));
@@ -80,8 +84,8 @@ ParseError unexpected_argument(const Command& command, std::string_view path,
   }
   if (value_slot_free && !word.empty() && word.front() == '-') {
     message += message.find("\n\n") == std::string::npos ? "\n\n" : "\n";
-    message += "  tip: to pass " + in_quotes(word) + " as a value, use " +
-               in_quotes("-- " + std::string(word));
+    message += concat({"  tip: to pass ", in_quotes(word), " as a value, use ",
+                       in_quotes(concat({"-- ", word}))});
   }
   return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), shown);
 }
@@ -89,8 +93,8 @@ ParseError unexpected_argument(const Command& command, std::string_view path,
 ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
                             std::string_view value, std::string_view word) {
   return report(ParseErrorKind::UnexpectedArgument, command, path,
-                "unexpected value " + in_quotes(value) + " for " + in_quotes(option) +
-                    " found; no more were expected",
+                concat({"unexpected value ", in_quotes(value), " for ", in_quotes(option),
+                        " found; no more were expected"}),
                 word);
 }
 
@@ -109,21 +113,23 @@ ParseError missing_value(const Command& command, std::string_view path, const Ar
                          std::string_view word) {
   return report(
       ParseErrorKind::BadValue, command, path,
-      "a value is required for " + in_quotes(option_usage(arg)) + " but none was supplied", word);
+      concat({"a value is required for ", in_quotes(option_usage(arg)), " but none was supplied"}),
+      word);
 }
 
 ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,
                      std::string_view text, std::string_view problem) {
   return report(ParseErrorKind::BadValue, command, path,
-                "invalid value " + in_quotes(text) + " for " + in_quotes(arg_display(arg)) + ": " +
-                    std::string(problem),
+                concat({"invalid value ", in_quotes(text), " for ", in_quotes(arg_display(arg)),
+                        ": ", problem}),
                 text);
 }
 
 ParseError given_twice(const Command& command, std::string_view path, const Arg& arg) {
   const std::string shown = arg_display(arg);
   return report(ParseErrorKind::ConflictingArguments, command, path,
-                "the argument " + in_quotes(shown) + " cannot be used multiple times", shown);
+                concat({"the argument ", in_quotes(shown), " cannot be used multiple times"}),
+                shown);
 }
 
 ParseError conflict(const Command& command, std::string_view path, const Arg& first,
@@ -131,8 +137,8 @@ ParseError conflict(const Command& command, std::string_view path, const Arg& fi
   const std::string a = arg_display(first);
   const std::string b = arg_display(second);
   return report(ParseErrorKind::ConflictingArguments, command, path,
-                "the argument " + in_quotes(a) + " cannot be used with " + in_quotes(b),
-                a + ", " + b);
+                concat({"the argument ", in_quotes(a), " cannot be used with ", in_quotes(b)}),
+                concat({a, ", ", b}));
 }
 
 ParseError missing_required(const Command& command, std::string_view path, const Arg& arg) {

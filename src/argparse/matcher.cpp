@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "argparse/builtin_help.h"
+#include "argparse/concat.h"
 #include "argparse/match_entry.h"
 #include "argparse/match_errors.h"
 #include "argparse/parser.h"
@@ -301,8 +302,8 @@ class Matcher {
     while (pos_ < argv_.size()) {
       const std::string_view word = argv_[pos_++];
       if (option_like(word))
-        return detail::unexpected_argument(detail::kHelpCommand, path + " help", std::string(word),
-                                           word, false);
+        return detail::unexpected_argument(detail::kHelpCommand, detail::concat({path, " help"}),
+                                           std::string(word), word, false);
       const Command* found = nullptr;
       for (const Command& sub : target->subcommand_list())
         if (sub.answers_to(word)) found = &sub;

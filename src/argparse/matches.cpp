@@ -1,5 +1,6 @@
 // Reading parse matches: every read takes the value out.
 #include "argparse/matches.h"
+#include "argparse/concat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -113,8 +114,8 @@ std::size_t Matches::declared_index(std::string_view id, ValueType type) const {
   const std::size_t index = declared_index(id);
   const ValueType declared = command_->arg_list()[index].type();
   if (declared != type) {
-    const std::string rule = "declared as " + std::string(type_name(declared)) + ", read as " +
-                             std::string(type_name(type));
+    const std::string rule =
+        detail::concat({"declared as ", type_name(declared), ", read as ", type_name(type)});
     detail::read_defect(command_->name(), id, rule);
   }
   return index;

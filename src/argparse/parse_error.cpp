@@ -1,4 +1,5 @@
 #include "argparse/parse_error.h"
+#include "argparse/concat.h"
 
 #include <cstdio>
 #include <string>
@@ -32,7 +33,7 @@ std::string_view kind_name(ParseErrorKind kind) {
 
 ParseError ParseError::missing_argument(std::string_view id) {
   return ParseError(ParseErrorKind::MissingArgument,
-                    "the following required argument was not provided: " + std::string(id),
+                    detail::concat({"the following required argument was not provided: ", id}),
                     std::string(id));
 }
 
@@ -43,7 +44,7 @@ ParseError ParseError::no_subcommand() {
 
 ParseError ParseError::unknown_subcommand(std::string_view name) {
   return ParseError(ParseErrorKind::UnknownSubcommand,
-                    "the subcommand '" + std::string(name) + "' wasn't recognized",
+                    detail::concat({"the subcommand '", name, "' wasn't recognized"}),
                     std::string(name));
 }
 

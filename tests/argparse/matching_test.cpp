@@ -71,8 +71,10 @@ std::string describe(Matches& matches) {
     }
   }
   out += " }";
-  if (std::optional<argparse::Subcommand> sub = matches.take_subcommand())
-    out += " " + describe(sub->matches);
+  if (std::optional<argparse::Subcommand> sub = matches.take_subcommand()) {
+    out += ' ';
+    out += describe(sub->matches);
+  }
   return out;
 }
 

@@ -191,7 +191,8 @@ constexpr std::span<const Command> Command::subcommand_list() const {
 // group ids unique and distinct from argument ids; required positionals
 // before optional ones; a many-valued or trailing positional last; every
 // conflict names an argument of the same command; a flag is an option that
-// takes no values; every default is a value of its argument's type.
+// takes no values; every default is a value of its argument's type; groups
+// allow several members and are not required.
 constexpr void Command::check_args() const {
   const auto long_names_equal = [](const Arg& a, const Arg& b) {
     if (!a.has_long_name() || !b.has_long_name()) return false;
@@ -247,6 +248,11 @@ constexpr void Command::check_args() const {
         detail::tree_defect(name_, group.id(), "duplicate group id");
     for (std::string_view member : group.member_ids())
       if (!declares(member)) detail::tree_defect(name_, member, "group member is not an argument");
+    // Groups only document; a setting that would make one fail is refused
+    // rather than ignored.
+    if (!group.allows_multiple() || group.is_required())
+      detail::tree_defect(name_, group.id(),
+                          "groups that are exclusive or required are not supported");
   }
 }
 

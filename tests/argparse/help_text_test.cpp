@@ -89,8 +89,10 @@ TEST(HelpText, ListsRequiredOptionsAndManyValues) {
             "  <FILES>...\n"
             "\n"
             "Options:\n"
-            "  -n          Number the lines\n"
-            "  -h, --help  Print help\n");
+            "  -n                    Number the lines\n"
+            "      --also <ALSO>...  More files, up to the next option\n"
+            "      --exec <EXEC>...  A command and all its words\n"
+            "  -h, --help            Print help\n");
 }
 
 TEST(HelpText, SubcommandsRequiredAndHiddenAliasesLeftOut) {

@@ -4,7 +4,8 @@
 //     put <KEY> [MODE] [OPTIONS]        alias `store`, group, every value type,
 //                                       short options, conflict, append
 //     say <SPEAKER> [WORDS]...          trailing list
-//     cat <FILES>... [-n]               many-valued positional, not trailing
+//     cat <FILES>... [OPTIONS]          many-valued positional, not trailing;
+//                                       many-valued and trailing options
 //     need --name <NAME> [--level]      required option
 //     secret                            hidden
 //     job <COMMAND>                     subcommand required, help on empty
@@ -64,6 +65,8 @@ inline constexpr Command kSay = Command("say").args(kSayArgs).about("Say words")
 inline constexpr std::array kCatArgs = {
     Arg("files").value_type(ValueType::Path).required().one_or_more(),
     Arg("number").short_option('n').value_type(ValueType::Flag).help("Number the lines"),
+    Arg("also").long_option().one_or_more().help("More files, up to the next option"),
+    Arg("exec").long_option().trailing().help("A command and all its words"),
 };
 inline constexpr Command kCat = Command("cat").args(kCatArgs).about("Print files");
 

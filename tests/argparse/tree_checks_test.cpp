@@ -62,6 +62,15 @@ TEST(TreeChecksDeathTest, BrokenCommandsStop) {
   EXPECT_DEATH(static_cast<void>(Command(runtime("setup")).groups(groups)),
                "command 'setup', id 'nothing': group member is not an argument");
 
+  const std::array<std::string_view, 1> member = {runtime("mode")};
+  const std::array mode = {Arg(runtime("mode"))};
+  const std::array exclusive = {Group(runtime("Setup")).members(member).multiple(false)};
+  EXPECT_DEATH(static_cast<void>(Command(runtime("setup")).args(mode).groups(exclusive)),
+               "command 'setup', id 'Setup': groups that are exclusive or required");
+  const std::array required = {Group(runtime("Setup")).members(member).required()};
+  EXPECT_DEATH(static_cast<void>(Command(runtime("setup")).args(mode).groups(required)),
+               "id 'Setup': groups that are exclusive or required");
+
   const std::array subs = {Command(runtime("send")).alias("deliver"), Command(runtime("deliver"))};
   EXPECT_DEATH(static_cast<void>(Command(runtime("kiv")).subcommands(subs)),
                "command 'kiv', id 'deliver': duplicate subcommand name or alias");

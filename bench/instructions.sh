@@ -10,4 +10,4 @@ total() {
 }
 one=$(total 1 "$@")
 many=$(total 101 "$@")
-echo "$(( (many - one) / 100 )) instructions per parse: $*"
+echo "$(( (many - one) / 100 )) instructions per run: $*"

@@ -3,15 +3,17 @@
 //
 //   valgrind --tool=callgrind parse_driver N kiv live start doyle --period 60
 //
-// The instructions of one parse are (I(101) - I(1)) / 100. With
-// --allocations first, the driver prints the heap allocations of one parse
-// instead.
+// The instructions of one parse are (I(101) - I(1)) / 100. In place of a
+// vector, --case-vectors parses each of the 47 vectors of the cli_parse cases
+// per run (divide by 47 more for the average). With --allocations first, the
+// driver prints the heap allocations of one parse (of one run) instead.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "case_vectors.h"
 #include "cli/cli.h"
 
 namespace {
@@ -35,16 +37,27 @@ int main(int argc, char** argv) {
   const bool count_allocations = !args.empty() && args.front() == "--allocations";
   if (count_allocations) args.erase(args.begin());
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: parse_driver [--allocations] N PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+                 "usage: parse_driver [--allocations] N (PROGRAM [ARGS...] | --case-vectors)\n");
     return 2;
   }
   const long runs = std::strtol(args.front().data(), nullptr, 10);
+  const bool case_vectors = args[1] == "--case-vectors";
   const std::vector<std::string_view> vector(args.begin() + 1, args.end());
   const std::size_t before = allocations;
-  bool ok = true;
-  for (long i = 0; i < runs; ++i) ok = static_cast<bool>(cli::Cli::parse_arguments(vector)) && ok;
+  std::size_t failures = 0;
+  for (long i = 0; i < runs; ++i) {
+    if (!case_vectors) {
+      failures += cli::Cli::parse_arguments(vector) ? 0U : 1U;
+      continue;
+    }
+    for (const bench::Vector& one : bench::kCaseVectors)
+      failures += cli::Cli::parse_arguments(one) ? 0U : 1U;
+  }
   if (count_allocations && runs > 0)
     std::printf("%zu allocations per parse\n",
                 (allocations - before) / static_cast<std::size_t>(runs));
-  return ok ? 0 : 1;
+  // The one case vector that must fail is the unknown subcommand.
+  const std::size_t expected_failures = case_vectors ? static_cast<std::size_t>(runs) : 0;
+  return failures == expected_failures ? 0U : 1U;
 }

@@ -1,0 +1,31 @@
+// The result of one selected case, as reporters, the logfile and the
+// closing sections see it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace harness {
+
+enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored };
+
+inline bool is_failure(Verdict verdict) {
+  return verdict == Verdict::failed || verdict == Verdict::failed_time_limit;
+}
+
+struct CaseResult {
+  Verdict verdict = Verdict::passed;
+  // A failure's message, or an ignored case's reason (empty when it has none).
+  std::string message;
+  // The message is the harness's own verdict (a returned failure, a missed
+  // expected failure, a crashed case), not a failed check's report.
+  bool message_is_note = false;
+  // What the case wrote while captured, with its failure report.
+  std::string output;
+  // How long it ran; absent for a case that did not run.
+  std::optional<std::chrono::nanoseconds> time;
+};
+
+}  // namespace harness

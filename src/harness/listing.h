@@ -1,0 +1,16 @@
+// --list: the selected cases in registry order.
+#pragma once
+
+#include <span>
+
+#include "harness/options.h"
+#include "harness/output.h"
+#include "harness/selection.h"
+
+namespace harness {
+
+// Pretty (and JUnit): "NAME: test" lines, then the totals. Terse: the lines
+// only.
+void write_listing(Output& out, Format format, std::span<const PlannedCase> cases);
+
+}  // namespace harness

@@ -1,0 +1,178 @@
+#include "harness/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "harness/listing.h"
+#include "harness/options.h"
+#include "harness/output.h"
+#include "harness/reporter.h"
+#include "harness/run_config.h"
+#include "harness/run_session.h"
+#include "harness/selection.h"
+#include "harness/thread_runner.h"
+
+namespace harness {
+namespace {
+
+constexpr int failure_status = 101;
+
+class ErrorReport {
+ public:
+  explicit ErrorReport(Sink& sink) : err_(sink, false) {}
+  Output& output() { return err_; }
+
+  int fail(const std::string& message) {
+    err_.text("error: " + message + "\n");
+    err_.flush();
+    return failure_status;
+  }
+  int io_error(const std::string& description) {
+    return fail("io error when listing tests: " + description);
+  }
+
+ private:
+  Output err_;
+};
+
+bool colored(ColorChoice choice, bool capture, bool terminal) {
+  switch (choice) {
+    case ColorChoice::always:
+      return true;
+    case ColorChoice::never:
+      return false;
+    case ColorChoice::automatic:
+      break;
+  }
+  return capture && terminal;
+}
+
+// The logfile, closed when the run ends.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::optional<std::string> first_unavailable_option(const Options& options) {
+  if (options.force_run_in_process) return "--force-run-in-process";
+  if (options.exclude_expected_failures) return "--exclude-expected-failures";
+  if (options.fail_fast) return "--fail-fast";
+  if (options.report_time) return "--report-time";
+  if (options.ensure_time) return "--ensure-time";
+  if (options.shuffle) return "--shuffle";
+  if (options.shuffle_seed) return "--shuffle-seed";
+  if (options.format == Format::json) return "--format json";
+  if (options.format == Format::junit) return "--format junit";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_with(const RunContext& context, std::span<const TestCase> registry) {
+  ErrorReport errors(*context.err);
+  if (const auto duplicate = find_duplicate_name(registry)) {
+    return errors.fail("the test name `" + std::string(*duplicate) +
+                       "` is registered more than once");
+  }
+  const std::string_view program = context.args.empty() ? "..." : context.args.front();
+  const std::span<const std::string_view> args =
+      context.args.empty() ? std::span<const std::string_view>{}
+                           : std::span<const std::string_view>(context.args).subspan(1);
+
+  const Environment& env = context.environment;
+  const bool unstable_mode = env("KIV_TEST_UNSTABLE") == "1";
+  auto parsed = parse_options(args, unstable_mode);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) return errors.fail(error->message);
+  const Options& options = std::get<Options>(parsed);
+  if (options.logfile) {
+    errors.output().text("warning: `--logfile` is deprecated\n");
+    errors.output().flush();
+  }
+
+  const bool capture = capture_wanted(options, env);
+  Output out(*context.out, colored(options.color, capture, context.out_is_terminal));
+  if (options.help) {
+    out.text(help_text(program));
+    out.flush();
+    return out.error() ? errors.io_error(*out.error()) : 0;
+  }
+  if (const auto unavailable = first_unavailable_option(options)) {
+    return errors.fail("the option `" + *unavailable + "` is not available in this build");
+  }
+
+  const Plan plan = select_cases(registry, options);
+  if (options.list) {
+    write_listing(out, options.format, plan.cases);
+    return out.error() ? errors.io_error(*out.error()) : 0;
+  }
+
+  auto resolved = resolve_run_config(options, env);
+  if (const auto* error = std::get_if<std::string>(&resolved)) return errors.fail(*error);
+  const RunConfig& config = std::get<RunConfig>(resolved);
+
+  std::unique_ptr<std::FILE, FileCloser> log_file;
+  std::optional<StdioSink> log_sink;
+  std::optional<Output> log;
+  if (options.logfile) {
+    log_file.reset(std::fopen(options.logfile->c_str(), "w"));
+    if (!log_file) return errors.io_error(describe_os_error(errno));
+    log.emplace(log_sink.emplace(log_file.get()), false);
+  }
+
+  const ReportStyle style{options.show_output, TimeDisplay{}, std::string(program)};
+  const std::unique_ptr<Reporter> reporter = make_reporter(options.format, out, style);
+  const SessionSettings session_settings{false, options.show_output, std::nullopt, false};
+  RunSession session(*reporter, out, errors.output(), log ? &*log : nullptr, session_settings);
+
+  const auto started = context.clock();
+  reporter->run_started(RunStart{plan.cases.size(), std::nullopt, config.threads == 1});
+  const RunnerSettings runner{config.threads, config.capture, context.clock,
+                              context.long_running_after};
+  run_in_threads(plan.cases, runner, session);
+  const RunSummary summary = session.summary(plan, context.clock() - started);
+  reporter->run_finished(summary);
+
+  if (const auto error = session.output_error()) return errors.io_error(*error);
+  return summary.failed == 0 ? 0 : failure_status;
+}
+
+namespace {
+
+// A closed standard descriptor would be handed out again by the next open,
+// and the report would land in that file; park /dev/null there instead.
+bool reserve_if_closed(int descriptor) {
+  if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) return false;
+  const int placeholder = open("/dev/null", O_RDWR);
+  if (placeholder >= 0 && placeholder != descriptor) {
+    dup2(placeholder, descriptor);
+    close(placeholder);
+  }
+  return true;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, std::span<const TestCase> registry) {
+  // A closed pipe is an output error to report, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  const bool stdout_closed = reserve_if_closed(STDOUT_FILENO);
+  reserve_if_closed(STDERR_FILENO);
+
+  StdioSink out(stdout, stdout_closed ? EBADF : 0);
+  StdioSink err(stderr);
+  RunContext context;
+  for (int i = 0; i < argc; ++i) context.args.emplace_back(argv[i]);
+  context.environment = process_environment();
+  context.out = &out;
+  context.err = &err;
+  context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
+  return run_with(context, registry);
+}
+
+}  // namespace harness

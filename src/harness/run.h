@@ -1,0 +1,50 @@
+// The harness's run entry.
+//
+//   int main(int argc, char** argv) { return harness::run(argc, argv, registry); }
+//
+// run() reads the test program's command line (--help shows it), selects
+// the cases of `registry`, lists or runs them and prints the report. It
+// returns 0 when no selected case failed, after --help and after --list;
+// 101 when a case failed, on a command-line error and on an output error,
+// each reported on standard error as "error: " and a message. main returns
+// the status; no case or harness path calls exit().
+//
+// Environment: KIV_TEST_THREADS (worker threads, default: the processors
+// available), KIV_TEST_NOCAPTURE (anything but "0" turns capture off),
+// KIV_TEST_UNSTABLE=1 (accept -Z unstable-options).
+//
+// Capture: in thread mode everything a case writes through std::cout,
+// std::cerr and std::clog, and the report of its failure, goes into its own
+// buffer; C stdio, write(2) and threads that the case starts itself reach
+// the console directly.
+#pragma once
+
+#include <chrono>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "harness/clock.h"
+#include "harness/environment.h"
+#include "harness/sink.h"
+#include "harness/test_case.h"
+
+namespace harness {
+
+int run(int argc, char** argv, std::span<const TestCase> registry);
+
+// What run() takes from the process, replaceable for the harness's own
+// tests.
+struct RunContext {
+  std::vector<std::string_view> args;  // the program path first
+  Environment environment;
+  Sink* out = nullptr;
+  Sink* err = nullptr;
+  bool out_is_terminal = false;
+  Clock clock = &steady_now;
+  std::chrono::seconds long_running_after{60};
+};
+
+int run_with(const RunContext& context, std::span<const TestCase> registry);
+
+}  // namespace harness

@@ -1,0 +1,21 @@
+// Reading an unsigned decimal number from a command-line or environment
+// text, with the error texts that the harness's messages quote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace harness {
+
+struct NumberError {
+  std::string text;  // e.g. "invalid digit found in string"
+};
+
+// An optional leading '+', then decimal digits, at most `maximum`. Reads left
+// to right and reports the first problem met.
+std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
+                                                        std::uint64_t maximum = UINT64_MAX);
+
+}  // namespace harness

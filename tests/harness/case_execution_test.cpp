@@ -1,0 +1,75 @@
+#include "harness/case_execution.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness/checks.h"
+
+namespace {
+
+constexpr harness::TestCase passes = harness::test("passes", [] {});
+constexpr harness::TestCase fails = harness::test("fails", [] { harness::fail("out of memory"); });
+constexpr harness::TestCase throws =
+    harness::test("throws", [] { throw std::runtime_error("io"); });
+constexpr harness::TestCase throws_int = harness::test("throws_int", [] { throw 7; });
+constexpr harness::TestCase returns_failure =
+    harness::test("returns_failure", [] { return harness::Outcome::failure("said no"); });
+
+struct Judgement {
+  harness::TestCase test;
+  bool failed;
+  std::string message;
+  bool message_is_note;
+};
+
+TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
+  const std::string missed = "the case passed, but it was expected to fail";
+  const std::vector<Judgement> judgements{
+      {passes, false, "", false},
+      {fails, true, "out of memory", false},
+      {throws, true, "the case threw an exception: io", false},
+      {throws_int, true, "the case threw an exception of an unknown type", false},
+      {returns_failure, true, "said no", true},
+      {passes.expect_failure(), true, missed, true},
+      {passes.expect_failure_containing("memory"), true, missed, true},
+      {fails.expect_failure(), false, "", false},
+      {fails.expect_failure_containing("of mem"), false, "", false},
+      {fails.expect_failure_containing("disk"), true,
+       "the case failed as expected, but its message does not contain the expected text\n"
+       "      message: `out of memory`\n"
+       "expected text: `disk`",
+       true},
+      {returns_failure.expect_failure_containing("said"), false, "", false},
+  };
+  for (const Judgement& judgement : judgements) {
+    const harness::Execution execution = harness::execute_case(judgement.test);
+    SCOPED_TRACE(std::string(judgement.test.name) + " expecting mode " +
+                 std::to_string(static_cast<int>(judgement.test.expected_failure.mode)));
+    EXPECT_EQ(execution.failed, judgement.failed);
+    EXPECT_EQ(execution.message, judgement.message);
+    EXPECT_EQ(execution.message_is_note, judgement.message_is_note);
+  }
+}
+
+TEST(CaseExecution, ReportsNameTheCaseAndWhereItStopped) {
+  const harness::Execution stopped = harness::execute_case(fails);
+  EXPECT_TRUE(stopped.report.starts_with("case 'fails' failed at " +
+                                         std::string(fails.source_path) + ":" +
+                                         std::to_string(fails.start_line) + ":"))
+      << stopped.report;
+  EXPECT_TRUE(stopped.report.ends_with(":\nout of memory\n")) << stopped.report;
+  // An exception that is no check's failure is placed at the declaration.
+  EXPECT_EQ(harness::execute_case(throws).report,
+            "case 'throws' failed at tests/harness/case_execution_test.cpp:" +
+                std::to_string(throws.start_line) + ":" + std::to_string(throws.start_col) +
+                ":\nthe case threw an exception: io\n");
+  EXPECT_EQ(harness::execute_case(returns_failure).report, "note: said no\n");
+  // A case failing as expected keeps its report, shown with --show-output.
+  EXPECT_EQ(harness::execute_case(fails.expect_failure()).report, stopped.report);
+  EXPECT_EQ(harness::execute_case(passes).report, "");
+}
+
+}  // namespace

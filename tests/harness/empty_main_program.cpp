@@ -1,0 +1,2 @@
+// The baseline for trivial_suite_program.cpp: a process that does nothing.
+int main() {}

@@ -1,0 +1,171 @@
+#include "harness/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/unsigned_text.h"
+
+namespace {
+
+std::variant<harness::Options, harness::OptionError> parse(std::vector<std::string_view> args,
+                                                           bool unstable_mode = false) {
+  return harness::parse_options(args, unstable_mode);
+}
+
+harness::Options parsed(std::vector<std::string_view> args, bool unstable_mode = false) {
+  auto result = parse(std::move(args), unstable_mode);
+  if (auto* error = std::get_if<harness::OptionError>(&result)) {
+    ADD_FAILURE() << error->message;
+    return {};
+  }
+  return std::get<harness::Options>(std::move(result));
+}
+
+struct ErrorCase {
+  std::vector<std::string_view> args;
+  bool unstable_mode;
+  std::string message;
+};
+
+TEST(Options, EveryCommandLineErrorHasItsMessage) {
+  const std::string unstable =
+      " is unstable: it needs -Z unstable-options (and KIV_TEST_UNSTABLE=1)";
+  const std::vector<ErrorCase> cases{
+      {{"--frobnicate"}, false, "Unrecognized option: 'frobnicate'"},
+      {{"--frobnicate=3"}, false, "Unrecognized option: 'frobnicate'"},
+      {{"-x"}, false, "Unrecognized option: 'x'"},
+      {{"-qx"}, false, "Unrecognized option: 'x'"},
+      {{"--logfile"}, false, "Argument to option 'logfile' missing"},
+      {{"--skip", "a", "--skip"}, false, "Argument to option 'skip' missing"},
+      {{"-Z"}, true, "Argument to option 'Z' missing"},
+      {{"--list", "--list"}, false, "Option 'list' given more than once"},
+      {{"-q", "--quiet"}, false, "Option 'quiet' given more than once"},
+      {{"-h", "-h"}, false, "Option 'help' given more than once"},
+      {{"--color", "never", "--color=never"}, false, "Option 'color' given more than once"},
+      {{"--list=yes"}, false, "Option 'list' does not take an argument"},
+      {{"--ignored", "--include-ignored"},
+       false,
+       "the options --include-ignored and --ignored are mutually exclusive"},
+      {{"--test-threads", "0"}, false, "argument for --test-threads must not be 0"},
+      {{"--test-threads", "x"},
+       false,
+       "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
+      {{"--test-threads="},
+       false,
+       "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty "
+       "string)"},
+      {{"--test-threads", "99999999999999999999"},
+       false,
+       "argument for --test-threads must be a number > 0 (error: number too large to fit in target "
+       "type)"},
+      {{"--color", "sometimes"},
+       false,
+       "argument for --color must be auto, always, or never (was sometimes)"},
+      {{"--format", "xml"},
+       false,
+       "argument for --format must be pretty, terse, json or junit (was xml)"},
+      {{"-Z", "unstable-options", "--shuffle-seed", "-1"},
+       true,
+       "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
+      {{"-Z", "nightly"}, true, "Unrecognized option to `Z`"},
+      {{"-Z", "unstable-options"},
+       false,
+       "the option `-Z` is accepted only in unstable mode (KIV_TEST_UNSTABLE=1)"},
+      {{"--fail-fast"}, false, "the option `--fail-fast`" + unstable},
+      {{"--fail-fast"}, true, "the option `--fail-fast`" + unstable},
+      {{"--report-time"}, false, "the option `--report-time`" + unstable},
+      {{"--ensure-time"}, false, "the option `--ensure-time`" + unstable},
+      {{"--shuffle"}, false, "the option `--shuffle`" + unstable},
+      {{"--shuffle-seed", "4"}, false, "the option `--shuffle-seed`" + unstable},
+      {{"--force-run-in-process"}, false, "the option `--force-run-in-process`" + unstable},
+      {{"--exclude-expected-failures"},
+       false,
+       "the option `--exclude-expected-failures`" + unstable},
+      {{"--format", "json"}, false, "the format `json`" + unstable},
+      {{"--format=junit"}, true, "the format `junit`" + unstable},
+  };
+  for (const ErrorCase& c : cases) {
+    const auto result = parse(c.args, c.unstable_mode);
+    const auto* error = std::get_if<harness::OptionError>(&result);
+    ASSERT_NE(error, nullptr) << c.message;
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(Options, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
+  const harness::Options options =
+      parsed({"live", "--skip", "start", "--exact", "--skip=stop", "parse", "--test-threads=3",
+              "--logfile", "-log", "--", "--list"});
+  EXPECT_EQ(options.filters, (std::vector<std::string>{"live", "parse", "--list"}));
+  EXPECT_EQ(options.skips, (std::vector<std::string>{"start", "stop"}));
+  EXPECT_TRUE(options.exact);
+  EXPECT_EQ(options.test_threads, 3u);
+  EXPECT_EQ(options.logfile, "-log");  // a value may start with a dash
+  EXPECT_FALSE(options.list);
+
+  EXPECT_EQ(parsed({"-"}).filters, std::vector<std::string>{"-"});
+  EXPECT_EQ(parsed({"--test-threads", "+2"}).test_threads, 2u);
+}
+
+TEST(Options, FlagsAndChoices) {
+  const harness::Options defaults = parsed({});
+  EXPECT_EQ(defaults.format, harness::Format::pretty);
+  EXPECT_EQ(defaults.color, harness::ColorChoice::automatic);
+  EXPECT_EQ(defaults.ignored, harness::IgnoredCases::report);
+  EXPECT_FALSE(defaults.test_threads.has_value());
+
+  EXPECT_EQ(parsed({"-q"}).format, harness::Format::terse);
+  EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).format, harness::Format::pretty);
+  EXPECT_EQ(parsed({"--format", "terse"}).format, harness::Format::terse);
+  EXPECT_EQ(parsed({"--color", "always"}).color, harness::ColorChoice::always);
+  EXPECT_EQ(parsed({"--ignored"}).ignored, harness::IgnoredCases::only);
+  EXPECT_EQ(parsed({"--include-ignored"}).ignored, harness::IgnoredCases::include);
+  EXPECT_TRUE(parsed({"--nocapture"}).no_capture);
+  EXPECT_TRUE(parsed({"--no-capture", "--nocapture"}).no_capture);  // two options, one effect
+  const harness::Options flags = parsed({"--bench", "--test", "--list", "--show-output"});
+  EXPECT_TRUE(flags.bench && flags.test && flags.list && flags.show_output);
+
+  const harness::Options unstable =
+      parsed({"-Zunstable-options", "--format", "json", "--report-time", "--ensure-time",
+              "--shuffle", "--shuffle-seed", "18446744073709551615", "--fail-fast",
+              "--force-run-in-process", "--exclude-expected-failures"},
+             true);
+  EXPECT_TRUE(unstable.unstable_options);
+  EXPECT_EQ(unstable.format, harness::Format::json);
+  EXPECT_TRUE(unstable.report_time && unstable.ensure_time && unstable.shuffle &&
+              unstable.fail_fast && unstable.force_run_in_process &&
+              unstable.exclude_expected_failures);
+  EXPECT_EQ(unstable.shuffle_seed, UINT64_MAX);
+}
+
+TEST(Options, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
+  EXPECT_TRUE(parsed({"--color", "sometimes", "-h"}).help);
+  EXPECT_TRUE(parsed({"--fail-fast", "--help"}).help);
+  EXPECT_TRUE(std::holds_alternative<harness::OptionError>(parse({"--help", "--bogus"})));
+  EXPECT_TRUE(std::holds_alternative<harness::OptionError>(parse({"--help", "-Z", "x"}, true)));
+}
+
+TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {
+  const std::vector<std::pair<std::string_view, std::string>> errors{
+      {"", "cannot parse integer from empty string"},
+      {"+", "invalid digit found in string"},
+      {"-1", "invalid digit found in string"},
+      {"1x", "invalid digit found in string"},
+      {" 1", "invalid digit found in string"},
+      {"18446744073709551616", "number too large to fit in target type"},
+      {"99999999999999999999x", "number too large to fit in target type"},
+  };
+  for (const auto& [text, message] : errors) {
+    const auto result = harness::parse_unsigned(text);
+    ASSERT_TRUE(std::holds_alternative<harness::NumberError>(result)) << text;
+    EXPECT_EQ(std::get<harness::NumberError>(result).text, message) << text;
+  }
+  EXPECT_EQ(std::get<std::uint64_t>(harness::parse_unsigned("18446744073709551615")), UINT64_MAX);
+  EXPECT_EQ(std::get<std::uint64_t>(harness::parse_unsigned("+007")), 7u);
+  EXPECT_TRUE(std::holds_alternative<harness::NumberError>(harness::parse_unsigned("256", 255)));
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The console report, listing, selection and errors of whole runs, inside
+// this process with one worker and a fixed clock, so that the text is
+// deterministic to the byte.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness/checks.h"
+#include "harness/run.h"
+#include "harness/test_case.h"
+#include "in_process_run.h"
+
+namespace {
+
+using harness_test::run_in_process;
+
+constexpr std::array report_cases{
+    harness::test("alpha_passes", [] { std::cout << "hello from alpha\n"; }),
+    harness::test("beta_fails",
+                  [] {
+                    std::cerr << "before the failure\n";
+                    return harness::Outcome::failure("beta said no");
+                  }),
+    harness::test("delta_ignored_reason", [] {}).mark_ignored("slow"),
+    harness::test("epsilon_passes", [] {}),
+    harness::test("gamma_ignored", [] {}).mark_ignored(),
+};
+static_assert(harness::is_sorted_and_unique(report_cases));
+
+TEST(Report, PrettyWithOneWorker) {
+  const auto result = run_in_process(report_cases, {"--test-threads", "1"});
+  EXPECT_EQ(result.out,
+            "\n"
+            "running 5 tests\n"
+            "test alpha_passes ... ok\n"
+            "test beta_fails ... FAILED\n"
+            "test delta_ignored_reason ... ignored, slow\n"
+            "test epsilon_passes ... ok\n"
+            "test gamma_ignored ... ignored\n"
+            "\n"
+            "failures:\n"
+            "\n"
+            "---- beta_fails stdout ----\n"
+            "before the failure\n"
+            "note: beta said no\n"
+            "\n"
+            "\n"
+            "failures:\n"
+            "    beta_fails\n"
+            "\n"
+            "test result: FAILED. 2 passed; 1 failed; 2 ignored; 0 measured; 0 filtered out; "
+            "finished in 0.00s\n"
+            "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 101);
+}
+
+TEST(Report, ShowOutputAddsTheSuccessesSection) {
+  const auto result =
+      run_in_process(report_cases, {"--test-threads=1", "--show-output", "--skip", "beta"});
+  EXPECT_EQ(result.out,
+            "\n"
+            "running 4 tests\n"
+            "test alpha_passes ... ok\n"
+            "test delta_ignored_reason ... ignored, slow\n"
+            "test epsilon_passes ... ok\n"
+            "test gamma_ignored ... ignored\n"
+            "\n"
+            "successes:\n"
+            "\n"
+            "---- alpha_passes stdout ----\n"
+            "hello from alpha\n"
+            "\n"
+            "\n"
+            "successes:\n"
+            "    alpha_passes\n"
+            "    epsilon_passes\n"
+            "\n"
+            "test result: ok. 2 passed; 0 failed; 2 ignored; 0 measured; 1 filtered out; "
+            "finished in 0.00s\n"
+            "\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Report, ColorAlwaysColoursResultWordsAndSummary) {
+  const auto result = run_in_process(
+      report_cases, {"--test-threads=1", "--color", "always", "alpha", "delta", "gamma"});
+  EXPECT_NE(result.out.find("test alpha_passes ... \x1b[32mok\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(result.out.find("test delta_ignored_reason ... \x1b[33mignored, slow\x1b[0m\n"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("test result: \x1b[32mok\x1b[0m. 1 passed"), std::string::npos);
+  const auto failed = run_in_process(report_cases, {"--color=always", "-q", "beta"});
+  EXPECT_NE(failed.out.find("beta_fails --- \x1b[31mFAILED\x1b[0m\n"), std::string::npos);
+  // auto: no terminal here, so no colour.
+  EXPECT_EQ(run_in_process(report_cases, {"alpha"}).out.find('\x1b'), std::string::npos);
+}
+
+harness::Outcome passing_body() {
+  return harness::Outcome::success();
+}
+harness::Outcome failing_body() {
+  return harness::Outcome::failure("number 90 fails");
+}
+
+// Names "case_000" to "case_099" in static storage, for a registry that is
+// too long to write out.
+constexpr std::size_t many = 100;
+constexpr auto many_names = [] {
+  std::array<std::array<char, 8>, many> names{};
+  for (std::size_t i = 0; i < many; ++i) {
+    const char prefix[] = "case_";
+    for (std::size_t c = 0; c < 5; ++c) names[i][c] = prefix[c];
+    names[i][5] = static_cast<char>('0' + i / 100);
+    names[i][6] = static_cast<char>('0' + i / 10 % 10);
+    names[i][7] = static_cast<char>('0' + i % 10);
+  }
+  return names;
+}();
+constexpr auto many_cases = [] {
+  std::array<harness::TestCase, many> cases{};
+  for (std::size_t i = 0; i < many; ++i) {
+    cases[i].name = std::string_view(many_names[i].data(), many_names[i].size());
+    cases[i].function = i == 90 ? &failing_body : &passing_body;
+  }
+  return cases;
+}();
+static_assert(harness::is_sorted_and_unique(many_cases));
+
+TEST(Report, TerseRowsBreakAfter87ResultsAndAtAFailure) {
+  const auto result = run_in_process(many_cases, {"-q", "--test-threads", "1"});
+  EXPECT_EQ(result.out, "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" +
+                            std::string(3, '.') + " 90/100\n" + "case_090 --- FAILED\n" +
+                            std::string(9, '.') +
+                            "\n"
+                            "failures:\n"
+                            "\n"
+                            "---- case_090 stdout ----\n"
+                            "note: number 90 fails\n"
+                            "\n"
+                            "\n"
+                            "failures:\n"
+                            "    case_090\n"
+                            "\n"
+                            "test result: FAILED. 99 passed; 1 failed; 0 ignored; 0 measured; "
+                            "0 filtered out; finished in 0.00s\n"
+                            "\n");
+
+  const auto ignored =
+      run_in_process(report_cases, {"--format", "terse", "--skip", "beta", "--test-threads=1"});
+  EXPECT_EQ(ignored.out,
+            "\nrunning 4 tests\n.i.i\ntest result: ok. 2 passed; 0 failed; 2 ignored; 0 measured; "
+            "1 filtered out; finished in 0.00s\n\n");
+}
+
+// Names as in the kiv suite, for the selection rules.
+constexpr std::array selection_cases{
+    harness::test("live_start_default_period_is_480", [] {}),
+    harness::test("parse_deliver_alias", [] {}),
+    harness::test("parse_live_list", [] {}),
+    harness::test("parse_ring", [] {}),
+    harness::test("parse_ring_without_from", [] {}),
+    harness::test("parse_stop_all", [] {}),
+    harness::test("parse_stop_id", [] {}),
+    harness::test("reject_unknown_subcommand", [] {}),
+};
+
+struct SelectionCase {
+  std::vector<std::string_view> args;
+  std::string announcement;
+  std::string summary;
+};
+
+TEST(Report, SelectionRulesDecideWhatRunsAndTheCounts) {
+  const std::vector<SelectionCase> cases{
+      {{}, "running 8 tests", "8 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"},
+      {{"live"}, "running 3 tests", "3 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out"},
+      {{"parse_stop"},
+       "running 2 tests",
+       "2 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out"},
+      {{"parse_stop", "--exact"},
+       "running 0 tests",
+       "0 passed; 0 failed; 0 ignored; 0 measured; 8 filtered out"},
+      {{"--exact", "parse_ring"},
+       "running 1 test",
+       "1 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out"},
+      {{"--skip", "live"},
+       "running 5 tests",
+       "5 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out"},
+      {{"--skip", "parse", "--skip", "live"},
+       "running 1 test",
+       "1 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out"},
+      {{"--ignored"},
+       "running 0 tests",
+       "0 passed; 0 failed; 0 ignored; 0 measured; 8 filtered out"},
+      {{"--include-ignored"},
+       "running 8 tests",
+       "8 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"},
+      {{"--bench"}, "running 8 tests", "0 passed; 0 failed; 8 ignored; 0 measured; 0 filtered out"},
+      {{"--bench", "--test"},
+       "running 8 tests",
+       "8 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"},
+      {{"ring", "stop_id"},
+       "running 3 tests",
+       "3 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out"},
+  };
+  for (const SelectionCase& c : cases) {
+    const auto result = run_in_process(selection_cases, c.args);
+    SCOPED_TRACE(c.announcement + " / " + c.summary);
+    EXPECT_TRUE(result.out.starts_with("\n" + c.announcement + "\n")) << result.out;
+    EXPECT_NE(result.out.find("\ntest result: ok. " + c.summary + "; finished in 0.00s\n\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Report, ListingNamesTheSelectedCasesInRegistryOrder) {
+  const auto all = run_in_process(report_cases, {"--list"});
+  EXPECT_EQ(all.out,
+            "alpha_passes: test\nbeta_fails: test\ndelta_ignored_reason: test\n"
+            "epsilon_passes: test\ngamma_ignored: test\n\n5 tests, 0 benchmarks\n");
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(run_in_process(report_cases, {"--list", "--exact", "beta_fails"}).out,
+            "beta_fails: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(run_in_process(report_cases, {"--list", "nothing"}).out, "0 tests, 0 benchmarks\n");
+  EXPECT_EQ(run_in_process(report_cases, {"--list", "-q", "ignored"}).out,
+            "delta_ignored_reason: test\ngamma_ignored: test\n");
+  EXPECT_EQ(run_in_process(report_cases, {"--list", "--ignored"}).out,
+            "delta_ignored_reason: test\ngamma_ignored: test\n\n2 tests, 0 benchmarks\n");
+}
+
+TEST(Report, HelpGoesToStandardOutput) {
+  const auto result = run_in_process(report_cases, {"--help", "beta"});
+  EXPECT_TRUE(result.out.starts_with("Usage: selftest [OPTIONS] [FILTERS...]\n\nOptions:\n"));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Report, ErrorsGoToStandardErrorBeforeAnyCaseRuns) {
+  for (const auto& args : std::vector<std::vector<std::string_view>>{
+           {"--test-threads", "0"}, {"--color", "sometimes"}, {"--bogus"}}) {
+    const auto result = run_in_process(report_cases, args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("error: ")) << result.err;
+    EXPECT_EQ(result.status, 101);
+  }
+}
+
+TEST(Report, ThreadCountComesFromTheOptionThenTheEnvironment) {
+  const auto bad = run_in_process(report_cases, {}, {{"KIV_TEST_THREADS", "lots"}});
+  EXPECT_EQ(bad.err,
+            "error: the environment variable KIV_TEST_THREADS is `lots`; it should be a "
+            "positive integer\n");
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.status, 101);
+  EXPECT_EQ(run_in_process(report_cases, {}, {{"KIV_TEST_THREADS", "0"}}).status, 101);
+  // With the option given, the variable is not read.
+  EXPECT_EQ(
+      run_in_process(report_cases, {"--test-threads", "1", "alpha"}, {{"KIV_TEST_THREADS", "x"}})
+          .status,
+      0);
+  // One thread from the environment: the start of a result line is printed
+  // when the case starts, which only shows as the same text here.
+  EXPECT_EQ(run_in_process(report_cases, {"alpha"}, {{"KIV_TEST_THREADS", "1"}}).status, 0);
+}
+
+TEST(Report, LogfileGetsOneLinePerResultAfterAWarning) {
+  const std::string path = ::testing::TempDir() + "harness_report_test.log";
+  const auto result = run_in_process(report_cases, {"--logfile", path, "--test-threads", "1"});
+  EXPECT_EQ(result.err, "warning: `--logfile` is deprecated\n");
+  EXPECT_EQ(result.status, 101);
+  std::ifstream file(path);
+  const std::string logged{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(logged,
+            "ok alpha_passes\n"
+            "failed: beta said no beta_fails\n"
+            "ignored: slow delta_ignored_reason\n"
+            "ok epsilon_passes\n"
+            "ignored gamma_ignored\n");
+  std::remove(path.c_str());
+
+  const auto unwritable = run_in_process(report_cases, {"--logfile", "/nonexistent/dir/log"});
+  EXPECT_EQ(unwritable.err,
+            "warning: `--logfile` is deprecated\n"
+            "error: io error when listing tests: No such file or directory (os error 2)\n");
+  EXPECT_EQ(unwritable.status, 101);
+}
+
+// Fails every write, as a closed pipe does.
+class BrokenSink final : public harness::Sink {
+ public:
+  int write(std::string_view /*bytes*/) override { return EPIPE; }
+};
+
+int cases_run = 0;
+constexpr std::array counted_cases{
+    harness::test("one", [] { ++cases_run; }),
+    harness::test("two", [] { ++cases_run; }),
+};
+
+TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
+  for (const auto& args : std::vector<std::vector<std::string_view>>{
+           {"--test-threads", "1"}, {"--list"}, {"--help"}}) {
+    BrokenSink out;
+    harness::StringSink err;
+    harness::RunContext context;
+    context.args = {"selftest"};
+    context.args.insert(context.args.end(), args.begin(), args.end());
+    context.environment = harness_test::environment_of({});
+    context.out = &out;
+    context.err = &err;
+    cases_run = 0;
+    EXPECT_EQ(harness::run_with(context, counted_cases), 101);
+    EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
+    EXPECT_EQ(cases_run, 0);  // the announcement failed, so nothing started
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The worker pool with several threads: per-case capture, thread names,
+// reuse of the workers, and the long-running line.
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "harness/run.h"
+#include "harness/test_case.h"
+#include "in_process_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t chatty_count = 16;
+constexpr std::array<std::string_view, chatty_count> chatty_names{
+    "chatty_00", "chatty_01", "chatty_02", "chatty_03", "chatty_04", "chatty_05",
+    "chatty_06", "chatty_07", "chatty_08", "chatty_09", "chatty_10", "chatty_11",
+    "chatty_12", "chatty_13", "chatty_14", "chatty_15"};
+
+std::mutex seen_mutex;
+std::array<std::string, chatty_count> thread_names;
+std::set<std::thread::id> worker_ids;
+
+template <std::size_t I>
+harness::Outcome chatty() {
+  std::array<char, 16> name{};
+  pthread_getname_np(pthread_self(), name.data(), name.size());
+  {
+    const std::lock_guard lock(seen_mutex);
+    thread_names[I] = name.data();
+    worker_ids.insert(std::this_thread::get_id());
+  }
+  for (int line = 0; line < 100; ++line) {
+    std::cout << chatty_names[I] << '\n';
+    std::this_thread::yield();
+    std::cerr << chatty_names[I] << std::endl;
+  }
+  return harness::Outcome::success();
+}
+
+template <std::size_t... I>
+constexpr auto make_chatty(std::index_sequence<I...>) {
+  return std::array<harness::TestCase, sizeof...(I)>{
+      harness::TestCase{.name = chatty_names[I], .function = &chatty<I>}...};
+}
+constexpr auto chatty_cases = make_chatty(std::make_index_sequence<chatty_count>{});
+
+TEST(ThreadRunner, EachCaseCapturesOnlyItsOwnOutputOnItsNamedWorker) {
+  const auto result =
+      harness_test::run_in_process(chatty_cases, {"--test-threads", "8", "--show-output"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  std::string own_lines;
+  for (int line = 0; line < 200; ++line) own_lines += "chatty_07\n";
+  EXPECT_NE(result.out.find("---- chatty_07 stdout ----\n" + own_lines + "\n"), std::string::npos);
+  for (const std::string_view name : chatty_names) {
+    std::string block = "---- " + std::string(name) + " stdout ----\n";
+    for (int line = 0; line < 200; ++line) block += std::string(name) + "\n";
+    EXPECT_NE(result.out.find(block + "\n"), std::string::npos) << name;
+  }
+  for (std::size_t i = 0; i < chatty_count; ++i) EXPECT_EQ(thread_names[i], chatty_names[i]);
+  EXPECT_LE(worker_ids.size(), 8u);  // a pool, not a thread per case
+}
+
+std::atomic<bool> released{false};
+
+harness::Outcome wait_for_release() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!released && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  return released ? harness::Outcome::success() : harness::Outcome::failure("never released");
+}
+
+harness::Outcome sleep_briefly() {
+  std::this_thread::sleep_for(1500ms);
+  return harness::Outcome::success();
+}
+
+// Releases the waiting case once the long-running line has been printed.
+class WatchingSink final : public harness::Sink {
+ public:
+  int write(std::string_view bytes) override {
+    const std::lock_guard lock(mutex_);
+    text_.append(bytes);
+    if (text_.find("has been running for over") != std::string::npos) released = true;
+    return 0;
+  }
+  std::string text() {
+    const std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+int run_watched(std::span<const harness::TestCase> registry, std::string_view threads,
+                WatchingSink& out) {
+  harness::StringSink err;
+  harness::RunContext context;
+  context.args = {"selftest", "--test-threads", threads};
+  context.environment = harness_test::environment_of({});
+  context.out = &out;
+  context.err = &err;
+  context.long_running_after = 1s;
+  return harness::run_with(context, registry);
+}
+
+TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
+  constexpr std::array registry{
+      harness::TestCase{.name = "quick", .function = [] { return harness::Outcome::success(); }},
+      harness::TestCase{.name = "waits", .function = &wait_for_release},
+  };
+  WatchingSink out;
+  released = false;
+  EXPECT_EQ(run_watched(registry, "2", out), 0);
+  const std::string text = out.text();
+  const std::string line = "test waits has been running for over 1 seconds\n";
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, at + 1), std::string::npos);  // once only
+  EXPECT_LT(at, text.find("test waits ... ok\n"));
+}
+
+TEST(ThreadRunner, NoLongRunningLineWithOneWorker) {
+  constexpr std::array registry{harness::TestCase{.name = "sleeps", .function = &sleep_briefly}};
+  WatchingSink out;
+  EXPECT_EQ(run_watched(registry, "1", out), 0);
+  EXPECT_EQ(out.text().find("has been running"), std::string::npos) << out.text();
+}
+
+}  // namespace

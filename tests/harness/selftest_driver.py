@@ -1,0 +1,58 @@
+"""Runs the harness's self-test program and compares what it prints with
+golden text. The program's path is the first command-line argument of the
+test script; the rest goes to unittest."""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+GOLDEN_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden")
+PROGRAM = None
+
+
+class Run:
+    def __init__(self, status, out, err):
+        self.status = status
+        self.out = out
+        self.err = err
+
+
+def run(args, env=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60):
+    """Runs the program as "selftest" with `args`; `env` adds to a clean
+    environment without the harness's variables."""
+    full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIV_TEST_")}
+    full_env.update(env or {})
+    completed = subprocess.run(
+        ["selftest"] + list(args), executable=PROGRAM, env=full_env, stdout=stdout,
+        stderr=subprocess.PIPE, preexec_fn=preexec_fn, timeout=timeout)
+    out = completed.stdout.decode("utf-8", "replace") if completed.stdout is not None else ""
+    return Run(completed.returncode, out, completed.stderr.decode("utf-8", "replace"))
+
+
+def masked(text):
+    """Durations and check locations vary by machine and compiler."""
+    text = re.sub(r"finished in \d+\.\d\ds", "finished in X.XXs", text)
+    text = re.sub(r"<\d+\.\d{3}s>", "<X.XXXs>", text)
+    return re.sub(r"(tests/harness/[a-z_]+\.cpp):\d+:\d+:", r"\1:LINE:COL:", text)
+
+
+def golden(name):
+    with open(os.path.join(GOLDEN_DIR, name), encoding="utf-8") as file:
+        return file.read()
+
+
+def stdout_blocks(text):
+    """The "---- NAME stdout ----" blocks of a report, by case name."""
+    blocks = {}
+    for match in re.finditer(r"^---- (\S+) stdout ----\n(.*?)\n(?=---- |\n(?:failures|successes):)",
+                             text, re.S | re.M):
+        blocks[match.group(1)] = match.group(2)
+    return blocks
+
+
+def main():
+    global PROGRAM
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

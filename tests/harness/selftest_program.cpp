@@ -1,0 +1,166 @@
+// The harness's self-test program: cases that pass, fail in each standard
+// way, are ignored, print, and run on several threads. The end-to-end tests
+// run it with various command lines.
+#include <pthread.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness/checks.h"
+#include "harness/run.h"
+#include "harness/test_case.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two cases that pass only when they run at the same time.
+class Rendezvous {
+ public:
+  bool arrive() {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    met_.notify_all();
+    return met_.wait_for(lock, 10s, [&] { return arrived_ >= 2; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable met_;
+  int arrived_ = 0;
+};
+
+Rendezvous pair;
+
+constexpr harness::TestCase expect_fail_any_fails = harness::test("expect_fail_any_fails", [] {
+                                                      harness::fail("broken on purpose");
+                                                    }).expect_failure();
+
+constexpr harness::TestCase expect_fail_but_passes =
+    harness::test("expect_fail_but_passes", [] {}).expect_failure();
+
+constexpr harness::TestCase expect_fail_text_differs =
+    harness::test("expect_fail_text_differs", [] {
+      harness::fail("disk full");
+    }).expect_failure_containing("out of memory");
+
+constexpr harness::TestCase expect_fail_text_matches =
+    harness::test("expect_fail_text_matches", [] {
+      harness::fail("out of memory at 4 GiB");
+    }).expect_failure_containing("out of memory");
+
+constexpr harness::TestCase fail_absent = harness::test("fail_absent", [] {
+  const std::optional<std::string> command;
+  harness::expect_some(command);
+});
+
+constexpr harness::TestCase fail_check = harness::test("fail_check", [] {
+  const bool all = false;
+  HARNESS_CHECK(all);
+});
+
+constexpr harness::TestCase fail_equal_numbers = harness::test("fail_equal_numbers", [] {
+  const std::optional<unsigned long long> period = 60;
+  harness::expect_eq(period, std::optional<unsigned long long>{480});
+});
+
+constexpr harness::TestCase fail_equal_texts = harness::test("fail_equal_texts", [] {
+  const std::vector<std::string> words{"tab\there", "quote\"d"};
+  harness::expect_eq(words, std::vector<std::string>{"tab\there", "→ arrow"});
+});
+
+constexpr harness::TestCase fail_exception =
+    harness::test("fail_exception", [] { throw std::runtime_error("no such perch"); });
+
+constexpr harness::TestCase fail_message = harness::test(
+    "fail_message", [] { harness::fail("expected Send, got Stop { id: None, all: true }"); });
+
+constexpr harness::TestCase fail_status = harness::test("fail_status", [] { return 3; });
+
+constexpr harness::TestCase fail_unexpected_error = harness::test("fail_unexpected_error", [] {
+  harness::unexpected_error("ParseError { kind: UnknownSubcommand }");
+});
+
+constexpr harness::TestCase ignored_plain =
+    harness::test("ignored_plain", [] { harness::fail("an ignored case ran"); }).mark_ignored();
+
+constexpr harness::TestCase ignored_with_reason = harness::test("ignored_with_reason", [] {
+                                                    harness::fail("an ignored case ran");
+                                                  }).mark_ignored("needs a network");
+
+constexpr harness::TestCase pass_plain = harness::test("pass_plain", [] {
+  harness::expect_eq(std::string("kiv"), "kiv");
+  HARNESS_CHECK(1 + 1 == 2);
+});
+
+constexpr harness::TestCase pass_prints = harness::test("pass_prints", [] {
+  std::cout << "to stdout " << 1 << std::endl;
+  std::cerr << "to stderr " << 2 << "\n";
+});
+
+constexpr harness::TestCase pass_status_zero = harness::test("pass_status_zero", [] { return 0; });
+
+constexpr harness::TestCase print_invalid_utf8 = harness::test("print_invalid_utf8", [] {
+  std::cout << "bytes \xff\xfe then → kept\n";
+  harness::fail("after invalid bytes");
+});
+
+constexpr harness::TestCase print_then_fail = harness::test("print_then_fail", [] {
+  std::cout << "first to stdout\n";
+  std::cerr << "then to stderr\n";
+  harness::expect_eq(2 + 2, 5);
+});
+
+constexpr harness::TestCase thread_name_is_case_name =
+    harness::test("thread_name_is_case_name", [] {
+      std::array<char, 16> name{};
+      pthread_getname_np(pthread_self(), name.data(), name.size());
+      harness::expect_eq(std::string(name.data()), "thread_name_is_");
+    });
+
+constexpr harness::TestCase thread_pair_first = harness::test("thread_pair_first", [] {
+                                                  HARNESS_CHECK(pair.arrive());
+                                                }).mark_ignored("needs a second worker");
+
+constexpr harness::TestCase thread_pair_second = harness::test("thread_pair_second", [] {
+                                                   HARNESS_CHECK(pair.arrive());
+                                                 }).mark_ignored("needs a second worker");
+
+constexpr std::array registry{
+    expect_fail_any_fails,
+    expect_fail_but_passes,
+    expect_fail_text_differs,
+    expect_fail_text_matches,
+    fail_absent,
+    fail_check,
+    fail_equal_numbers,
+    fail_equal_texts,
+    fail_exception,
+    fail_message,
+    fail_status,
+    fail_unexpected_error,
+    ignored_plain,
+    ignored_with_reason,
+    pass_plain,
+    pass_prints,
+    pass_status_zero,
+    print_invalid_utf8,
+    print_then_fail,
+    thread_name_is_case_name,
+    thread_pair_first,
+    thread_pair_second,
+};
+static_assert(harness::is_sorted_and_unique(registry));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return harness::run(argc, argv, registry);
+}

@@ -31,7 +31,7 @@ argparse::Result<Record> convert_record(argparse::Matches& matches) {
   Record record{};
   if constexpr (detail::has_nested<Record>()) {
     // A command that holds a nested command set has that one field only.
-    const auto& nested = std::get<0>(Record::fields());
+    constexpr auto nested = std::get<0>(Record::fields());
     using Set = typename std::decay_t<decltype(nested)>::SetType;
     argparse::Result<Set> chosen = Set::from_matches(matches);
     if (!chosen) return std::move(chosen).error();

@@ -25,15 +25,6 @@ Execution stopped(const TestCase& test, const std::string& where, std::string me
   return execution;
 }
 
-Execution noted_failure(std::string message) {
-  Execution execution;
-  execution.failed = true;
-  execution.message_is_note = true;
-  execution.report = "note: " + message + "\n";
-  execution.message = std::move(message);
-  return execution;
-}
-
 Execution call_case(const TestCase& test) {
   const std::string declared_at = location_text(test.source_path, test.start_line, test.start_col);
   try {
@@ -53,8 +44,27 @@ Execution call_case(const TestCase& test) {
 
 }  // namespace
 
+Execution noted_failure(std::string message) {
+  Execution execution;
+  execution.failed = true;
+  execution.message_is_note = true;
+  execution.report = "note: " + message + "\n";
+  execution.message = std::move(message);
+  return execution;
+}
+
+CaseResult ignored_result(const TestCase& test) {
+  CaseResult result;
+  result.verdict = Verdict::ignored;
+  if (test.ignore_message) result.message = std::string(*test.ignore_message);
+  return result;
+}
+
 Execution execute_case(const TestCase& test) {
-  Execution execution = call_case(test);
+  return judge_expected_failure(test, call_case(test));
+}
+
+Execution judge_expected_failure(const TestCase& test, Execution execution) {
   const ExpectedFailure& expected = test.expected_failure;
   if (expected.mode == ExpectedFailure::Mode::none) return execution;
 

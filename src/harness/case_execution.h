@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "harness/case_result.h"
 #include "harness/test_case.h"
 
 namespace harness {
@@ -20,5 +21,14 @@ struct Execution {
 // Catches the stop of a failed check and any other exception, then applies
 // the case's expected failure.
 Execution execute_case(const TestCase& test);
+
+// A failure that is the harness's own verdict, such as a crashed case.
+Execution noted_failure(std::string message);
+
+// Applies the case's expected failure to what happened when it ran.
+Execution judge_expected_failure(const TestCase& test, Execution execution);
+
+// The result of a case reported as ignored without running.
+CaseResult ignored_result(const TestCase& test);
 
 }  // namespace harness

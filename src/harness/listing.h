@@ -10,7 +10,8 @@
 namespace harness {
 
 // Pretty (and JUnit): "NAME: test" lines, then the totals. Terse: the lines
-// only.
+// only. JSON: a discovery event, one event per case with its descriptor
+// fields, and a completed event with the counts.
 void write_listing(Output& out, Format format, std::span<const PlannedCase> cases);
 
 }  // namespace harness

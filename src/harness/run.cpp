@@ -13,10 +13,12 @@
 #include "harness/listing.h"
 #include "harness/options.h"
 #include "harness/output.h"
+#include "harness/process_runner.h"
 #include "harness/reporter.h"
 #include "harness/run_config.h"
 #include "harness/run_session.h"
 #include "harness/selection.h"
+#include "harness/shuffle.h"
 #include "harness/thread_runner.h"
 
 namespace harness {
@@ -59,17 +61,9 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::optional<std::string> first_unavailable_option(const Options& options) {
-  if (options.force_run_in_process) return "--force-run-in-process";
-  if (options.exclude_expected_failures) return "--exclude-expected-failures";
-  if (options.fail_fast) return "--fail-fast";
-  if (options.report_time) return "--report-time";
-  if (options.ensure_time) return "--ensure-time";
-  if (options.shuffle) return "--shuffle";
-  if (options.shuffle_seed) return "--shuffle-seed";
-  if (options.format == Format::json) return "--format json";
-  if (options.format == Format::junit) return "--format junit";
-  return std::nullopt;
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -102,19 +96,16 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
     out.flush();
     return out.error() ? errors.io_error(*out.error()) : 0;
   }
-  if (const auto unavailable = first_unavailable_option(options)) {
-    return errors.fail("the option `" + *unavailable + "` is not available in this build");
-  }
-
-  const Plan plan = select_cases(registry, options);
+  Plan plan = select_cases(registry, options);
   if (options.list) {
     write_listing(out, options.format, plan.cases);
     return out.error() ? errors.io_error(*out.error()) : 0;
   }
 
-  auto resolved = resolve_run_config(options, env);
+  auto resolved = resolve_run_config(options, env, &seed_from_clock);
   if (const auto* error = std::get_if<std::string>(&resolved)) return errors.fail(*error);
   const RunConfig& config = std::get<RunConfig>(resolved);
+  if (config.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *config.shuffle_seed);
 
   std::unique_ptr<std::FILE, FileCloser> log_file;
   std::optional<StdioSink> log_sink;
@@ -125,16 +116,22 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
 
-  const ReportStyle style{options.show_output, TimeDisplay{}, std::string(program)};
+  const ReportStyle style{options.show_output, config.time, std::string(base_name(program))};
   const std::unique_ptr<Reporter> reporter = make_reporter(options.format, out, style);
-  const SessionSettings session_settings{false, options.show_output, std::nullopt, false};
+  const SessionSettings session_settings{
+      options.fail_fast, options.show_output,
+      config.ensure_time ? std::optional(config.time.thresholds) : std::nullopt, config.time.shown};
   RunSession session(*reporter, out, errors.output(), log ? &*log : nullptr, session_settings);
 
   const auto started = context.clock();
-  reporter->run_started(RunStart{plan.cases.size(), std::nullopt, config.threads == 1});
+  reporter->run_started(RunStart{plan.cases.size(), config.shuffle_seed, config.threads == 1});
   const RunnerSettings runner{config.threads, config.capture, context.clock,
                               context.long_running_after};
-  run_in_threads(plan.cases, runner, session);
+  if (config.isolation == Isolation::processes) {
+    run_in_processes(plan.cases, runner, session);
+  } else {
+    run_in_threads(plan.cases, runner, session);
+  }
   const RunSummary summary = session.summary(plan, context.clock() - started);
   reporter->run_finished(summary);
 
@@ -163,6 +160,7 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   std::signal(SIGPIPE, SIG_IGN);
   const bool stdout_closed = reserve_if_closed(STDOUT_FILENO);
   reserve_if_closed(STDERR_FILENO);
+  reserve_if_closed(STDIN_FILENO);
 
   StdioSink out(stdout, stdout_closed ? EBADF : 0);
   StdioSink err(stderr);

@@ -15,13 +15,6 @@
 namespace harness {
 namespace {
 
-CaseResult ignored_result(const TestCase& test) {
-  CaseResult result;
-  result.verdict = Verdict::ignored;
-  if (test.ignore_message) result.message = std::string(*test.ignore_message);
-  return result;
-}
-
 class ThreadPoolRun {
  public:
   ThreadPoolRun(std::span<const PlannedCase> plan, const RunnerSettings& settings,

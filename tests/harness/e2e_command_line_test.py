@@ -109,7 +109,7 @@ class OutputErrors(unittest.TestCase):
         status = listing.wait(timeout=60)
         err = listing.stderr.read().decode()
         listing.stderr.close()
-        self.assertEqual(first, b"expect_fail_any_fails: test\n")
+        self.assertEqual(first, b"crash_abort: test\n")
         self.assertIn(status, (0, 101))
         if status == 101:
             self.assertTrue(err.startswith("error: io error when listing tests: "))

@@ -38,7 +38,7 @@ class Report(unittest.TestCase):
     def test_passing_run_ends_with_ok_and_status_zero(self):
         result = run(["pass_", "expect_fail_any", "expect_fail_text_matches", "thread_name"])
         self.assertTrue(masked(result.out).endswith(
-            "\ntest result: ok. 6 passed; 0 failed; 0 ignored; 0 measured; 16 filtered out; "
+            "\ntest result: ok. 6 passed; 0 failed; 0 ignored; 0 measured; 26 filtered out; "
             "finished in X.XXs\n\n"), result.out)
         self.assertEqual(result.status, 0)
 
@@ -52,18 +52,18 @@ class Selection(unittest.TestCase):
 
     def test_selection_options(self):
         cases = [
-            (["pass_"], "running 3 tests", "3 passed; 0 failed; 0 ignored; 0 measured; 19"),
-            (["pass_plain", "--exact"], "running 1 test", "1 passed; 0 failed; 0 ignored; 0 measured; 21"),
-            (["pass", "--exact"], "running 0 tests", "0 passed; 0 failed; 0 ignored; 0 measured; 22"),
-            (["--skip", "fail", "--skip", "print", "--skip", "thread_pair"], "running 5 tests",
-             "3 passed; 0 failed; 2 ignored; 0 measured; 17"),
-            (["--ignored", "ignored_"], "running 2 tests", "0 passed; 2 failed; 0 ignored; 0 measured; 20"),
+            (["pass_"], "running 3 tests", "3 passed; 0 failed; 0 ignored; 0 measured; 29"),
+            (["pass_plain", "--exact"], "running 1 test", "1 passed; 0 failed; 0 ignored; 0 measured; 31"),
+            (["pass", "--exact"], "running 0 tests", "0 passed; 0 failed; 0 ignored; 0 measured; 32"),
+            (["--skip", "fail", "--skip", "print", "--skip", "thread_pair"], "running 13 tests",
+             "6 passed; 0 failed; 7 ignored; 0 measured; 19"),
+            (["--ignored", "ignored_"], "running 2 tests", "0 passed; 2 failed; 0 ignored; 0 measured; 30"),
             (["--include-ignored", "ignored_"], "running 2 tests",
-             "0 passed; 2 failed; 0 ignored; 0 measured; 20"),
-            (["ignored_"], "running 2 tests", "0 passed; 0 failed; 2 ignored; 0 measured; 20"),
-            (["--bench"], "running 22 tests", "0 passed; 0 failed; 22 ignored; 0 measured; 0"),
+             "0 passed; 2 failed; 0 ignored; 0 measured; 30"),
+            (["ignored_"], "running 2 tests", "0 passed; 0 failed; 2 ignored; 0 measured; 30"),
+            (["--bench"], "running 32 tests", "0 passed; 0 failed; 32 ignored; 0 measured; 0"),
             (["--bench", "--test", "pass_"], "running 3 tests",
-             "3 passed; 0 failed; 0 ignored; 0 measured; 19"),
+             "3 passed; 0 failed; 0 ignored; 0 measured; 29"),
         ]
         for args, announcement, counts in cases:
             with self.subTest(args=args):
@@ -104,7 +104,7 @@ class Capture(unittest.TestCase):
 
     def test_invalid_bytes_are_replaced_in_the_failures_section(self):
         result = run(["print_invalid_utf8"])
-        self.assertIn("bytes \ufffd\ufffd then \u2192 kept\n", result.out)
+        self.assertIn("bytes\t\ufffd\ufffd then \u2192 kept\n", result.out)
 
 
 class Logfile(unittest.TestCase):

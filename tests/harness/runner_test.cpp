@@ -140,4 +140,27 @@ TEST(ThreadRunner, NoLongRunningLineWithOneWorker) {
   EXPECT_EQ(out.text().find("has been running"), std::string::npos) << out.text();
 }
 
+harness::Outcome sleep_long() {
+  std::this_thread::sleep_for(2500ms);
+  return harness::Outcome::success();
+}
+
+TEST(ProcessRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
+  constexpr std::array registry{harness::TestCase{.name = "sleeps", .function = &sleep_long}};
+  harness::StringSink out;
+  harness::StringSink err;
+  harness::RunContext context;
+  context.args = {"selftest", "--test-threads", "2"};
+  context.environment = harness_test::environment_of({{"KIV_TEST_ISOLATION", "process"}});
+  context.out = &out;
+  context.err = &err;
+  context.long_running_after = 1s;
+  EXPECT_EQ(harness::run_with(context, registry), 0) << err.text;
+  const std::string line = "test sleeps has been running for over 1 seconds\n";
+  const auto at = out.text.find(line);
+  ASSERT_NE(at, std::string::npos) << out.text;
+  EXPECT_EQ(out.text.find(line, at + 1), std::string::npos);
+  EXPECT_LT(at, out.text.find("test sleeps ... ok\n"));
+}
+
 }  // namespace

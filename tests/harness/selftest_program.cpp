@@ -1,16 +1,24 @@
 // The harness's self-test program: cases that pass, fail in each standard
-// way, are ignored, print, and run on several threads. The end-to-end tests
-// run it with various command lines.
+// way, are ignored, print through every channel, sleep past time
+// thresholds, crash, and run on several threads. The end-to-end tests run
+// it with various command lines. Cases that would end or disturb a run in
+// thread mode are ignored and selected explicitly.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/checks.h"
@@ -39,12 +47,36 @@ class Rendezvous {
 
 Rendezvous pair;
 
+constexpr std::string_view crashes = "ends its process; run with KIV_TEST_ISOLATION=process";
+
+constexpr harness::TestCase crash_abort =
+    harness::test("crash_abort", [] { std::abort(); }).mark_ignored(crashes);
+
+constexpr harness::TestCase crash_exit_status =
+    harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(crashes);
+
+constexpr harness::TestCase crash_exit_zero =
+    harness::test("crash_exit_zero", [] { std::exit(0); }).mark_ignored(crashes);
+
+constexpr harness::TestCase crash_segfault = harness::test("crash_segfault", [] {
+                                               std::cout << "about to crash\n";
+                                               std::raise(SIGSEGV);
+                                             }).mark_ignored(crashes);
+
+constexpr harness::TestCase crash_terminate =
+    harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(crashes);
+
 constexpr harness::TestCase expect_fail_any_fails = harness::test("expect_fail_any_fails", [] {
                                                       harness::fail("broken on purpose");
                                                     }).expect_failure();
 
 constexpr harness::TestCase expect_fail_but_passes =
     harness::test("expect_fail_but_passes", [] {}).expect_failure();
+
+constexpr harness::TestCase expect_fail_crash_aborts =
+    harness::test("expect_fail_crash_aborts", [] { std::abort(); })
+        .expect_failure_containing("signal 6")
+        .mark_ignored(crashes);
 
 constexpr harness::TestCase expect_fail_text_differs =
     harness::test("expect_fail_text_differs", [] {
@@ -107,8 +139,21 @@ constexpr harness::TestCase pass_prints = harness::test("pass_prints", [] {
 
 constexpr harness::TestCase pass_status_zero = harness::test("pass_status_zero", [] { return 0; });
 
+constexpr harness::TestCase print_every_channel =
+    harness::test("print_every_channel", [] {
+      std::cout << "1 std::cout\n";
+      std::printf("2 printf\n");
+      std::cerr << "3 std::cerr\n";
+      std::fprintf(stderr, "4 fprintf stderr\n");
+      const std::string_view raw_out = "5 write 1\n";
+      const std::string_view raw_err = "6 write 2\n";
+      HARNESS_CHECK(write(STDOUT_FILENO, raw_out.data(), raw_out.size()) > 0);
+      HARNESS_CHECK(write(STDERR_FILENO, raw_err.data(), raw_err.size()) > 0);
+      harness::fail("shows what was captured");
+    }).mark_ignored("writes past the stream capture of thread mode");
+
 constexpr harness::TestCase print_invalid_utf8 = harness::test("print_invalid_utf8", [] {
-  std::cout << "bytes \xff\xfe then → kept\n";
+  std::cout << "bytes\t\xff\xfe then → kept\n";
   harness::fail("after invalid bytes");
 });
 
@@ -117,6 +162,20 @@ constexpr harness::TestCase print_then_fail = harness::test("print_then_fail", [
   std::cerr << "then to stderr\n";
   harness::expect_eq(2 + 2, 5);
 });
+
+// Past the thresholds that the tests set through KIV_TEST_TIME_*.
+void sleep_30ms() {
+  std::this_thread::sleep_for(std::chrono::milliseconds{30});
+}
+
+constexpr harness::TestCase sleep_doc_kind =
+    harness::test("sleep_doc_kind", [] { sleep_30ms(); }).with_kind(harness::Kind::doc);
+
+constexpr harness::TestCase sleep_other_kind =
+    harness::test("sleep_other_kind", [] { sleep_30ms(); }).with_kind(harness::Kind::other);
+
+constexpr harness::TestCase sleep_unit_kind =
+    harness::test("sleep_unit_kind", [] { sleep_30ms(); });
 
 constexpr harness::TestCase thread_name_is_case_name =
     harness::test("thread_name_is_case_name", [] {
@@ -134,8 +193,14 @@ constexpr harness::TestCase thread_pair_second = harness::test("thread_pair_seco
                                                  }).mark_ignored("needs a second worker");
 
 constexpr std::array registry{
+    crash_abort,
+    crash_exit_status,
+    crash_exit_zero,
+    crash_segfault,
+    crash_terminate,
     expect_fail_any_fails,
     expect_fail_but_passes,
+    expect_fail_crash_aborts,
     expect_fail_text_differs,
     expect_fail_text_matches,
     fail_absent,
@@ -151,8 +216,12 @@ constexpr std::array registry{
     pass_plain,
     pass_prints,
     pass_status_zero,
+    print_every_channel,
     print_invalid_utf8,
     print_then_fail,
+    sleep_doc_kind,
+    sleep_other_kind,
+    sleep_unit_kind,
     thread_name_is_case_name,
     thread_pair_first,
     thread_pair_second,

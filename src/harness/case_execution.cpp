@@ -26,7 +26,9 @@ Execution stopped(const TestCase& test, const std::string& where, std::string me
 }
 
 Execution call_case(const TestCase& test) {
-  const std::string declared_at = location_text(test.source_path, test.start_line, test.start_col);
+  const auto declared_at = [&] {
+    return location_text(test.source_path, test.start_line, test.start_col);
+  };
   try {
     const Outcome outcome = test.function();
     if (outcome.succeeded()) return {};
@@ -35,10 +37,10 @@ Execution call_case(const TestCase& test) {
     const SourceLocation& where = failure.where();
     return stopped(test, location_text(where.file, where.line, where.column), failure.message());
   } catch (const std::exception& exception) {
-    return stopped(test, declared_at,
+    return stopped(test, declared_at(),
                    std::string("the case threw an exception: ") + exception.what());
   } catch (...) {
-    return stopped(test, declared_at, "the case threw an exception of an unknown type");
+    return stopped(test, declared_at(), "the case threw an exception of an unknown type");
   }
 }
 

@@ -37,7 +37,7 @@ class ConsoleReporter : public Reporter {
   void run_started(const RunStart& start) override {
     start_ = start;
     write_announcement(out_, start);
-    out_.flush();
+    out_.event_done();
   }
 
   void run_finished(const RunSummary& summary) override {

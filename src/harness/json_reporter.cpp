@@ -51,30 +51,34 @@ class JsonReporter final : public Reporter {
   }
 
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
-    emit(JsonObject()
-             .text("type", "test")
-             .text("event", "timeout")
-             .text("name", test.name)
-             .number("seconds", static_cast<std::uint64_t>(running_for.count())));
+    out_.text(JsonObject()
+                  .text("type", "test")
+                  .text("event", "timeout")
+                  .text("name", test.name)
+                  .number("seconds", static_cast<std::uint64_t>(running_for.count()))
+                  .line());
+    out_.flush();
   }
 
   void run_finished(const RunSummary& summary) override {
-    emit(JsonObject()
-             .text("type", "suite")
-             .text("event", summary.failed == 0 ? "ok" : "failed")
-             .number("passed", summary.passed)
-             .number("failed", summary.failed)
-             .number("ignored", summary.ignored)
-             .number("measured", summary.measured)
-             .number("filtered_out", summary.filtered_out)
-             .number("not_run", summary.not_run)
-             .seconds("exec_time", seconds_of(summary.elapsed)));
+    out_.text(JsonObject()
+                  .text("type", "suite")
+                  .text("event", summary.failed == 0 ? "ok" : "failed")
+                  .number("passed", summary.passed)
+                  .number("failed", summary.failed)
+                  .number("ignored", summary.ignored)
+                  .number("measured", summary.measured)
+                  .number("filtered_out", summary.filtered_out)
+                  .number("not_run", summary.not_run)
+                  .seconds("exec_time", seconds_of(summary.elapsed))
+                  .line());
+    out_.flush();
   }
 
  private:
   void emit(const JsonObject& event) {
     out_.text(event.line());
-    out_.flush();
+    out_.event_done();
   }
 
   Output& out_;

@@ -22,7 +22,20 @@ void Output::colored(std::string_view word, Color color) {
   pending_ += "\x1b[0m";
 }
 
+void Output::event_done() {
+  if (!gather_ || pending_.size() >= gathered_bytes) {
+    flush();
+  } else {
+    flush_if_due();
+  }
+}
+
+void Output::flush_if_due() {
+  if (std::chrono::steady_clock::now() - last_sent_ >= gathered_time) flush();
+}
+
 void Output::flush() {
+  last_sent_ = std::chrono::steady_clock::now();
   if (pending_.empty()) return;
   if (!error_) {
     if (const int error_number = sink_.write(pending_); error_number != 0) {

@@ -13,6 +13,7 @@ class PrettyReporter final : public ConsoleReporter {
   void case_started(const TestCase& test) override {
     if (!start_.one_at_a_time) return;
     write_test_prefix(test);
+    // At once: should the case end the process, its name is the last line.
     out_.flush();
   }
 
@@ -21,7 +22,7 @@ class PrettyReporter final : public ConsoleReporter {
     write_result_word(out_, result);
     write_time(out_, style_.time, test, result);
     out_.text("\n");
-    out_.flush();
+    out_.event_done();
   }
 
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {

@@ -188,6 +188,7 @@ class ProcessRun {
     for (const Child& child : running_) watched.push_back({child.record_descriptor, POLLIN, 0});
     const int ready = poll(watched.data(), watched.size(), poll_timeout());
     if (ready < 0 && errno != EINTR) return;
+    session_.flush_if_due();
 
     std::vector<std::size_t> ended;
     for (std::size_t i = 0; i < watched.size(); ++i) {
@@ -259,12 +260,15 @@ class ProcessRun {
     session_.finished(test, std::move(result));
   }
 
+  // Wakes for gathered console text, and with several workers when a case
+  // reaches the long-running time.
   int poll_timeout() const {
-    if (settings_.workers <= 1) return -1;
     const auto now = std::chrono::steady_clock::now();
-    auto wake = now + settings_.long_running_after;
+    auto wake = now + std::chrono::milliseconds{100};
     for (const Child& child : running_) {
-      if (!child.reported_long) wake = std::min(wake, child.since + settings_.long_running_after);
+      if (settings_.workers > 1 && !child.reported_long) {
+        wake = std::min(wake, child.since + settings_.long_running_after);
+      }
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     return static_cast<int>(std::max<std::int64_t>(wait.count(), 0));

@@ -90,7 +90,8 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   }
 
   const bool capture = capture_wanted(options, env);
-  Output out(*context.out, colored(options.color, capture, context.out_is_terminal));
+  Output out(*context.out, colored(options.color, capture, context.out_is_terminal),
+             !context.out_is_terminal);
   if (options.help) {
     out.text(help_text(program));
     out.flush();

@@ -52,6 +52,10 @@ void RunSession::uncaptured_report(std::string_view report) {
   err_.flush();
 }
 
+void RunSession::flush_if_due() {
+  out_.flush_if_due();
+}
+
 bool RunSession::may_start_more() const {
   return !stopped_ && !output_error();
 }

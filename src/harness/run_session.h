@@ -34,6 +34,9 @@ class RunSession {
   void running_long(const TestCase& test, std::chrono::seconds running_for);
   // A failure report of a case whose output is not captured.
   void uncaptured_report(std::string_view report);
+  // Sends console text that has gathered for 100 ms; runners call it when
+  // they wake while waiting.
+  void flush_if_due();
 
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;

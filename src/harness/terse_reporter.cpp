@@ -30,7 +30,7 @@ class TerseReporter final : public ConsoleReporter {
         out_.text("\n");
         break;
     }
-    out_.flush();
+    out_.event_done();
   }
 
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {

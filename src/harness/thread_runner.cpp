@@ -22,6 +22,7 @@ class ThreadPoolRun {
       : plan_(plan), settings_(settings), session_(session), running_(settings.workers) {}
 
   void run() {
+    if (plan_.empty()) return;
     std::optional<StreamCapture> capture;
     if (settings_.capture) capture.emplace();
     // No more threads than cases; the long-running line still goes by the
@@ -29,24 +30,46 @@ class ThreadPoolRun {
     const std::size_t thread_count = std::min(settings_.workers, plan_.size());
     std::vector<std::thread> workers;
     workers.reserve(thread_count);
-    for (std::size_t slot = 0; slot < thread_count; ++slot) {
+    add_workers(workers, 1);
+    if (workers.empty()) {
+      active_ = 1;
+      work(0);
+      return;
+    }
+    if (thread_count > 1 && !finished_within(ramp_up_delay)) {
+      add_workers(workers, thread_count);
+    }
+    watch(settings_.workers > 1);
+    for (std::thread& worker : workers) worker.join();
+  }
+
+ private:
+  // Starting a thread costs about as much as a hundred trivial cases; a run
+  // that one worker finishes this soon is left to it.
+  static constexpr std::chrono::milliseconds ramp_up_delay{1};
+  static constexpr std::chrono::milliseconds output_check_interval{100};
+
+  // Grows the pool to `count` workers, fewer when threads cannot be had.
+  void add_workers(std::vector<std::thread>& workers, std::size_t count) {
+    for (std::size_t slot = workers.size(); slot < count; ++slot) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (next_ >= plan_.size()) return;  // nothing left to take
+        ++active_;
+      }
       try {
         workers.emplace_back([this, slot] { work(slot); });
       } catch (const std::system_error&) {
-        break;  // go on with the workers there are
-      }
-    }
-    if (workers.empty() && !plan_.empty()) {
-      active_ = 1;
-      work(0);
-    } else {
-      {
         const std::lock_guard lock(mutex_);
-        active_ = workers.size();
+        --active_;
+        return;
       }
-      watch(settings_.workers > 1);
     }
-    for (std::thread& worker : workers) worker.join();
+  }
+
+  bool finished_within(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return all_finished_.wait_for(lock, delay, [&] { return finished_workers_ == active_; });
   }
 
  private:
@@ -77,8 +100,6 @@ class ThreadPoolRun {
       }
       session_.finished(test, std::move(result));
     }
-    // `active_` may still be unset here; the watcher checks again under the
-    // lock before it waits.
     if (++finished_workers_ == active_) all_finished_.notify_one();
   }
 
@@ -98,19 +119,17 @@ class ThreadPoolRun {
     return result;
   }
 
-  // Waits for the workers; with `report_long`, reports each case once when
-  // it has run for the long-running time.
+  // Waits for the workers, sending console text that has gathered; with
+  // `report_long`, reports each case once when it has run for the
+  // long-running time.
   void watch(bool report_long) {
     std::unique_lock lock(mutex_);
     while (finished_workers_ != active_) {
-      if (!report_long) {
-        all_finished_.wait(lock);
-        continue;
-      }
+      session_.flush_if_due();
       const auto now = std::chrono::steady_clock::now();
-      auto wake = now + settings_.long_running_after;
+      auto wake = now + output_check_interval;
       for (auto& running : running_) {
-        if (!running || running->reported_long) continue;
+        if (!report_long || !running || running->reported_long) continue;
         const auto due = running->since + settings_.long_running_after;
         if (due <= now) {
           running->reported_long = true;

@@ -307,20 +307,27 @@ constexpr std::array counted_cases{
 };
 
 TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
-  for (const auto& args : std::vector<std::vector<std::string_view>>{
-           {"--test-threads", "1"}, {"--list"}, {"--help"}}) {
-    BrokenSink out;
-    harness::StringSink err;
-    harness::RunContext context;
-    context.args = {"selftest"};
-    context.args.insert(context.args.end(), args.begin(), args.end());
-    context.environment = harness_test::environment_of({});
-    context.out = &out;
-    context.err = &err;
-    cases_run = 0;
-    EXPECT_EQ(harness::run_with(context, counted_cases), 101);
-    EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
-    EXPECT_EQ(cases_run, 0);  // the announcement failed, so nothing started
+  for (const bool terminal : {true, false}) {
+    for (const auto& args : std::vector<std::vector<std::string_view>>{
+             {"--test-threads", "1"}, {"--test-threads", "2"}, {"--list"}, {"--help"}}) {
+      BrokenSink out;
+      harness::StringSink err;
+      harness::RunContext context;
+      context.args = {"selftest"};
+      context.args.insert(context.args.end(), args.begin(), args.end());
+      context.environment = harness_test::environment_of({});
+      context.out = &out;
+      context.err = &err;
+      context.out_is_terminal = terminal;
+      cases_run = 0;
+      EXPECT_EQ(harness::run_with(context, counted_cases), 101);
+      EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
+      // On a terminal the announcement fails at once and nothing starts;
+      // gathered output fails at its first send, and no case starts after.
+      if (terminal) {
+        EXPECT_EQ(cases_run, 0);
+      }
+    }
   }
 }
 

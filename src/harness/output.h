@@ -1,8 +1,8 @@
 // Console text on its way to a sink: gathered per event and sent in one
 // write, coloured on request, and latching the first write error so that
-// the run can stop and report it. On a terminal every event is sent when it
-// is done; elsewhere (a pipe, a file) events may gather for up to 100 ms,
-// which saves the reader a wake-up per result line.
+// the run can stop and report it. Events may gather for up to 100 ms when
+// the output is a pipe or a file, which saves the reader a wake-up per
+// result line; on a terminal each is sent when it is done.
 #pragma once
 
 #include <chrono>

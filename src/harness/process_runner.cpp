@@ -190,17 +190,14 @@ class ProcessRun {
     if (ready < 0 && errno != EINTR) return;
     session_.flush_if_due();
 
-    std::vector<std::size_t> ended;
+    std::vector<Child> ended;
+    std::vector<Child> still_running;
     for (std::size_t i = 0; i < watched.size(); ++i) {
-      if (watched[i].revents == 0) continue;
-      if (read_record(running_[i])) ended.push_back(i);
+      const bool closed = watched[i].revents != 0 && read_record(running_[i]);
+      (closed ? ended : still_running).push_back(std::move(running_[i]));
     }
-    // Results in the order the children ended, one at a time.
-    for (auto i = ended.rbegin(); i != ended.rend(); ++i) {
-      Child child = std::move(running_[*i]);
-      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(*i));
-      finish(child);
-    }
+    running_ = std::move(still_running);
+    for (Child& child : ended) finish(child);
     report_long_running();
   }
 

@@ -90,8 +90,10 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   }
 
   const bool capture = capture_wanted(options, env);
+  // Without capture, cases write to the console between our lines, so
+  // lines cannot wait.
   Output out(*context.out, colored(options.color, capture, context.out_is_terminal),
-             !context.out_is_terminal);
+             capture && !context.out_is_terminal);
   if (options.help) {
     out.text(help_text(program));
     out.flush();

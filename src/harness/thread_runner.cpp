@@ -31,7 +31,7 @@ class ThreadPoolRun {
     std::vector<std::thread> workers;
     workers.reserve(thread_count);
     add_workers(workers, 1);
-    if (workers.empty()) {
+    if (workers.empty()) {  // no thread to be had: run them here
       active_ = 1;
       work(0);
       return;
@@ -72,7 +72,6 @@ class ThreadPoolRun {
     return all_finished_.wait_for(lock, delay, [&] { return finished_workers_ == active_; });
   }
 
- private:
   struct Running {
     const TestCase* test;
     std::chrono::steady_clock::time_point since;

@@ -5,12 +5,19 @@
 namespace harness {
 namespace {
 
+// Characters that XML 1.0 documents may not hold at all.
+bool forbidden_in_xml(char32_t code_point) {
+  const bool control =
+      code_point < 0x20 && code_point != '\t' && code_point != '\n' && code_point != '\r';
+  return control || code_point == 0xFFFE || code_point == 0xFFFF;
+}
+
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
   std::size_t at = 0;
   while (at < text.size()) {
     const Utf8Step step = decode_utf8(text, at);
     const char32_t code_point = step.code_point;
-    if (!step.valid) {
+    if (!step.valid || forbidden_in_xml(code_point)) {
       append_utf8(out, U'\uFFFD');
     } else if (code_point == '&') {
       out += "&amp;";
@@ -26,10 +33,6 @@ void append_escaped(std::string& out, std::string_view text, bool attribute) {
       out += "&#13;";
     } else if (attribute && code_point == '\t') {
       out += "&#9;";
-    } else if ((code_point < 0x20 && code_point != '\t' && code_point != '\n' &&
-                code_point != '\r') ||
-               code_point == 0xFFFE || code_point == 0xFFFF) {
-      append_utf8(out, U'\uFFFD');
     } else {
       out.append(text.substr(at, step.length));
     }

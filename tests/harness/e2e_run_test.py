@@ -118,6 +118,15 @@ class Logfile(unittest.TestCase):
                 self.assertEqual(file.read(), driver.golden("logfile.txt"))
 
 
+    def test_a_logfile_that_cannot_be_written_is_an_output_error(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        result = run(["--logfile", "/dev/full", "pass_plain"])
+        self.assertEqual(result.err, "warning: `--logfile` is deprecated\n"
+                         "error: io error when listing tests: No space left on device (os error 28)\n")
+        self.assertEqual(result.status, 101)
+
+
 class Threads(unittest.TestCase):
     def test_two_cases_run_at_the_same_time(self):
         result = run(["--include-ignored", "thread_pair", "--test-threads", "2"])

@@ -19,7 +19,10 @@ class ThreadPoolRun {
  public:
   ThreadPoolRun(std::span<const PlannedCase> plan, const RunnerSettings& settings,
                 RunSession& session)
-      : plan_(plan), settings_(settings), session_(session), running_(settings.workers) {}
+      : plan_(plan),
+        settings_(settings),
+        session_(session),
+        running_(std::min(settings.workers, plan.size())) {}
 
   void run() {
     if (plan_.empty()) return;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "argparse/tree_defect.h"
@@ -187,5 +188,9 @@ class Arg {
   Action action_ = Action::Set;
   ValueType type_ = ValueType::Text;
 };
+
+// "--session-id": how the option is written on a command line; empty for an
+// argument without a long name.
+std::string long_option_word(const Arg& arg);
 
 }  // namespace argparse

@@ -3,15 +3,7 @@
 
 #include <string>
 
-namespace argparse::detail {
-
-std::string value_name(const Arg& arg) {
-  if (!arg.explicit_value_name().empty()) return std::string(arg.explicit_value_name());
-  std::string name(arg.id());
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
+namespace argparse {
 
 std::string long_option_word(const Arg& arg) {
   if (!arg.has_long_name()) return {};
@@ -22,6 +14,16 @@ std::string long_option_word(const Arg& arg) {
     word += arg.explicit_long_name();
   }
   return word;
+}
+
+namespace detail {
+
+std::string value_name(const Arg& arg) {
+  if (!arg.explicit_value_name().empty()) return std::string(arg.explicit_value_name());
+  std::string name(arg.id());
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
 }
 
 std::string value_placeholder(const Arg& arg) {
@@ -48,4 +50,5 @@ std::string arg_display(const Arg& arg) {
   return arg.is_positional() ? value_placeholder(arg) : option_usage(arg);
 }
 
-}  // namespace argparse::detail
+}  // namespace detail
+}  // namespace argparse

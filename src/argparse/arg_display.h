@@ -10,8 +10,6 @@ namespace argparse::detail {
 
 // The explicit value name, or the id in upper case ("session_id" -> "SESSION_ID").
 std::string value_name(const Arg& arg);
-// "--session-id"; empty for an argument without a long name.
-std::string long_option_word(const Arg& arg);
 // "<PERIOD>", or "<FILES>..." for an argument that takes many values.
 std::string value_placeholder(const Arg& arg);
 // An option as usage and errors show it: "--all", "--period <PERIOD>",

@@ -68,7 +68,7 @@ std::string option_column(const Arg& arg) {
   } else {
     left = "    ";  // long names line up under the "-h, " of the help flag
   }
-  if (arg.has_long_name()) left += detail::long_option_word(arg);
+  if (arg.has_long_name()) left += long_option_word(arg);
   if (!arg.is_flag()) left += detail::concat({" ", detail::value_placeholder(arg)});
   return left;
 }

@@ -80,23 +80,13 @@ void append_record(std::string& out, const Record& record) {
 
 namespace detail {
 
-inline std::string long_option_word(const Arg& arg) {
-  std::string word = "--";
-  if (arg.long_name_from_id()) {
-    for (char c : arg.id()) word += c == '_' ? '-' : c;
-  } else {
-    word += arg.explicit_long_name();
-  }
-  return word;
-}
-
 // Option values that begin with '-' are attached with '=' so that they can
 // never be read as an option of their own.
 inline void append_option(std::vector<std::string>& words, const Arg& arg, std::string value) {
   if (!value.empty() && value.front() == '-') {
-    words.push_back(long_option_word(arg) + "=" + value);
+    words.push_back(argparse::long_option_word(arg) + "=" + value);
   } else {
-    words.push_back(long_option_word(arg));
+    words.push_back(argparse::long_option_word(arg));
     words.push_back(std::move(value));
   }
 }
@@ -112,7 +102,7 @@ void append_value_words(std::vector<std::string>& options, std::vector<std::stri
     }
   };
   if constexpr (std::is_same_v<T, bool>) {
-    if (value) options.push_back(long_option_word(arg));
+    if (value) options.push_back(argparse::long_option_word(arg));
   } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
     for (const std::string& word : value) add(word);
   } else if constexpr (requires { value.has_value(); }) {

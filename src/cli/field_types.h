@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "argparse/arg.h"
@@ -23,8 +24,9 @@ struct FieldType;  // only the types below are record field types
 
 // Required values: text and unsigned integers. Required on the command line
 // unless a default supplies the value.
-template <class T, argparse::ValueType kType>
+template <class T, argparse::ValueType Type>
 struct RequiredValue {
+  static constexpr argparse::ValueType kType = Type;
   static constexpr argparse::Arg declare(argparse::Arg arg) {
     return arg.value_type(kType).required(!arg.has_default());
   }
@@ -71,35 +73,23 @@ struct FieldType<bool> {
 
 // A file path: declared as Path, printed like a text.
 struct PathValue {
+  static constexpr argparse::ValueType kType = argparse::ValueType::Path;
   static void print(std::string& out, const std::filesystem::path& v) {
     append_quoted(out, v.native());
   }
   static std::string word(const std::filesystem::path& v) { return v.native(); }
 };
 
+// What an optional value holds: a text, a number or a path.
 template <class T>
-struct ValueTypeOf;
-template <>
-struct ValueTypeOf<std::string> {
-  static constexpr argparse::ValueType kType = argparse::ValueType::Text;
-  using Printer = FieldType<std::string>;
-};
-template <>
-struct ValueTypeOf<std::uint64_t> {
-  static constexpr argparse::ValueType kType = argparse::ValueType::U64;
-  using Printer = FieldType<std::uint64_t>;
-};
-template <>
-struct ValueTypeOf<std::filesystem::path> {
-  static constexpr argparse::ValueType kType = argparse::ValueType::Path;
-  using Printer = PathValue;
-};
+using ValueOf =
+    std::conditional_t<std::is_same_v<T, std::filesystem::path>, PathValue, FieldType<T>>;
 
 // Optional values: absent when the argument was not given.
 template <class T>
 struct FieldType<std::optional<T>> {
   static constexpr argparse::Arg declare(argparse::Arg arg) {
-    return arg.value_type(ValueTypeOf<T>::kType).required(false);
+    return arg.value_type(ValueOf<T>::kType).required(false);
   }
   static bool take(argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
     out = matches.take_one<T>(id);
@@ -111,10 +101,10 @@ struct FieldType<std::optional<T>> {
       return;
     }
     out += "Some(";
-    ValueTypeOf<T>::Printer::print(out, *v);
+    ValueOf<T>::print(out, *v);
     out += ')';
   }
-  static std::string word(const T& v) { return ValueTypeOf<T>::Printer::word(v); }
+  static std::string word(const T& v) { return ValueOf<T>::word(v); }
 };
 
 // Lists: every value in command-line order; empty when none was given.

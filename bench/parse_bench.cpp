@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "case_vectors.h"
-#include "cli/cli.h"
+#include "kiv/cli.h"
 
 namespace {
 

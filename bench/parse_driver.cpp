@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "case_vectors.h"
-#include "cli/cli.h"
+#include "kiv/cli.h"
 
 namespace {
 std::size_t allocations = 0;

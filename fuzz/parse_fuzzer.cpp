@@ -9,9 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.h"
-#include "cli/command_line.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);

@@ -2,8 +2,8 @@
 // invariant of the tree, which must stop the compilation.
 #include <array>
 
-#include "argparse/arg.h"
-#include "argparse/command.h"
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/command.h"
 
 using argparse::Arg;
 using argparse::Command;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "argparse/parser.h"
+#include "kiv/argparse/parser.h"
 #include "test_grammar.h"
 
 namespace {

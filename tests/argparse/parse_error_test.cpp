@@ -1,4 +1,4 @@
-#include "argparse/parse_error.h"
+#include "kiv/argparse/parse_error.h"
 
 #include <string>
 #include <vector>

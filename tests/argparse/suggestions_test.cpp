@@ -1,4 +1,4 @@
-#include "argparse/suggestions.h"
+#include "errors/suggestions.h"
 
 #include <string>
 #include <vector>

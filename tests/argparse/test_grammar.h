@@ -16,8 +16,8 @@
 #include <array>
 #include <string_view>
 
-#include "argparse/arg.h"
-#include "argparse/command.h"
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/command.h"
 
 namespace test_grammar {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "argparse/arg.h"
-#include "argparse/command.h"
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/command.h"
 
 namespace {
 

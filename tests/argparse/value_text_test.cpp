@@ -1,4 +1,4 @@
-#include "argparse/value_text.h"
+#include "kiv/argparse/detail/value_text.h"
 
 #include <string_view>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "accepted_command_lines.h"
 
 #include "argv_text.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli/diagnostic.h"
 #include "parse_outcome.h"
 
 namespace cli_test {

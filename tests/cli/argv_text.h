@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/text_form.h"
+#include "kiv/cli/text_form.h"
 
 namespace cli_test {
 

@@ -8,8 +8,8 @@
 
 #include "accepted_command_lines.h"
 #include "argv_text.h"
-#include "cli/command_line.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli/command_line.h"
+#include "kiv/cli/diagnostic.h"
 #include "parse_outcome.h"
 
 namespace cli_test {

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "argparse/command.h"
-#include "cli/cli.h"
-#include "cli/record_table.h"
+#include "kiv/argparse/command.h"
+#include "kiv/cli/parse.h"
+#include "kiv/cli/record_table.h"
 
 namespace cli_test {
 namespace {

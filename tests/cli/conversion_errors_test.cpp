@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "argparse/command.h"
-#include "argparse/parser.h"
 #include "argv_text.h"
-#include "cli/cli.h"
-#include "cli/diagnostic.h"
-#include "cli/record_folds.h"
+#include "kiv/argparse/command.h"
+#include "kiv/argparse/parser.h"
+#include "kiv/cli/diagnostic.h"
+#include "kiv/cli/parse.h"
+#include "records/record_folds.h"
 
 namespace cli_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/live_commands.h"
+#include "kiv/cli/live_commands.h"
 #include "parse_outcome.h"
 
 namespace cli_test {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "cli/cli.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli/diagnostic.h"
+#include "kiv/cli/parse.h"
 
 namespace cli_test {
 

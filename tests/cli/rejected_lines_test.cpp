@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "argv_text.h"
-#include "cli/diagnostic.h"
+#include "kiv/cli/diagnostic.h"
 #include "parse_outcome.h"
 
 namespace cli_test {

@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "cli/cli.h"
-#include "cli/live_commands.h"
-#include "harness/checks.h"
-#include "harness/test_case.h"
+#include "kiv/cli.h"
+#include "kiv/harness.h"
 #include "registry.h"
 #include "suite.h"
 

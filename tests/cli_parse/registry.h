@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "harness/test_case.h"
+#include "kiv/harness/test_case.h"
 
 namespace cli_parse {
 

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <variant>
 
-#include "argparse/result.h"
-#include "cli/cli.h"
-#include "cli/diagnostic.h"
-#include "harness/checks.h"
-#include "harness/source_location.h"
+#include "kiv/argparse/result.h"
+#include "kiv/cli.h"
+#include "kiv/harness.h"
+#include "kiv/harness/source_location.h"
 
 namespace cli_parse {
 

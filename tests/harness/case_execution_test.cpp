@@ -1,4 +1,4 @@
-#include "harness/case_execution.h"
+#include "run/case_execution.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/checks.h"
+#include "kiv/harness/checks.h"
 
 namespace {
 

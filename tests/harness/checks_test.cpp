@@ -1,4 +1,4 @@
-#include "harness/checks.h"
+#include "kiv/harness/checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harness/diagnostic.h"
+#include "kiv/harness/diagnostic.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "harness/json_text.h"
-#include "harness/xml_text.h"
+#include "escaping/json_text.h"
+#include "escaping/xml_text.h"
 
 namespace {
 

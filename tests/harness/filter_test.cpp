@@ -1,4 +1,4 @@
-#include "harness/filter.h"
+#include "run/filter.h"
 
 #include <gtest/gtest.h>
 

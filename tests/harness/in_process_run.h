@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/run.h"
-#include "harness/sink.h"
+#include "report/sink.h"
+#include "run/run_context.h"
 
 namespace harness_test {
 

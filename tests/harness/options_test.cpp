@@ -1,4 +1,4 @@
-#include "harness/options.h"
+#include "command_line/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/unsigned_text.h"
+#include "command_line/unsigned_text.h"
 
 namespace {
 

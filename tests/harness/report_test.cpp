@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/checks.h"
-#include "harness/run.h"
-#include "harness/test_case.h"
 #include "in_process_run.h"
+#include "kiv/harness/checks.h"
+#include "kiv/harness/run.h"
+#include "kiv/harness/test_case.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <utility>
 
-#include "harness/run.h"
-#include "harness/test_case.h"
 #include "in_process_run.h"
+#include "kiv/harness/run.h"
+#include "kiv/harness/test_case.h"
 
 namespace {
 

@@ -21,9 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "harness/checks.h"
-#include "harness/run.h"
-#include "harness/test_case.h"
+#include "kiv/harness.h"
 
 namespace {
 

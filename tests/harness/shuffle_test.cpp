@@ -1,4 +1,4 @@
-#include "harness/shuffle.h"
+#include "run/shuffle.h"
 
 #include <gtest/gtest.h>
 

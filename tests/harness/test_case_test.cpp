@@ -1,4 +1,4 @@
-#include "harness/test_case.h"
+#include "kiv/harness/test_case.h"
 
 #include <gtest/gtest.h>
 

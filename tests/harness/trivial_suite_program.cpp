@@ -4,8 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "harness/run.h"
-#include "harness/test_case.h"
+#include "kiv/harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harness/utf8.h"
+#include "escaping/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,155 @@
+#include "errors/match_errors.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "concat.h"
+#include "errors/suggestions.h"
+#include "help/arg_display.h"
+#include "help/builtin_help.h"
+#include "kiv/argparse/detail/value_text.h"
+#include "kiv/argparse/parser.h"
+
+namespace argparse::detail {
+namespace {
+
+ParseError report(ParseErrorKind kind, const Command& command, std::string_view path,
+                  std::string message, std::string_view offending) {
+  return ParseError(kind, std::move(message), std::string(offending))
+      .completed(usage_line(command, path));
+}
+
+std::string in_quotes(std::string_view text) {
+  std::string out = "'";
+  out += lossy_text(text);
+  out += '\'';
+  return out;
+}
+
+// "\n\n  tip: a similar subcommand exists: 'live'"; nothing when none is similar.
+std::string similar_tip(std::string_view what, std::string_view prefix, std::string_view word,
+                        const std::vector<std::string>& candidates) {
+  const std::vector<std::string> names = similar_names(word, candidates);
+  if (names.empty()) return {};
+  std::string tip = "\n\n  tip: ";
+  tip += names.size() == 1 ? "a similar " : "some similar ";
+  tip += what;
+  tip += names.size() == 1 ? " exists: " : "s exist: ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) tip += ", ";
+    tip += in_quotes(concat({prefix, names[i]}));
+  }
+  return tip;
+}
+
+}  // namespace
+
+std::string lossy_text(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t length = 0;
+    for (std::size_t k = 1; k <= 4 && i + k <= text.size(); ++k) {
+      if (is_valid_utf8(text.substr(i, k))) {
+        length = k;
+        break;
+      }
+    }
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out += text.substr(i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+ParseError unexpected_argument(const Command& command, std::string_view path,
+                               std::string_view shown, std::string_view word,
+                               bool value_slot_free) {
+  std::string message = concat({"unexpected argument ", in_quotes(shown), " found"});
+  if (word.size() > 2 && word.substr(0, 2) == "--") {
+    std::string_view name = word.substr(2);
+    name = name.substr(0, name.find('='));
+    std::vector<std::string> candidates;
+    for (const Arg& arg : command.arg_list())
+      if (arg.has_long_name()) candidates.push_back(long_option_word(arg).substr(2));
+    if (&command != &kHelpCommand) candidates.emplace_back("help");
+    if (command.has_version()) candidates.emplace_back("version");
+    message += similar_tip("argument", "--", name, candidates);
+  }
+  if (value_slot_free && !word.empty() && word.front() == '-') {
+    message += message.find("\n\n") == std::string::npos ? "\n\n" : "\n";
+    message += concat({"  tip: to pass ", in_quotes(word), " as a value, use ",
+                       in_quotes(concat({"-- ", word}))});
+  }
+  return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), shown);
+}
+
+ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
+                            std::string_view value, std::string_view word) {
+  return report(ParseErrorKind::UnexpectedArgument, command, path,
+                concat({"unexpected value ", in_quotes(value), " for ", in_quotes(option),
+                        " found; no more were expected"}),
+                word);
+}
+
+ParseError unknown_subcommand(const Command& command, std::string_view path,
+                              std::string_view word) {
+  std::string message = ParseError::unknown_subcommand(lossy_text(word)).message();
+  std::vector<std::string> candidates;
+  for (const Command& sub : command.subcommand_list())
+    if (!sub.is_hidden()) candidates.emplace_back(sub.name());
+  if (command.has_subcommands()) candidates.emplace_back(kHelpCommand.name());
+  message += similar_tip("subcommand", "", word, candidates);
+  return report(ParseErrorKind::UnknownSubcommand, command, path, std::move(message), word);
+}
+
+ParseError missing_value(const Command& command, std::string_view path, const Arg& arg,
+                         std::string_view word) {
+  return report(
+      ParseErrorKind::BadValue, command, path,
+      concat({"a value is required for ", in_quotes(option_usage(arg)), " but none was supplied"}),
+      word);
+}
+
+ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,
+                     std::string_view text, std::string_view problem) {
+  return report(ParseErrorKind::BadValue, command, path,
+                concat({"invalid value ", in_quotes(text), " for ", in_quotes(arg_display(arg)),
+                        ": ", problem}),
+                text);
+}
+
+ParseError given_twice(const Command& command, std::string_view path, const Arg& arg) {
+  const std::string shown = arg_display(arg);
+  return report(ParseErrorKind::ConflictingArguments, command, path,
+                concat({"the argument ", in_quotes(shown), " cannot be used multiple times"}),
+                shown);
+}
+
+ParseError conflict(const Command& command, std::string_view path, const Arg& first,
+                    const Arg& second) {
+  const std::string a = arg_display(first);
+  const std::string b = arg_display(second);
+  return report(ParseErrorKind::ConflictingArguments, command, path,
+                concat({"the argument ", in_quotes(a), " cannot be used with ", in_quotes(b)}),
+                concat({a, ", ", b}));
+}
+
+ParseError missing_required(const Command& command, std::string_view path, const Arg& arg) {
+  const std::string shown = arg_display(arg);
+  return report(ParseErrorKind::MissingArgument, command, path,
+                ParseError::missing_argument(shown).message(), shown);
+}
+
+ParseError no_subcommand(const Command& command, std::string_view path) {
+  return report(ParseErrorKind::NoSubcommand, command, path, ParseError::no_subcommand().message(),
+                {});
+}
+
+}  // namespace argparse::detail

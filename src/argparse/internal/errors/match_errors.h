@@ -1,0 +1,39 @@
+// The parser's own errors, each as the complete report: "error: " and the
+// message, the usage line of the command concerned (`command` shown as
+// `path`), and the hint to try --help. Built only when matching fails.
+// Internal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/command.h"
+#include "kiv/argparse/parse_error.h"
+
+namespace argparse::detail {
+
+// `shown` is the part of `word` that names nothing ("-x" out of "-ax");
+// `value_slot_free` adds the tip to pass a hyphen word after "--".
+ParseError unexpected_argument(const Command& command, std::string_view path,
+                               std::string_view shown, std::string_view word, bool value_slot_free);
+// A value attached to a flag: `--all=yes`.
+ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
+                            std::string_view value, std::string_view word);
+ParseError unknown_subcommand(const Command& command, std::string_view path, std::string_view word);
+// An option at the end of the line, or followed by another option.
+ParseError missing_value(const Command& command, std::string_view path, const Arg& arg,
+                         std::string_view word);
+ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,
+                     std::string_view text, std::string_view problem);
+ParseError given_twice(const Command& command, std::string_view path, const Arg& arg);
+ParseError conflict(const Command& command, std::string_view path, const Arg& first,
+                    const Arg& second);
+ParseError missing_required(const Command& command, std::string_view path, const Arg& arg);
+ParseError no_subcommand(const Command& command, std::string_view path);
+
+// `text` with every invalid UTF-8 byte shown as U+FFFD, so that messages
+// stay valid text whatever the command line held.
+std::string lossy_text(std::string_view text);
+
+}  // namespace argparse::detail

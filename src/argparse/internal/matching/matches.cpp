@@ -1,0 +1,187 @@
+// Reading parse matches: every read takes the value out.
+#include "kiv/argparse/matches.h"
+#include "concat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "declare/defects.h"
+#include "matching/match_entry.h"
+
+namespace argparse {
+namespace {
+
+using detail::MatchEntry;
+
+template <class T>
+constexpr ValueType kTypeOf = ValueType::Text;
+template <>
+constexpr ValueType kTypeOf<std::uint64_t> = ValueType::U64;
+template <>
+constexpr ValueType kTypeOf<std::uint32_t> = ValueType::U32;
+template <>
+constexpr ValueType kTypeOf<std::filesystem::path> = ValueType::Path;
+template <>
+constexpr ValueType kTypeOf<bool> = ValueType::Flag;
+
+template <class T>
+T value_of(const MatchEntry& entry) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return entry.number != 0;
+  } else if constexpr (std::is_integral_v<T>) {
+    return static_cast<T>(entry.number);  // range checked when matched
+  } else {
+    return T(entry.text);
+  }
+}
+
+std::string_view type_name(ValueType type) {
+  switch (type) {
+    case ValueType::Text:
+      return "Text";
+    case ValueType::U64:
+      return "U64";
+    case ValueType::U32:
+      return "U32";
+    case ValueType::Path:
+      return "Path";
+    case ValueType::Flag:
+      return "Flag";
+  }
+  return "?";
+}
+
+}  // namespace
+
+Matches::Matches(std::shared_ptr<MatchEntry[]> entries, std::size_t count, std::size_t level,
+                 const Command* command)
+    : entries_(std::move(entries)), count_(count), level_(level), command_(command) {}
+
+Matches::Matches(Matches&& other) noexcept
+    : entries_(std::move(other.entries_)),
+      count_(std::exchange(other.count_, 0)),
+      level_(other.level_),
+      command_(other.command_) {}
+
+Matches& Matches::operator=(Matches&& other) noexcept {
+  entries_ = std::move(other.entries_);
+  count_ = std::exchange(other.count_, 0);
+  level_ = other.level_;
+  command_ = other.command_;
+  return *this;
+}
+
+Matches::~Matches() = default;
+
+const Command& Matches::command() const {
+  return *command_;
+}
+
+MatchEntry* Matches::find_subcommand() const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    MatchEntry& e = entries_.get()[i];
+    if (e.arg == detail::kLevelMark && e.level == level_ + 1 && !e.taken) return &e;
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> Matches::subcommand_name() const {
+  const MatchEntry* e = find_subcommand();
+  if (e == nullptr) return std::nullopt;
+  return e->text;
+}
+
+std::optional<Subcommand> Matches::take_subcommand() {
+  MatchEntry* e = find_subcommand();
+  if (e == nullptr) return std::nullopt;
+  e->taken = true;
+  return Subcommand{e->text, Matches(entries_, count_, level_ + 1, e->command)};
+}
+
+std::size_t Matches::declared_index(std::string_view id) const {
+  const std::span<const Arg> args = command_->arg_list();
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (args[i].id() == id) return i;
+  detail::read_defect(command_->name(), id, "the command declares no argument with this id");
+}
+
+std::size_t Matches::declared_index(std::string_view id, ValueType type) const {
+  const std::size_t index = declared_index(id);
+  const ValueType declared = command_->arg_list()[index].type();
+  if (declared != type) {
+    const std::string rule =
+        detail::concat({"declared as ", type_name(declared), ", read as ", type_name(type)});
+    detail::read_defect(command_->name(), id, rule);
+  }
+  return index;
+}
+
+std::size_t Matches::untaken_count(std::size_t arg) const {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const MatchEntry& e = entries_.get()[i];
+    if (e.level == level_ && e.arg == arg && !e.taken) ++n;
+  }
+  return n;
+}
+
+const MatchEntry* Matches::take_next(std::size_t arg) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    MatchEntry& e = entries_.get()[i];
+    if (e.level == level_ && e.arg == arg && !e.taken) {
+      e.taken = true;
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool Matches::given(std::string_view id) const {
+  const std::size_t arg = declared_index(id);
+  for (std::size_t i = 0; i < count_; ++i) {
+    const MatchEntry& e = entries_.get()[i];
+    if (e.level == level_ && e.arg == arg && !e.from_default) return true;
+  }
+  return false;
+}
+
+template <class T>
+std::optional<T> Matches::take_one(std::string_view id) {
+  const MatchEntry* e = take_next(declared_index(id, kTypeOf<T>));
+  if (e == nullptr) return std::nullopt;
+  return value_of<T>(*e);
+}
+
+template <class T>
+std::optional<std::vector<T>> Matches::take_all(std::string_view id) {
+  const std::size_t arg = declared_index(id, kTypeOf<T>);
+  const std::size_t n = untaken_count(arg);
+  if (n == 0) return std::nullopt;
+  std::vector<T> values;
+  values.reserve(n);
+  while (const MatchEntry* e = take_next(arg)) values.push_back(value_of<T>(*e));
+  return values;
+}
+
+template std::optional<std::string> Matches::take_one<std::string>(std::string_view);
+template std::optional<std::uint64_t> Matches::take_one<std::uint64_t>(std::string_view);
+template std::optional<std::uint32_t> Matches::take_one<std::uint32_t>(std::string_view);
+template std::optional<std::filesystem::path> Matches::take_one<std::filesystem::path>(
+    std::string_view);
+template std::optional<bool> Matches::take_one<bool>(std::string_view);
+
+template std::optional<std::vector<std::string>> Matches::take_all<std::string>(std::string_view);
+template std::optional<std::vector<std::uint64_t>> Matches::take_all<std::uint64_t>(
+    std::string_view);
+template std::optional<std::vector<std::uint32_t>> Matches::take_all<std::uint32_t>(
+    std::string_view);
+template std::optional<std::vector<std::filesystem::path>> Matches::take_all<std::filesystem::path>(
+    std::string_view);
+template std::optional<std::vector<bool>> Matches::take_all<bool>(std::string_view);
+
+}  // namespace argparse

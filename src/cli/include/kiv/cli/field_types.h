@@ -1,0 +1,134 @@
+// The record field types, each with the three things a command table needs:
+// how the argument is declared for it, how its value is taken out of parse
+// matches, and how it is printed (diagnostic form) and rendered back into
+// command-line words.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/matches.h"
+#include "kiv/argparse/result.h"
+#include "kiv/cli/text_form.h"
+
+namespace cli {
+
+template <class T>
+struct FieldType;  // only the types below are record field types
+
+// Required values: text and unsigned integers. Required on the command line
+// unless a default supplies the value.
+template <class T, argparse::ValueType Type>
+struct RequiredValue {
+  static constexpr argparse::ValueType kType = Type;
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(kType).required(!arg.has_default());
+  }
+  // False when the argument has no value: the conversion's missing argument.
+  static bool take(argparse::Matches& matches, std::string_view id, T& out) {
+    std::optional<T> value = matches.take_one<T>(id);
+    if (!value) return false;
+    out = std::move(*value);
+    return true;
+  }
+};
+
+template <>
+struct FieldType<std::string> : RequiredValue<std::string, argparse::ValueType::Text> {
+  static void print(std::string& out, const std::string& v) { append_quoted(out, v); }
+  static std::string word(const std::string& v) { return v; }
+};
+template <>
+struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, argparse::ValueType::U64> {
+  static void print(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+  static std::string word(std::uint64_t v) { return std::to_string(v); }
+};
+template <>
+struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, argparse::ValueType::U32> {
+  static void print(std::string& out, std::uint32_t v) { out += std::to_string(v); }
+  static std::string word(std::uint32_t v) { return std::to_string(v); }
+};
+
+// A flag is never absent from matches (the parser records false), but the
+// conversion does not rely on that: a missing flag is a missing argument.
+template <>
+struct FieldType<bool> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(argparse::ValueType::Flag);
+  }
+  static bool take(argparse::Matches& matches, std::string_view id, bool& out) {
+    std::optional<bool> value = matches.take_one<bool>(id);
+    if (!value) return false;
+    out = *value;
+    return true;
+  }
+  static void print(std::string& out, bool v) { out += v ? "true" : "false"; }
+};
+
+// A file path: declared as Path, printed like a text.
+struct PathValue {
+  static constexpr argparse::ValueType kType = argparse::ValueType::Path;
+  static void print(std::string& out, const std::filesystem::path& v) {
+    append_quoted(out, v.native());
+  }
+  static std::string word(const std::filesystem::path& v) { return v.native(); }
+};
+
+// What an optional value holds: a text, a number or a path.
+template <class T>
+using ValueOf =
+    std::conditional_t<std::is_same_v<T, std::filesystem::path>, PathValue, FieldType<T>>;
+
+// Optional values: absent when the argument was not given.
+template <class T>
+struct FieldType<std::optional<T>> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(ValueOf<T>::kType).required(false);
+  }
+  static bool take(argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
+    out = matches.take_one<T>(id);
+    return true;
+  }
+  static void print(std::string& out, const std::optional<T>& v) {
+    if (!v) {
+      out += "None";
+      return;
+    }
+    out += "Some(";
+    ValueOf<T>::print(out, *v);
+    out += ')';
+  }
+  static std::string word(const T& v) { return ValueOf<T>::word(v); }
+};
+
+// Lists: every value in command-line order; empty when none was given.
+template <>
+struct FieldType<std::vector<std::string>> {
+  static constexpr argparse::Arg declare(argparse::Arg arg) {
+    return arg.value_type(argparse::ValueType::Text)
+        .action(argparse::Action::Append)
+        .one_or_more()
+        .required(false);
+  }
+  static bool take(argparse::Matches& matches, std::string_view id, std::vector<std::string>& out) {
+    std::optional<std::vector<std::string>> values = matches.take_all<std::string>(id);
+    if (values) out = std::move(*values);
+    return true;
+  }
+  static void print(std::string& out, const std::vector<std::string>& v) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i != 0) out += ", ";
+      append_quoted(out, v[i]);
+    }
+    out += ']';
+  }
+};
+
+}  // namespace cli

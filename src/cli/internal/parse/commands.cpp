@@ -1,0 +1,19 @@
+#include "kiv/cli/commands.h"
+
+#include "records/command_set.h"
+
+namespace cli {
+
+std::span<const argparse::Command> Commands::declare_subcommands() {
+  return CommandSetTable<Commands>::commands;
+}
+
+bool Commands::is_top_level_command(std::string_view name) {
+  return CommandSetTable<Commands>::has_command(name);
+}
+
+argparse::Result<Commands> Commands::from_matches(argparse::Matches& matches) {
+  return convert_set<Commands>(matches);
+}
+
+}  // namespace cli

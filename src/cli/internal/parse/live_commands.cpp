@@ -1,0 +1,15 @@
+#include "kiv/cli/live_commands.h"
+
+#include "records/command_set.h"
+
+namespace cli {
+
+std::span<const argparse::Command> LiveCommands::declare_subcommands() {
+  return CommandSetTable<LiveCommands>::commands;
+}
+
+argparse::Result<LiveCommands> LiveCommands::from_matches(argparse::Matches& matches) {
+  return convert_set<LiveCommands>(matches);
+}
+
+}  // namespace cli

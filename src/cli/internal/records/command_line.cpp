@@ -1,0 +1,15 @@
+#include "kiv/cli/command_line.h"
+
+#include "kiv/cli/parse.h"
+#include "records/command_set.h"
+
+namespace cli {
+
+std::vector<std::string> command_line(const Commands& command) {
+  std::vector<std::string> words;
+  words.emplace_back(Cli::kName);
+  append_set_words(words, command);
+  return words;
+}
+
+}  // namespace cli

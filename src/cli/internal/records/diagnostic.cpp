@@ -1,0 +1,29 @@
+#include "kiv/cli/diagnostic.h"
+
+#include "kiv/cli/text_form.h"
+#include "records/command_set.h"
+
+namespace cli {
+
+std::string diagnostic(const Commands& command) {
+  std::string out;
+  append_set(out, command);
+  return out;
+}
+
+std::string diagnostic(const LiveCommands& command) {
+  std::string out;
+  append_set(out, command);
+  return out;
+}
+
+std::string diagnostic(const argparse::ParseError& error) {
+  std::string out = "ParseError { kind: ";
+  out += argparse::kind_name(error.kind());
+  out += ", message: ";
+  append_quoted(out, error.message());
+  out += " }";
+  return out;
+}
+
+}  // namespace cli

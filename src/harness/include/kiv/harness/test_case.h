@@ -1,0 +1,175 @@
+// Test case descriptors and the checks that a registry of them can be given
+// at compile time.
+//
+// Declaring a case:
+//
+//   constexpr harness::TestCase parse_send = harness::test("parse_send", [] {
+//     harness::expect_eq(1 + 1, 2);
+//   }).with_kind(harness::Kind::integration);
+//
+// The body is a lambda without captures returning void (the case passes when
+// it returns), int (an exit status: 0 passes, anything else fails) or
+// harness::Outcome. A failed check (see checks.h) stops the case.
+//
+// The source fields come from the compiler at the call of harness::test:
+// write the name literal directly after the opening parenthesis, on the same
+// line, as clang-format leaves it. `start_col` is then the column of the
+// name's first character (after the quote) and `end_col` the column just past
+// its last character, with g++ and with clang alike. `source_path` is relative
+// to the project root because the harness target gives its users
+// -fmacro-prefix-map.
+//
+// The registry is a constexpr array of descriptors sorted by name, byte by
+// byte; the harness runs and lists them in that order and never sorts them:
+//
+//   constexpr std::array registry{live_list, parse_send, parse_stop};
+//   static_assert(harness::is_sorted_and_unique(registry));
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "kiv/harness/outcome.h"
+#include "kiv/harness/source_location.h"
+
+namespace harness {
+
+// Selects the time thresholds of --report-time and --ensure-time; `other`
+// has none.
+enum class Kind : std::uint8_t { unit, integration, doc, other };
+
+// A case expecting a failure passes only by failing, and with
+// `containing` only when the failure message contains `text`.
+struct ExpectedFailure {
+  enum class Mode : std::uint8_t { none, any, containing };
+  Mode mode = Mode::none;
+  std::string_view text{};
+};
+
+using CaseFunction = Outcome (*)();
+
+// A case's name together with where it is written. Only a string literal
+// converts to it, at compile time, and an empty name does not compile.
+struct CaseName {
+  std::string_view text{};
+  SourceLocation where;
+
+  template <std::size_t N>
+  consteval CaseName(const char (&literal)[N],  // NOLINT(google-explicit-constructor)
+                     SourceLocation call = SourceLocation::current())
+      : text(literal, N - 1), where(call) {
+    if (N <= 1) throw "a test name must not be empty";
+      // Move from what the compiler reports to the name's first character.
+#if defined(__clang__)
+    where.column += 1;  // the opening quote
+#else
+    where.column += 2;  // the parenthesis before the quote
+#endif
+  }
+};
+
+struct TestCase {
+  std::string_view name{};
+  bool ignore = false;
+  std::optional<std::string_view> ignore_message{};
+  std::string_view source_path{};
+  std::uint32_t start_line = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_col = 0;
+  ExpectedFailure expected_failure{};
+  // Descriptive only: the case function of such a case does the building (or
+  // the check that building fails); the harness calls it like any other.
+  bool compile_fail = false;
+  bool no_run = false;
+  Kind kind = Kind::unit;
+  CaseFunction function = nullptr;
+
+  constexpr TestCase mark_ignored() const {
+    TestCase changed = *this;
+    changed.ignore = true;
+    return changed;
+  }
+  constexpr TestCase mark_ignored(std::string_view reason) const {
+    TestCase changed = mark_ignored();
+    changed.ignore_message = reason;
+    return changed;
+  }
+  constexpr TestCase expect_failure() const {
+    TestCase changed = *this;
+    changed.expected_failure = {ExpectedFailure::Mode::any, {}};
+    return changed;
+  }
+  constexpr TestCase expect_failure_containing(std::string_view text) const {
+    TestCase changed = *this;
+    changed.expected_failure = {ExpectedFailure::Mode::containing, text};
+    return changed;
+  }
+  constexpr TestCase with_kind(Kind case_kind) const {
+    TestCase changed = *this;
+    changed.kind = case_kind;
+    return changed;
+  }
+  constexpr TestCase mark_compile_fail() const {
+    TestCase changed = *this;
+    changed.compile_fail = true;
+    return changed;
+  }
+  constexpr TestCase mark_no_run() const {
+    TestCase changed = *this;
+    changed.no_run = true;
+    return changed;
+  }
+};
+
+namespace detail {
+
+template <class Body>
+Outcome invoke_body() {
+  using Result = std::invoke_result_t<Body>;
+  if constexpr (std::is_void_v<Result>) {
+    Body{}();
+    return Outcome::success();
+  } else if constexpr (std::is_same_v<Result, Outcome>) {
+    return Body{}();
+  } else {
+    static_assert(std::is_same_v<Result, int>,
+                  "a case body returns void, int (an exit status) or harness::Outcome");
+    return outcome_of_status(Body{}());
+  }
+}
+
+}  // namespace detail
+
+// constexpr rather than consteval: clang 14 crashes on a consteval function
+// taking a CaseName. CaseName itself keeps the name a compile-time literal.
+template <class Body>
+requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> && std::is_invocable_v<Body>
+constexpr TestCase test(CaseName name, Body /*body*/) {
+  TestCase made;
+  made.name = name.text;
+  made.source_path = name.where.file;
+  made.start_line = name.where.line;
+  made.start_col = name.where.column;
+  made.end_line = name.where.line;
+  made.end_col = name.where.column + static_cast<std::uint32_t>(name.text.size());
+  made.function = &detail::invoke_body<Body>;
+  return made;
+}
+
+// True when the names ascend strictly, byte by byte: sorted, no duplicates.
+constexpr bool is_sorted_and_unique(std::span<const TestCase> registry) {
+  for (std::size_t i = 1; i < registry.size(); ++i) {
+    if (!(registry[i - 1].name < registry[i].name)) return false;
+  }
+  return true;
+}
+
+// The first name that occurs more than once, in any registry order.
+std::optional<std::string_view> find_duplicate_name(std::span<const TestCase> registry);
+
+}  // namespace harness

@@ -1,0 +1,102 @@
+#include "report/console_text.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "escaping/utf8.h"
+
+namespace harness {
+
+void write_announcement(Output& out, const RunStart& start) {
+  out.text("\nrunning " + std::to_string(start.case_count) +
+           (start.case_count == 1 ? " test" : " tests"));
+  if (start.shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*start.shuffle_seed) + ")");
+  out.text("\n");
+}
+
+void write_result_word(Output& out, const CaseResult& result) {
+  switch (result.verdict) {
+    case Verdict::passed:
+      out.colored("ok", Color::green);
+      return;
+    case Verdict::failed:
+      out.colored("FAILED", Color::red);
+      return;
+    case Verdict::failed_time_limit:
+      out.colored("FAILED (time limit exceeded)", Color::red);
+      return;
+    case Verdict::ignored:
+      out.colored(result.message.empty() ? "ignored" : "ignored, " + result.message, Color::yellow);
+      return;
+  }
+}
+
+void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
+                const CaseResult& result) {
+  if (!display.shown || !result.time) return;
+  const std::string text = " <" + format_seconds(*result.time) + ">";
+  switch (display.thresholds.level(test.kind, *result.time)) {
+    case TimeLevel::normal:
+      out.text(text);
+      return;
+    case TimeLevel::warning:
+      out.colored(text, Color::yellow);
+      return;
+    case TimeLevel::critical:
+      out.colored(text, Color::red);
+      return;
+  }
+}
+
+void write_running_long(Output& out, const TestCase& test, std::chrono::seconds running_for) {
+  out.text("test " + std::string(test.name) + " has been running for over " +
+           std::to_string(running_for.count()) + " seconds\n");
+}
+
+namespace {
+
+void write_section(Output& out, std::string_view title, const std::vector<NamedResult>& results) {
+  out.text("\n" + std::string(title) + ":\n");
+  std::string outputs;
+  std::vector<std::string_view> names;
+  for (const NamedResult& named : results) {
+    names.push_back(named.test->name);
+    if (named.result.output.empty()) continue;
+    outputs += "---- " + std::string(named.test->name) + " stdout ----\n";
+    append_lossy_utf8(outputs, named.result.output);
+    outputs += '\n';
+  }
+  if (!outputs.empty()) {
+    out.text("\n");
+    out.text(outputs);
+  }
+  out.text("\n" + std::string(title) + ":\n");
+  std::sort(names.begin(), names.end());
+  for (const std::string_view name : names) out.text("    " + std::string(name) + "\n");
+}
+
+}  // namespace
+
+void write_closing_sections(Output& out, const RunSummary& summary, bool show_output) {
+  if (show_output) write_section(out, "successes", summary.successes);
+  if (!summary.failures.empty()) write_section(out, "failures", summary.failures);
+  if (!summary.time_failures.empty()) {
+    write_section(out, "failures (time limit exceeded)", summary.time_failures);
+  }
+  out.text("\ntest result: ");
+  if (summary.failed == 0) {
+    out.colored("ok", Color::green);
+  } else {
+    out.colored("FAILED", Color::red);
+  }
+  std::string counts = ". " + std::to_string(summary.passed) + " passed; " +
+                       std::to_string(summary.failed) + " failed; " +
+                       std::to_string(summary.ignored) + " ignored; " +
+                       std::to_string(summary.measured) + " measured; " +
+                       std::to_string(summary.filtered_out) + " filtered out";
+  if (summary.not_run != 0) counts += "; " + std::to_string(summary.not_run) + " not run";
+  out.text(counts + "; finished in " + format_seconds(summary.elapsed, 2) + "\n\n");
+}
+
+}  // namespace harness

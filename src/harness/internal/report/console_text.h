@@ -1,0 +1,54 @@
+// Pieces of the human-readable report that the pretty and terse formats
+// share: result words, times, the closing sections and the summary.
+#pragma once
+
+#include <string_view>
+
+#include "report/output.h"
+#include "report/reporter.h"
+#include "run/case_result.h"
+
+namespace harness {
+
+// "ok", "FAILED", "FAILED (time limit exceeded)", "ignored" or
+// "ignored, " + reason, coloured.
+void write_result_word(Output& out, const CaseResult& result);
+
+// " <0.001s>" coloured by the case kind's thresholds, when times are shown.
+void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
+                const CaseResult& result);
+
+// "test NAME has been running for over N seconds" and a line end.
+void write_running_long(Output& out, const TestCase& test, std::chrono::seconds running_for);
+
+// The successes section (with --show-output), the failures sections and the
+// summary line.
+void write_closing_sections(Output& out, const RunSummary& summary, bool show_output);
+
+// "\nrunning N tests" and the shuffle seed.
+void write_announcement(Output& out, const RunStart& start);
+
+// What the pretty and terse reporters share: the announcement and the
+// closing sections.
+class ConsoleReporter : public Reporter {
+ public:
+  ConsoleReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+
+  void run_started(const RunStart& start) override {
+    start_ = start;
+    write_announcement(out_, start);
+    out_.event_done();
+  }
+
+  void run_finished(const RunSummary& summary) override {
+    write_closing_sections(out_, summary, style_.show_output);
+    out_.flush();
+  }
+
+ protected:
+  Output& out_;
+  const ReportStyle& style_;
+  RunStart start_;
+};
+
+}  // namespace harness

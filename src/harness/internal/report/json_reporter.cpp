@@ -1,0 +1,94 @@
+#include <chrono>
+
+#include "escaping/json_text.h"
+#include "report/reporters.h"
+
+namespace harness {
+namespace {
+
+double seconds_of(std::chrono::nanoseconds time) {
+  return std::chrono::duration<double>(time).count();
+}
+
+class JsonReporter final : public Reporter {
+ public:
+  JsonReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+
+  void run_started(const RunStart& start) override {
+    JsonObject event;
+    event.text("type", "suite").text("event", "started").number("test_count", start.case_count);
+    if (start.shuffle_seed) event.number("shuffle_seed", *start.shuffle_seed);
+    emit(event);
+  }
+
+  void case_started(const TestCase& test) override {
+    emit(JsonObject().text("type", "test").text("event", "started").text("name", test.name));
+  }
+
+  void case_finished(const TestCase& test, const CaseResult& result) override {
+    JsonObject event;
+    event.text("type", "test").text("name", test.name);
+    switch (result.verdict) {
+      case Verdict::passed:
+        event.text("event", "ok");
+        break;
+      case Verdict::failed:
+        event.text("event", "failed").text("message", result.message);
+        break;
+      case Verdict::failed_time_limit:
+        event.text("event", "failed").text("reason", "time limit exceeded");
+        break;
+      case Verdict::ignored:
+        event.text("event", "ignored");
+        if (!result.message.empty()) event.text("message", result.message);
+        break;
+    }
+    if (style_.time.shown && result.time) event.seconds("exec_time", seconds_of(*result.time));
+    const bool output_shown =
+        is_failure(result.verdict) || (result.verdict == Verdict::passed && style_.show_output);
+    if (output_shown && !result.output.empty()) event.text("stdout", result.output);
+    emit(event);
+  }
+
+  void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
+    out_.text(JsonObject()
+                  .text("type", "test")
+                  .text("event", "timeout")
+                  .text("name", test.name)
+                  .number("seconds", static_cast<std::uint64_t>(running_for.count()))
+                  .line());
+    out_.flush();
+  }
+
+  void run_finished(const RunSummary& summary) override {
+    out_.text(JsonObject()
+                  .text("type", "suite")
+                  .text("event", summary.failed == 0 ? "ok" : "failed")
+                  .number("passed", summary.passed)
+                  .number("failed", summary.failed)
+                  .number("ignored", summary.ignored)
+                  .number("measured", summary.measured)
+                  .number("filtered_out", summary.filtered_out)
+                  .number("not_run", summary.not_run)
+                  .seconds("exec_time", seconds_of(summary.elapsed))
+                  .line());
+    out_.flush();
+  }
+
+ private:
+  void emit(const JsonObject& event) {
+    out_.text(event.line());
+    out_.event_done();
+  }
+
+  Output& out_;
+  const ReportStyle& style_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_json_reporter(Output& out, const ReportStyle& style) {
+  return std::make_unique<JsonReporter>(out, style);
+}
+
+}  // namespace harness

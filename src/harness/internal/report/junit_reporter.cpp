@@ -1,0 +1,105 @@
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "escaping/xml_text.h"
+#include "report/reporters.h"
+
+namespace harness {
+namespace {
+
+std::string seconds_text(std::chrono::nanoseconds time) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.3f", std::chrono::duration<double>(time).count());
+  return digits;
+}
+
+// Collects the results and writes one document when the run ends: one
+// testsuite, a testcase per selected case with a failure or skipped
+// element where it applies.
+class JunitReporter final : public Reporter {
+ public:
+  JunitReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+
+  void run_started(const RunStart& /*start*/) override {}
+  void case_started(const TestCase& /*test*/) override {}
+  void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
+
+  void case_finished(const TestCase& test, const CaseResult& result) override {
+    std::string& xml = cases_;
+    xml += "    <testcase classname=";
+    append_xml_attribute(xml, style_.suite_name);
+    xml += " name=";
+    append_xml_attribute(xml, test.name);
+    xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
+    switch (result.verdict) {
+      case Verdict::passed:
+        if (style_.show_output && !result.output.empty()) {
+          xml += ">\n      <system-out>";
+          append_xml_text(xml, result.output);
+          xml += "</system-out>\n    </testcase>\n";
+        } else {
+          xml += "/>\n";
+        }
+        return;
+      case Verdict::failed:
+      case Verdict::failed_time_limit: {
+        const bool timed_out = result.verdict == Verdict::failed_time_limit;
+        xml += ">\n      <failure type=";
+        append_xml_attribute(xml, timed_out ? "time limit exceeded" : "failure");
+        xml += " message=";
+        append_xml_attribute(xml, timed_out ? "time limit exceeded" : result.message);
+        xml += ">";
+        append_xml_text(xml, result.output);
+        xml += "</failure>\n    </testcase>\n";
+        return;
+      }
+      case Verdict::ignored:
+        xml += ">\n      <skipped";
+        if (!result.message.empty()) {
+          xml += " message=";
+          append_xml_attribute(xml, result.message);
+        }
+        xml += "/>\n    </testcase>\n";
+        return;
+    }
+  }
+
+  void run_finished(const RunSummary& summary) override {
+    for (const TestCase* test : summary.not_run_cases) {
+      cases_ += "    <testcase classname=";
+      append_xml_attribute(cases_, style_.suite_name);
+      cases_ += " name=";
+      append_xml_attribute(cases_, test->name);
+      cases_ +=
+          " time=\"0.000\">\n      <skipped message=\"not run: an earlier case failed and "
+          "--fail-fast stopped the run\"/>\n    </testcase>\n";
+    }
+    const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+    document += "  <testsuite name=";
+    append_xml_attribute(document, style_.suite_name);
+    document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
+                std::to_string(summary.failed) + "\" errors=\"0\" skipped=\"" +
+                std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
+                seconds_text(summary.elapsed) + "\">\n";
+    document += cases_;
+    document += "  </testsuite>\n</testsuites>\n";
+    out_.text(document);
+    out_.flush();
+  }
+
+ private:
+  Output& out_;
+  const ReportStyle& style_;
+  std::string cases_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_junit_reporter(Output& out, const ReportStyle& style) {
+  return std::make_unique<JunitReporter>(out, style);
+}
+
+}  // namespace harness

@@ -1,0 +1,17 @@
+// --list: the selected cases in registry order.
+#pragma once
+
+#include <span>
+
+#include "command_line/options.h"
+#include "report/output.h"
+#include "run/selection.h"
+
+namespace harness {
+
+// Pretty (and JUnit): "NAME: test" lines, then the totals. Terse: the lines
+// only. JSON: a discovery event, one event per case with its descriptor
+// fields, and a completed event with the counts.
+void write_listing(Output& out, Format format, std::span<const PlannedCase> cases);
+
+}  // namespace harness

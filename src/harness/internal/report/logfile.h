@@ -1,0 +1,13 @@
+// --logfile: one line per result, "RESULT NAME" and the time when times are
+// shown.
+#pragma once
+
+#include "kiv/harness/test_case.h"
+#include "report/output.h"
+#include "run/case_result.h"
+
+namespace harness {
+
+void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time);
+
+}  // namespace harness

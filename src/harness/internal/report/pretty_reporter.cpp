@@ -1,0 +1,45 @@
+#include <string>
+
+#include "report/console_text.h"
+#include "report/reporters.h"
+
+namespace harness {
+namespace {
+
+class PrettyReporter final : public ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void case_started(const TestCase& test) override {
+    if (!start_.one_at_a_time) return;
+    write_test_prefix(test);
+    // At once: should the case end the process, its name is the last line.
+    out_.flush();
+  }
+
+  void case_finished(const TestCase& test, const CaseResult& result) override {
+    if (!start_.one_at_a_time) write_test_prefix(test);
+    write_result_word(out_, result);
+    write_time(out_, style_.time, test, result);
+    out_.text("\n");
+    out_.event_done();
+  }
+
+  void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
+    write_running_long(out_, test, running_for);
+    out_.flush();
+  }
+
+ private:
+  void write_test_prefix(const TestCase& test) {
+    out_.text("test " + std::string(test.name) + " ... ");
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const ReportStyle& style) {
+  return std::make_unique<PrettyReporter>(out, style);
+}
+
+}  // namespace harness

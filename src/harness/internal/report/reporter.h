@@ -1,0 +1,72 @@
+// The console reports (pretty, terse, JSON, JUnit) behind one event
+// interface. Events arrive one at a time, in this order: run_started once;
+// per case case_started, then case_finished, with case_running_long in
+// between for a case still running after the long-running time (more than
+// one worker only); run_finished once. Each event's text is flushed to the
+// output when the event is done.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line/options.h"
+#include "kiv/harness/test_case.h"
+#include "report/output.h"
+#include "report/time_thresholds.h"
+#include "run/case_result.h"
+
+namespace harness {
+
+struct RunStart {
+  std::size_t case_count = 0;
+  std::optional<std::uint64_t> shuffle_seed;
+  // One worker: a case's result line starts when the case starts.
+  bool one_at_a_time = false;
+};
+
+struct NamedResult {
+  const TestCase* test = nullptr;
+  CaseResult result;
+};
+
+struct RunSummary {
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t measured = 0;
+  std::size_t filtered_out = 0;
+  // Selected cases that --fail-fast kept from starting.
+  std::size_t not_run = 0;
+  std::chrono::nanoseconds elapsed{0};
+  // In result order. `successes` is kept only with --show-output.
+  std::vector<NamedResult> failures;
+  std::vector<NamedResult> time_failures;
+  std::vector<NamedResult> successes;
+  std::vector<const TestCase*> not_run_cases;
+};
+
+struct ReportStyle {
+  bool show_output = false;
+  TimeDisplay time;
+  // Names the JUnit test suite and the class of its test cases.
+  std::string suite_name;
+};
+
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+  virtual void run_started(const RunStart& start) = 0;
+  virtual void case_started(const TestCase& test) = 0;
+  virtual void case_finished(const TestCase& test, const CaseResult& result) = 0;
+  virtual void case_running_long(const TestCase& test, std::chrono::seconds running_for) = 0;
+  virtual void run_finished(const RunSummary& summary) = 0;
+};
+
+std::unique_ptr<Reporter> make_reporter(Format format, Output& out, const ReportStyle& style);
+
+}  // namespace harness

@@ -1,0 +1,66 @@
+#include <string>
+
+#include "report/console_text.h"
+#include "report/reporters.h"
+
+namespace harness {
+namespace {
+
+class TerseReporter final : public ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void case_started(const TestCase& /*test*/) override {}
+
+  void case_finished(const TestCase& test, const CaseResult& result) override {
+    switch (result.verdict) {
+      case Verdict::passed:
+        write_character(".", Color::green);
+        break;
+      case Verdict::ignored:
+        write_character("i", Color::yellow);
+        break;
+      case Verdict::failed:
+      case Verdict::failed_time_limit:
+        // A failed case gets a line of its own, so that it shows at once.
+        if (column_ != 0) write_progress();
+        ++count_;
+        out_.text(std::string(test.name) + " --- ");
+        write_result_word(out_, result);
+        out_.text("\n");
+        break;
+    }
+    out_.event_done();
+  }
+
+  void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
+    if (column_ != 0) write_progress();
+    write_running_long(out_, test, running_for);
+    out_.flush();
+  }
+
+ private:
+  static constexpr std::size_t row_length = 87;
+
+  void write_character(std::string_view character, Color color) {
+    out_.colored(character, color);
+    ++count_;
+    if (++column_ == row_length) write_progress();
+  }
+
+  void write_progress() {
+    out_.text(" " + std::to_string(count_) + "/" + std::to_string(start_.case_count) + "\n");
+    column_ = 0;
+  }
+
+  std::size_t count_ = 0;
+  std::size_t column_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_terse_reporter(Output& out, const ReportStyle& style) {
+  return std::make_unique<TerseReporter>(out, style);
+}
+
+}  // namespace harness

@@ -1,0 +1,48 @@
+// The warning and critical times of --report-time and --ensure-time, per
+// case kind.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "command_line/environment.h"
+#include "kiv/harness/test_case.h"
+
+namespace harness {
+
+struct TimeThreshold {
+  std::chrono::milliseconds warn;
+  std::chrono::milliseconds critical;
+};
+
+enum class TimeLevel : std::uint8_t { normal, warning, critical };
+
+struct TimeThresholds {
+  TimeThreshold unit{std::chrono::milliseconds{50}, std::chrono::milliseconds{100}};
+  TimeThreshold integration{std::chrono::milliseconds{500}, std::chrono::milliseconds{1000}};
+  TimeThreshold doc{std::chrono::milliseconds{500}, std::chrono::milliseconds{1000}};
+
+  // A case of kind `other` has none.
+  std::optional<TimeThreshold> for_kind(Kind kind) const;
+  // Over the warning time, over the critical time, or neither.
+  TimeLevel level(Kind kind, std::chrono::nanoseconds time) const;
+};
+
+// Whether times are shown, and against which thresholds.
+struct TimeDisplay {
+  bool shown = false;
+  TimeThresholds thresholds;
+};
+
+// Defaults overridden by KIV_TEST_TIME_UNIT, KIV_TEST_TIME_INTEGRATION and
+// KIV_TEST_TIME_DOCTEST, each "WARN_MS,CRITICAL_MS" with WARN_MS <=
+// CRITICAL_MS. The error names the variable and its value.
+std::variant<TimeThresholds, std::string> thresholds_from_environment(const Environment& env);
+
+// "0.001s": seconds with three decimals, as result lines and logfiles show.
+std::string format_seconds(std::chrono::nanoseconds time, int decimals = 3);
+
+}  // namespace harness

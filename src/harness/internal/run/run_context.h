@@ -1,0 +1,31 @@
+// What a run takes from the process (arguments, environment, console,
+// clock), so that the harness's own tests can run a registry in-process.
+#pragma once
+
+#include <chrono>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "command_line/environment.h"
+#include "kiv/harness/test_case.h"
+#include "report/sink.h"
+#include "run/clock.h"
+
+namespace harness {
+
+// What run() takes from the process, replaceable for the harness's own
+// tests.
+struct RunContext {
+  std::vector<std::string_view> args;  // the program path first
+  Environment environment;
+  Sink* out = nullptr;
+  Sink* err = nullptr;
+  bool out_is_terminal = false;
+  Clock clock = &steady_now;
+  std::chrono::seconds long_running_after{60};
+};
+
+int run_with(const RunContext& context, std::span<const TestCase> registry);
+
+}  // namespace harness

@@ -1,0 +1,81 @@
+#include "run/run_session.h"
+
+#include <utility>
+
+#include "report/logfile.h"
+
+namespace harness {
+
+RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
+                       const SessionSettings& settings)
+    : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
+
+void RunSession::started(const TestCase& test) {
+  ++started_;
+  reporter_.case_started(test);
+}
+
+void RunSession::finished(const TestCase& test, CaseResult result) {
+  if (result.verdict == Verdict::passed && settings_.time_limits && result.time) {
+    const auto limit = settings_.time_limits->for_kind(test.kind);
+    if (limit && *result.time > limit->critical) result.verdict = Verdict::failed_time_limit;
+  }
+  reporter_.case_finished(test, result);
+  if (log_ != nullptr) write_log_line(*log_, test, result, settings_.log_times);
+  switch (result.verdict) {
+    case Verdict::passed:
+      ++totals_.passed;
+      if (settings_.show_output) totals_.successes.push_back({&test, std::move(result)});
+      break;
+    case Verdict::failed:
+      ++totals_.failed;
+      totals_.failures.push_back({&test, std::move(result)});
+      stopped_ = stopped_ || settings_.fail_fast;
+      break;
+    case Verdict::failed_time_limit:
+      ++totals_.failed;
+      totals_.time_failures.push_back({&test, std::move(result)});
+      stopped_ = stopped_ || settings_.fail_fast;
+      break;
+    case Verdict::ignored:
+      ++totals_.ignored;
+      break;
+  }
+}
+
+void RunSession::running_long(const TestCase& test, std::chrono::seconds running_for) {
+  reporter_.case_running_long(test, running_for);
+}
+
+void RunSession::uncaptured_report(std::string_view report) {
+  err_.text(report);
+  err_.flush();
+}
+
+void RunSession::flush_if_due() {
+  out_.flush_if_due();
+}
+
+bool RunSession::may_start_more() const {
+  return !stopped_ && !output_error();
+}
+
+std::optional<std::string> RunSession::output_error() const {
+  if (out_.error()) return out_.error();
+  if (log_ != nullptr && log_->error()) return log_->error();
+  return std::nullopt;
+}
+
+RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapsed) {
+  RunSummary summary = std::move(totals_);
+  summary.filtered_out = plan.filtered_out;
+  summary.elapsed = elapsed;
+  // Runners start cases in plan order, and every started case finishes.
+  for (std::size_t i = started_; i < plan.cases.size(); ++i) {
+    summary.not_run_cases.push_back(plan.cases[i].test);
+  }
+  summary.not_run = summary.not_run_cases.size();
+  return summary;
+}
+
+}  // namespace harness

@@ -1,0 +1,60 @@
+// The bookkeeping of one run between the runners and the report: counts,
+// the results the closing sections need, the logfile, --ensure-time and
+// --fail-fast. Runners call it one event at a time (under their lock).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "report/output.h"
+#include "report/reporter.h"
+#include "report/time_thresholds.h"
+#include "run/case_result.h"
+#include "run/selection.h"
+
+namespace harness {
+
+struct SessionSettings {
+  bool fail_fast = false;
+  bool show_output = false;
+  // Set with --ensure-time: a passed case over its critical time fails.
+  std::optional<TimeThresholds> time_limits;
+  bool log_times = false;
+};
+
+class RunSession {
+ public:
+  RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
+             const SessionSettings& settings);
+
+  void started(const TestCase& test);
+  void finished(const TestCase& test, CaseResult result);
+  void running_long(const TestCase& test, std::chrono::seconds running_for);
+  // A failure report of a case whose output is not captured.
+  void uncaptured_report(std::string_view report);
+  // Sends console text that has gathered for 100 ms; runners call it when
+  // they wake while waiting.
+  void flush_if_due();
+
+  // False after an output error, or after a failure with --fail-fast.
+  bool may_start_more() const;
+  // The first output error (console or logfile), described.
+  std::optional<std::string> output_error() const;
+
+  // Cases of `plan` that never started count as not run.
+  RunSummary summary(const Plan& plan, std::chrono::nanoseconds elapsed);
+
+ private:
+  Reporter& reporter_;
+  Output& out_;
+  Output& err_;
+  Output* log_;
+  const SessionSettings& settings_;
+  RunSummary totals_;
+  std::size_t started_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace harness

@@ -1,0 +1,20 @@
+// Thread mode: a pool of worker threads takes the planned cases in plan
+// order; each worker names itself after the case it runs, captures its
+// output through the standard streams and reports through the session
+// under one lock. The pool starts with one worker and grows to the worker
+// count once the run has lasted a millisecond. The calling thread waits
+// and, with more than one worker, watches for cases running long.
+#pragma once
+
+#include <span>
+
+#include "run/run_session.h"
+#include "run/runner_settings.h"
+#include "run/selection.h"
+
+namespace harness {
+
+void run_in_threads(std::span<const PlannedCase> plan, const RunnerSettings& settings,
+                    RunSession& session);
+
+}  // namespace harness

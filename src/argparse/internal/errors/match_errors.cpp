@@ -9,8 +9,8 @@
 #include "errors/suggestions.h"
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
-#include "kiv/argparse/detail/value_text.h"
 #include "kiv/argparse/parser.h"
+#include "kiv/text/utf8.h"
 
 namespace argparse::detail {
 namespace {
@@ -48,21 +48,15 @@ std::string similar_tip(std::string_view what, std::string_view prefix, std::str
 
 std::string lossy_text(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t length = 0;
-    for (std::size_t k = 1; k <= 4 && i + k <= text.size(); ++k) {
-      if (is_valid_utf8(text.substr(i, k))) {
-        length = k;
-        break;
-      }
-    }
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const text::Utf8Step step = text::decode_utf8(text, at);
+    if (step.valid) {
+      out += text.substr(at, step.length);
+      at += step.length;
     } else {
-      out += text.substr(i, length);
-      i += length;
+      out += "\xEF\xBF\xBD";
+      ++at;
     }
   }
   return out;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "escaping/utf8.h"
+#include "kiv/text/utf8.h"
 
 namespace harness {
 
@@ -64,7 +64,7 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
     names.push_back(named.test->name);
     if (named.result.output.empty()) continue;
     outputs += "---- " + std::string(named.test->name) + " stdout ----\n";
-    append_lossy_utf8(outputs, named.result.output);
+    text::append_lossy_utf8(outputs, named.result.output);
     outputs += '\n';
   }
   if (!outputs.empty()) {

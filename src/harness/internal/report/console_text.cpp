@@ -8,10 +8,10 @@
 
 namespace harness {
 
-void write_announcement(Output& out, const RunStart& start) {
-  out.text("\nrunning " + std::to_string(start.case_count) +
-           (start.case_count == 1 ? " test" : " tests"));
-  if (start.shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*start.shuffle_seed) + ")");
+void write_announcement(Output& out, std::size_t case_count,
+                        std::optional<std::uint64_t> shuffle_seed) {
+  out.text("\nrunning " + std::to_string(case_count) + (case_count == 1 ? " test" : " tests"));
+  if (shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*shuffle_seed) + ")");
   out.text("\n");
 }
 

@@ -73,19 +73,16 @@ struct Settings {
   std::chrono::seconds long_running_after{60};
 };
 
-// `argv` holds the program path first. Parses the command line (-Z only
-// when KIV_TEST_UNSTABLE=1) and decides capture: off with --no-capture or
-// KIV_TEST_NOCAPTURE set to anything but "0". Enough for --help and --list.
+// `argv` holds the program path first. Parses the command line and decides
+// capture, which is enough for --help and --list. The environment variables
+// and their effects are the table of the harness README.
 std::variant<Settings, HarnessError> read_settings(std::span<const std::string_view> argv,
                                                    const Environment& env);
 
-// What only a run needs, so that --help and --list never fail on it:
-// KIV_TEST_THREADS when --test-threads is absent; KIV_TEST_ISOLATION
-// ("thread" or "process") unless --force-run-in-process; under -Z
-// unstable-options KIV_TEST_SHUFFLE_SEED and KIV_TEST_SHUFFLE, and the
-// KIV_TEST_TIME_* thresholds with --report-time or --ensure-time.
+// What only a run needs, so that --help and --list never fail on it: the
+// worker count, the isolation, the shuffle seed and the time thresholds.
 // `clock_seed` seeds a shuffle that names no seed. The error names the
-// variable and its value.
+// environment variable and its value.
 std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,
                                        std::uint64_t (*clock_seed)());
 

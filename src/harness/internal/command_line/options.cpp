@@ -46,7 +46,7 @@ std::string unstable_message(std::string_view what) {
 
 // The bindings: each makes an Apply from the member it sets.
 
-// A flag that sets its member to `value`.
+// A flag that sets its member to `Value`.
 template <auto Member, auto Value = true>
 std::optional<HarnessError> set(Settings& settings, const OptionSpec& /*spec*/,
                                 std::string_view /*value*/) {
@@ -54,7 +54,7 @@ std::optional<HarnessError> set(Settings& settings, const OptionSpec& /*spec*/,
   return std::nullopt;
 }
 
-// A value kept as written, or appended to the member's list.
+// A value kept as written.
 template <auto Member>
 std::optional<HarnessError> keep(Settings& settings, const OptionSpec& /*spec*/,
                                  std::string_view value) {
@@ -62,6 +62,7 @@ std::optional<HarnessError> keep(Settings& settings, const OptionSpec& /*spec*/,
   return std::nullopt;
 }
 
+// A value appended to the member's list.
 template <auto Member>
 std::optional<HarnessError> append(Settings& settings, const OptionSpec& /*spec*/,
                                    std::string_view value) {

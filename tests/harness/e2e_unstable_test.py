@@ -304,11 +304,12 @@ class ProcessIsolation(unittest.TestCase):
     def test_each_child_is_named_after_its_case(self):
         self.assertEqual(run(["thread_name"], self.PROCESS).status, 0)
 
-    def test_isolation_variable_takes_thread_or_process(self):
-        self.assertEqual(run(["pass_plain"], {"KIV_TEST_ISOLATION": "thread"}).status, 0)
+    def test_isolation_variable_takes_thread_process_or_case(self):
+        for mode in ("thread", "process", "case"):
+            self.assertEqual(run(["pass_plain"], {"KIV_TEST_ISOLATION": mode}).status, 0)
         result = run(["pass_plain"], {"KIV_TEST_ISOLATION": "fork"})
         self.assertEqual(result.err, "error: the environment variable KIV_TEST_ISOLATION is `fork`; "
-                         "it should be `thread` or `process`\n")
+                         "it should be `thread`, `process` or `case`\n")
         self.assertEqual(result.status, 101)
 
     def test_excluding_expected_failures(self):

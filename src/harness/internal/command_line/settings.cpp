@@ -37,8 +37,52 @@ std::variant<Isolation, HarnessError> isolation(const Settings& settings, const 
   if (settings.force_run_in_process) return Isolation::threads;
   const auto variable = env("KIV_TEST_ISOLATION");
   if (!variable || *variable == "thread") return Isolation::threads;
-  if (*variable == "process") return Isolation::processes;
-  return bad_variable("KIV_TEST_ISOLATION", *variable, "`thread` or `process`");
+  if (*variable == "process") return Isolation::workers;
+  if (*variable == "case") return Isolation::cases;
+  return bad_variable("KIV_TEST_ISOLATION", *variable, "`thread`, `process` or `case`");
+}
+
+// "SECONDS", a positive decimal number with at most three decimals.
+std::optional<std::chrono::milliseconds> parse_seconds(std::string_view text) {
+  constexpr std::uint64_t most_seconds = 1'000'000'000;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (whole.empty() || (point != std::string_view::npos && fraction.empty()) ||
+      fraction.size() > 3 || whole.front() == '+') {
+    return std::nullopt;
+  }
+  const auto seconds = parse_unsigned(whole, most_seconds);
+  if (!std::holds_alternative<std::uint64_t>(seconds)) return std::nullopt;
+  std::uint64_t milliseconds = std::get<std::uint64_t>(seconds) * 1000;
+  std::uint64_t scale = 100;
+  for (const char digit : fraction) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    milliseconds += static_cast<std::uint64_t>(digit - '0') * scale;
+    scale /= 10;
+  }
+  if (milliseconds == 0) return std::nullopt;
+  return std::chrono::milliseconds{static_cast<std::int64_t>(milliseconds)};
+}
+
+// A deadline needs a process to kill; a case on a thread cannot be stopped.
+std::variant<std::optional<std::chrono::milliseconds>, HarnessError> case_timeout(
+    const Settings& settings, const Environment& env) {
+  const auto variable = env("KIV_TEST_TIMEOUT");
+  if (!variable) return std::optional<std::chrono::milliseconds>{};
+  const auto timeout = parse_seconds(*variable);
+  if (!timeout) {
+    return bad_variable("KIV_TEST_TIMEOUT", *variable,
+                        "a number of seconds above 0 (at most three decimals)");
+  }
+  if (settings.isolation == Isolation::threads) {
+    return HarnessError::usage(
+        "the environment variable KIV_TEST_TIMEOUT needs KIV_TEST_ISOLATION=process or "
+        "KIV_TEST_ISOLATION=case: a case running on a thread of the test process cannot be "
+        "stopped");
+  }
+  return std::optional<std::chrono::milliseconds>{*timeout};
 }
 
 std::variant<std::optional<std::uint64_t>, HarnessError> shuffle_seed(
@@ -125,6 +169,10 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
   auto chosen_isolation = isolation(settings, env);
   if (auto* error = std::get_if<HarnessError>(&chosen_isolation)) return std::move(*error);
   settings.isolation = std::get<Isolation>(chosen_isolation);
+
+  auto timeout = case_timeout(settings, env);
+  if (auto* error = std::get_if<HarnessError>(&timeout)) return std::move(*error);
+  settings.case_timeout = std::get<std::optional<std::chrono::milliseconds>>(timeout);
 
   auto seed = shuffle_seed(settings, env, clock_seed);
   if (auto* error = std::get_if<HarnessError>(&seed)) return std::move(*error);

@@ -29,7 +29,9 @@ enum class Format : std::uint8_t { pretty, terse, json, junit };
 // What happens to cases marked ignored: reported as ignored without running
 // (the default), run like the others, or the only ones selected and run.
 enum class IgnoredCases : std::uint8_t { report, include, only };
-enum class Isolation : std::uint8_t { threads, processes };
+// Where cases run: on threads of this process, in worker processes that
+// run one case after another, or in a fresh process for every case.
+enum class Isolation : std::uint8_t { threads, workers, cases };
 
 struct Settings {
   // Given by the command line; each is bound to its option in options.cpp.
@@ -65,6 +67,8 @@ struct Settings {
   // Decided by settle_run, for a run only.
   std::size_t threads = 1;  // workers, at least 1
   Isolation isolation = Isolation::threads;
+  // KIV_TEST_TIMEOUT: how long a case may run in a process of its own.
+  std::optional<std::chrono::milliseconds> case_timeout;
   TimeDisplay time;  // shown with --report-time or --ensure-time
 
   // The process's clock and the time after which a case running alongside

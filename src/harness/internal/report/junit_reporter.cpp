@@ -72,9 +72,9 @@ class JunitReporter final : public Reporter {
       append_xml_attribute(cases_, settings_.suite_name);
       cases_ += " name=";
       append_xml_attribute(cases_, test->name);
-      cases_ +=
-          " time=\"0.000\">\n      <skipped message=\"not run: an earlier case failed and "
-          "--fail-fast stopped the run\"/>\n    </testcase>\n";
+      cases_ += " time=\"0.000\">\n      <skipped message=";
+      append_xml_attribute(cases_, "not run: " + summary.not_run_reason);
+      cases_ += "/>\n    </testcase>\n";
     }
     const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";

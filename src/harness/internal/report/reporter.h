@@ -33,8 +33,10 @@ struct RunSummary {
   std::size_t ignored = 0;
   std::size_t measured = 0;
   std::size_t filtered_out = 0;
-  // Selected cases that --fail-fast kept from starting.
+  // Selected cases that did not finish: --fail-fast kept them from
+  // starting, or a signal ended the run; the reason, for the reports.
   std::size_t not_run = 0;
+  std::string not_run_reason = "an earlier case failed and --fail-fast stopped the run";
   std::chrono::nanoseconds elapsed{0};
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;

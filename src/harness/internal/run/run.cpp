@@ -21,6 +21,7 @@
 #include "run/run_session.h"
 #include "run/selection.h"
 #include "run/shuffle.h"
+#include "run/signal_guard.h"
 #include "run/thread_runner.h"
 
 namespace harness {
@@ -45,6 +46,23 @@ bool colored(ColorChoice choice, bool capture, bool terminal) {
       break;
   }
   return capture && terminal;
+}
+
+// Why the cases that did not finish were not run.
+std::string stop_reason(const CaughtSignal& caught) {
+  if (!caught.crash) return "the run was interrupted by " + describe_signal(caught.number);
+  if (caught.test == nullptr) {
+    return describe_signal(caught.number) + " on a thread that runs no case ended the run";
+  }
+  return "the case `" + std::string(caught.test->name) + "` received " +
+         describe_signal(caught.number) + ", which ended the run";
+}
+
+std::string stop_advice(const CaughtSignal& caught, const Settings& settings) {
+  if (caught.crash) {
+    return "; run with KIV_TEST_ISOLATION=process to have a crash fail only its own case";
+  }
+  return settings.isolation == Isolation::threads ? "" : "; every case's process was killed";
 }
 
 // The logfile, closed when the run ends.
@@ -106,10 +124,24 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
 
   const auto started = settings.clock();
   reporter->run_started(plan.cases.size());
-  if (settings.isolation == Isolation::processes) {
-    run_in_processes(plan.cases, settings, session);
-  } else {
-    run_in_threads(plan.cases, settings, session);
+  std::optional<CaughtSignal> caught;
+  {
+    SignalGuard guard(settings.isolation == Isolation::threads);
+    caught = settings.isolation == Isolation::threads
+                 ? run_in_threads(plan.cases, settings, session, guard)
+                 : run_in_processes(plan.cases, settings, session, guard);
+    // A signal while cases ran on this very thread is noticed here.
+    if (!caught) caught = guard.caught();
+    if (caught) {
+      RunSummary summary = session.summary(plan, settings.clock() - started);
+      summary.not_run_reason = stop_reason(*caught);
+      reporter->run_finished(summary);
+      if (log) log->flush();
+      if (log_file) std::fflush(log_file.get());
+      err.text("error: " + stop_reason(*caught) + stop_advice(*caught, settings) + "\n");
+      err.flush();
+      guard.end_process(*caught);
+    }
   }
   const RunSummary summary = session.summary(plan, settings.clock() - started);
   reporter->run_finished(summary);
@@ -136,7 +168,7 @@ bool reserve_if_closed(int descriptor) {
 
 int run(int argc, char** argv, std::span<const TestCase> registry) {
   // A closed pipe is an output error to report, not a death by signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  ignore_broken_pipes();
   const bool stdout_closed = reserve_if_closed(STDOUT_FILENO);
   reserve_if_closed(STDERR_FILENO);
   reserve_if_closed(STDIN_FILENO);

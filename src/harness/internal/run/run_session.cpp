@@ -1,26 +1,34 @@
 #include "run/run_session.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "report/logfile.h"
 
 namespace harness {
 
+bool exceeds_time_limit(const Settings& settings, const TestCase& test,
+                        std::chrono::nanoseconds time) {
+  if (!settings.ensure_time) return false;
+  const auto limit = settings.time.thresholds.for_kind(test.kind);
+  return limit && time > limit->critical;
+}
+
 RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
                        const Settings& settings)
     : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
 
 void RunSession::started(const TestCase& test) {
-  ++started_;
   reporter_.case_started(test);
 }
 
 void RunSession::finished(const TestCase& test, CaseResult result) {
   // --ensure-time: a passed case over its critical time fails.
-  if (result.verdict == Verdict::passed && settings_.ensure_time && result.time) {
-    const auto limit = settings_.time.thresholds.for_kind(test.kind);
-    if (limit && *result.time > limit->critical) result.verdict = Verdict::failed_time_limit;
+  if (result.verdict == Verdict::passed && result.time &&
+      exceeds_time_limit(settings_, test, *result.time)) {
+    result.verdict = Verdict::failed_time_limit;
   }
+  finished_.push_back(&test);
   reporter_.case_finished(test, result);
   if (log_ != nullptr) write_log_line(*log_, test, result, settings_.time.shown);
   switch (result.verdict) {
@@ -71,9 +79,13 @@ RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapse
   RunSummary summary = std::move(totals_);
   summary.filtered_out = plan.filtered_out;
   summary.elapsed = elapsed;
-  // Runners start cases in plan order, and every started case finishes.
-  for (std::size_t i = started_; i < plan.cases.size(); ++i) {
-    summary.not_run_cases.push_back(plan.cases[i].test);
+  // A run stopped early (--fail-fast, an output error, a signal) leaves
+  // cases that never started or never finished.
+  if (finished_.size() < plan.cases.size()) {
+    const std::unordered_set<const TestCase*> finished(finished_.begin(), finished_.end());
+    for (const PlannedCase& planned : plan.cases) {
+      if (!finished.contains(planned.test)) summary.not_run_cases.push_back(planned.test);
+    }
   }
   summary.not_run = summary.not_run_cases.size();
   return summary;

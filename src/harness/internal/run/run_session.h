@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "command_line/settings.h"
 #include "report/output.h"
@@ -15,6 +16,11 @@
 #include "run/selection.h"
 
 namespace harness {
+
+// Whether --ensure-time turns a passed case that ran for `time` into a
+// time-limit failure.
+bool exceeds_time_limit(const Settings& settings, const TestCase& test,
+                        std::chrono::nanoseconds time);
 
 class RunSession {
  public:
@@ -34,7 +40,7 @@ class RunSession {
   // The first output error (console or logfile), described.
   std::optional<std::string> output_error() const;
 
-  // Cases of `plan` that never started count as not run.
+  // Cases of `plan` that did not finish count as not run.
   RunSummary summary(const Plan& plan, std::chrono::nanoseconds elapsed);
 
  private:
@@ -44,7 +50,7 @@ class RunSession {
   Output* log_;
   const Settings& settings_;
   RunSummary totals_;
-  std::size_t started_ = 0;
+  std::vector<const TestCase*> finished_;
   bool stopped_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -17,16 +18,19 @@ namespace {
 
 class ThreadPoolRun {
  public:
-  ThreadPoolRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session)
+  ThreadPoolRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session,
+                const SignalGuard& guard)
       : plan_(plan),
         settings_(settings),
         session_(session),
+        guard_(guard),
         running_(std::min(settings.threads, plan.size())) {}
 
-  void run() {
-    if (plan_.empty()) return;
-    std::optional<StreamCapture> capture;
-    if (settings_.capture) capture.emplace();
+  // After a signal the workers may still be running cases: they are
+  // detached and the object must outlive them (the process ends soon).
+  std::optional<CaughtSignal> run() {
+    if (plan_.empty()) return std::nullopt;
+    if (settings_.capture) capture_.emplace();
     // No more threads than cases; the long-running line still goes by the
     // worker count asked for.
     const std::size_t thread_count = std::min(settings_.threads, plan_.size());
@@ -36,13 +40,20 @@ class ThreadPoolRun {
     if (workers.empty()) {  // no thread to be had: run them here
       active_ = 1;
       work(0);
-      return;
+      return std::nullopt;
     }
     if (thread_count > 1 && !finished_within(ramp_up_delay)) {
       add_workers(workers, thread_count);
     }
-    watch(settings_.threads > 1);
-    for (std::thread& worker : workers) worker.join();
+    const auto caught = watch(settings_.threads > 1);
+    for (std::thread& worker : workers) {
+      if (caught) {
+        worker.detach();
+      } else {
+        worker.join();
+      }
+    }
+    return caught;
   }
 
  private:
@@ -78,11 +89,15 @@ class ThreadPoolRun {
     const TestCase* test;
     std::chrono::steady_clock::time_point since;
     bool reported_long;
+    const std::string* output;  // what it wrote so far, while captured
   };
 
   void work(std::size_t slot) {
+    // A case that overflows its stack still gets its crash reported.
+    std::optional<AlternateSignalStack> signal_stack;
+    if (guard_.catches_crashes()) signal_stack.emplace();
     std::unique_lock lock(mutex_);
-    while (next_ < plan_.size() && session_.may_start_more()) {
+    while (!abandoned_ && next_ < plan_.size() && session_.may_start_more()) {
       const PlannedCase& planned = plan_[next_++];
       const TestCase& test = *planned.test;
       session_.started(test);
@@ -90,11 +105,13 @@ class ThreadPoolRun {
         session_.finished(test, ignored_result(test));
         continue;
       }
-      running_[slot] = Running{&test, std::chrono::steady_clock::now(), false};
+      CaseResult result;
+      running_[slot] = Running{&test, std::chrono::steady_clock::now(), false, &result.output};
       lock.unlock();
-      CaseResult result = run_case(test);
+      run_case(test, result);
       lock.lock();
       running_[slot].reset();
+      if (abandoned_) return;
       if (!settings_.capture && !result.output.empty()) {
         session_.uncaptured_report(result.output);
         result.output.clear();
@@ -104,28 +121,32 @@ class ThreadPoolRun {
     if (++finished_workers_ == active_) all_finished_.notify_one();
   }
 
-  CaseResult run_case(const TestCase& test) {
+  void run_case(const TestCase& test, CaseResult& result) {
     name_this_thread(test.name);
-    CaseResult result;
     if (settings_.capture) StreamCapture::capture_this_thread_into(&result.output);
+    SignalGuard::set_running_case(&test);
     const auto start = settings_.clock();
     Execution execution = execute_case(test);
     result.time = settings_.clock() - start;
+    SignalGuard::set_running_case(nullptr);
     StreamCapture::capture_this_thread_into(nullptr);
     result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
     result.message = std::move(execution.message);
     result.message_is_note = execution.message_is_note;
     // Without capture the report alone is kept, for the caller to print.
     result.output += execution.report;
-    return result;
   }
 
   // Waits for the workers, sending console text that has gathered; with
   // `report_long`, reports each case once when it has run for the
-  // long-running time.
-  void watch(bool report_long) {
+  // long-running time. Returns early when a signal is caught.
+  std::optional<CaughtSignal> watch(bool report_long) {
     std::unique_lock lock(mutex_);
     while (finished_workers_ != active_) {
+      if (const auto caught = guard_.caught()) {
+        abandon(caught->crash ? caught->test : nullptr, caught->number);
+        return caught;
+      }
       session_.flush_if_due();
       const auto now = std::chrono::steady_clock::now();
       auto wake = now + output_check_interval;
@@ -141,11 +162,43 @@ class ThreadPoolRun {
       }
       all_finished_.wait_until(lock, wake);
     }
+    return std::nullopt;
+  }
+
+  // Takes no further result; a case that crashed the process is reported
+  // failed with what it wrote so far. Called with the lock held.
+  void abandon(const TestCase* crashed, int signal_number) {
+    abandoned_ = true;
+    if (crashed == nullptr) return;
+    const auto running = std::find_if(running_.begin(), running_.end(), [&](const auto& slot) {
+      return slot && slot->test == crashed;
+    });
+    Execution execution = judge_expected_failure(
+        *crashed, noted_failure("the case received " + describe_signal(signal_number) +
+                                ", which ends the whole test process"));
+    CaseResult result;
+    result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
+    result.message = std::move(execution.message);
+    result.message_is_note = execution.message_is_note;
+    if (running != running_.end()) {
+      result.time = std::chrono::steady_clock::now() - (*running)->since;
+      // The crashed thread waits in its handler: it writes no more.
+      if (settings_.capture) result.output = *(*running)->output;
+    }
+    if (settings_.capture) {
+      result.output += execution.report;
+    } else {
+      session_.uncaptured_report(execution.report);
+    }
+    session_.finished(*crashed, std::move(result));
   }
 
   std::span<const PlannedCase> plan_;
   const Settings& settings_;
   RunSession& session_;
+  const SignalGuard& guard_;
+  std::optional<StreamCapture> capture_;
+  bool abandoned_ = false;  // a signal stopped the run
   std::mutex mutex_;
   std::condition_variable all_finished_;
   std::size_t next_ = 0;
@@ -156,9 +209,14 @@ class ThreadPoolRun {
 
 }  // namespace
 
-void run_in_threads(std::span<const PlannedCase> plan, const Settings& settings,
-                    RunSession& session) {
-  ThreadPoolRun(plan, settings, session).run();
+std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
+                                           const Settings& settings, RunSession& session,
+                                           const SignalGuard& guard) {
+  auto run = std::make_unique<ThreadPoolRun>(plan, settings, session, guard);
+  const auto caught = run->run();
+  // Workers may still be inside cases; they find the run abandoned.
+  if (caught) static_cast<void>(run.release());
+  return caught;
 }
 
 }  // namespace harness

@@ -4,17 +4,24 @@
 // under one lock. The pool starts with one worker and grows to the worker
 // count once the run has lasted a millisecond. The calling thread waits
 // and, with more than one worker, watches for cases running long.
+//
+// A signal (see signal_guard.h) stops the run: the calling thread reports
+// a crashed case as failed, takes no further result, and returns the
+// signal at once, leaving the workers to the end of the process.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "command_line/settings.h"
 #include "run/run_session.h"
 #include "run/selection.h"
+#include "run/signal_guard.h"
 
 namespace harness {
 
-void run_in_threads(std::span<const PlannedCase> plan, const Settings& settings,
-                    RunSession& session);
+std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
+                                           const Settings& settings, RunSession& session,
+                                           const SignalGuard& guard);
 
 }  // namespace harness

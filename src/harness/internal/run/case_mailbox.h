@@ -1,0 +1,97 @@
+// Where a case's process leaves its results: memory shared with the
+// scheduler, mapped before the fork. A result written there survives
+// whatever the case does to its descriptors, and the scheduler can read
+// the results of a worker that died after giving them. The worker appends
+// entries in the order it runs its cases; the scheduler takes them in the
+// same order and frees them. Texts (messages and reports) go to an area
+// that is reused once the scheduler has taken every entry.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "run/case_execution.h"
+
+namespace harness {
+
+enum class EntryState : std::uint32_t { free, running, done };
+
+struct MailboxEntry {
+  std::atomic<EntryState> state{EntryState::free};
+  std::uint32_t plan_index = 0;
+  bool ran = false;  // false: an ignored case, reported without running
+  bool failed = false;
+  bool message_is_note = false;
+  // Steady-clock nanoseconds: when the case started (for deadlines) and,
+  // by the run's clock, how long it ran.
+  std::int64_t since_ns = 0;
+  std::int64_t started_ns = 0;
+  std::int64_t time_ns = 0;
+  // What the case wrote: this range of the capture file.
+  std::uint64_t output_begin = 0;
+  std::uint64_t output_end = 0;
+  std::uint32_t message_offset = 0;
+  std::uint32_t message_size = 0;
+  std::uint32_t report_offset = 0;
+  std::uint32_t report_size = 0;
+};
+
+class Mailbox {
+ public:
+  static constexpr std::size_t capacity = 512;
+  static constexpr std::size_t text_capacity = std::size_t{16} << 20;
+
+  // Maps a new mailbox; nullptr when memory cannot be had.
+  static Mailbox* create();
+  static void destroy(Mailbox* mailbox);
+
+  // Back to empty, for a new process (the scheduler, between processes).
+  void reset();
+
+  // The worker's side.
+  std::uint64_t given() const { return given_.load(std::memory_order_relaxed); }
+  bool full() const { return given() - taken_.load(std::memory_order_acquire) >= capacity; }
+  // Whether the scheduler has taken every entry, so texts and capture may
+  // start again from the beginning.
+  bool all_taken() const { return taken_.load(std::memory_order_acquire) == given(); }
+  MailboxEntry& next_entry() { return entries_[given() % capacity]; }
+  // Keeps the texts of `execution` in `entry`, shortened when the area is full.
+  void keep_texts(MailboxEntry& entry, const Execution& execution);
+  // Marks the next entry done and hands it over.
+  void give();
+
+  // The scheduler's side: the oldest entry not taken yet.
+  std::uint64_t taken() const { return taken_.load(std::memory_order_relaxed); }
+  MailboxEntry& oldest() { return entries_[taken() % capacity]; }
+  std::string text(std::uint32_t offset, std::uint32_t size) const;
+  // Frees the oldest entry.
+  void take();
+
+ private:
+  Mailbox() = default;
+  std::uint32_t keep_text(std::string_view text, std::uint32_t& size);
+
+  std::atomic<std::uint64_t> given_{0};
+  std::atomic<std::uint64_t> taken_{0};
+  std::size_t text_used_ = 0;  // the worker's alone
+  MailboxEntry entries_[capacity];
+  char texts_[text_capacity];
+};
+
+// What all workers of a run share: the next case to take and whether to
+// take any more.
+struct WorkQueue {
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<bool> stop{false};
+  // Set by the scheduler before it sleeps; a worker that hands over a
+  // result clears it and wakes the scheduler.
+  std::atomic<bool> scheduler_sleeping{false};
+
+  static WorkQueue* create();
+  static void destroy(WorkQueue* queue);
+};
+
+}  // namespace harness

@@ -1,0 +1,303 @@
+"""The process modes end to end: every way a case can end its process,
+deadlines, signals to the harness, what cases leave behind, and a crash in
+thread mode. Runs the fault program (second argument) and the self-test
+program (first argument)."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import selftest_driver as driver
+from selftest_driver import masked
+
+SELFTEST = None
+FAULTS = None
+PROCESS_MODES = {"process": {"KIV_TEST_ISOLATION": "process"}, "case": {"KIV_TEST_ISOLATION": "case"}}
+UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
+Z = ["-Z", "unstable-options"]
+
+
+def clean_env(env):
+    full = {k: v for k, v in os.environ.items() if not k.startswith("KIV_TEST_")}
+    full.update(env or {})
+    return full
+
+
+def start(args, env=None, program=None):
+    return subprocess.Popen(["faults"] + list(args), executable=program or FAULTS, env=clean_env(env),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def run(args, env=None, program=None, timeout=60):
+    process = start(args, env, program)
+    out, err = process.communicate(timeout=timeout)
+    return driver.Run(process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"))
+
+
+def gone(pid):
+    """Ended: no such process, or a zombie that only waits for its reaper."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class PidDir:
+    """A folder where the fault cases note the processes they start."""
+
+    def __enter__(self):
+        self.directory = tempfile.TemporaryDirectory()
+        return self
+
+    def __exit__(self, *exc):
+        for name in os.listdir(self.directory.name):
+            pid = self.pid(name)
+            if pid and not gone(pid):
+                os.kill(pid, signal.SIGKILL)
+        self.directory.cleanup()
+
+    def env(self, mode_env):
+        return {**mode_env, "FAULTS_PID_DIR": self.directory.name}
+
+    def pid(self, name):
+        try:
+            with open(os.path.join(self.directory.name, name)) as file:
+                return int(file.read())
+        except (FileNotFoundError, ValueError):
+            return None
+
+    def wait_for(self, name, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pid = self.pid(name)
+            if pid:
+                return pid
+            time.sleep(0.02)
+        raise AssertionError("no process noted for " + name)
+
+
+class EachWayOfEnding(unittest.TestCase):
+    def test_a_case_that_ends_its_process_fails_alone_with_what_happened(self):
+        endings = {
+            "crash_abort": r"^note: the case's process was killed by signal 6 \(.+\)\n$",
+            "crash_exit_immediately": r"^note: the case's process exited with status 5 before the case finished\n$",
+            "crash_exit_status": r"^note: the case's process exited with status 3 before the case finished\n$",
+            "crash_segfault": r"^about to crash\nnote: the case's process was killed by signal 11 \(.+\)\n$",
+            "crash_stack_overflow": r"note: the case's process was killed by signal \d+ \(.+\)\n$",
+            "crash_terminate": r"note: the case's process was killed by signal 6 \(.+\)\n$",
+        }
+        for mode, env in PROCESS_MODES.items():
+            for threads in ("1", "3"):
+                with self.subTest(mode=mode, threads=threads):
+                    result = run(["--include-ignored", "crash_", "before_crash", "--test-threads", threads], env)
+                    blocks = driver.stdout_blocks(result.out)
+                    for name, ending in endings.items():
+                        self.assertRegex(blocks[name], ending)
+                    self.assertIn("test before_crash_1 ... ok\n", result.out)
+                    self.assertIn("\ntest result: FAILED. 2 passed; 7 failed; 0 ignored; 0 measured; "
+                                  "6 filtered out; finished in ", result.out)
+                    self.assertEqual((result.err, result.status), ("", 101))
+
+    def test_process_modes_report_what_thread_mode_reports(self):
+        args = ["--test-threads", "1"]
+        thread = driver.run(args)
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                other = run(args, env, program=SELFTEST)
+                self.assertEqual(masked(other.out), masked(thread.out))
+                self.assertEqual((other.err, other.status), (thread.err, thread.status))
+                json_args = Z + ["--format", "json", "--test-threads", "4", "pass_", "fail_"]
+                events = lambda out: sorted(json.dumps({k: v for k, v in json.loads(line).items()
+                                                        if k != "exec_time"}) for line in out.splitlines())
+                self.assertEqual(events(run(json_args, {**env, **UNSTABLE}, program=SELFTEST).out),
+                                 events(driver.run(json_args, UNSTABLE).out))
+
+
+class Deadlines(unittest.TestCase):
+    def test_a_case_past_the_deadline_is_killed_and_the_run_goes_on(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode), PidDir() as pids:
+                started = time.monotonic()
+                result = run(["--include-ignored", "hang", "before_crash_1", "--test-threads", "1"],
+                             {**pids.env(env), "KIV_TEST_TIMEOUT": "0.5"})
+                self.assertLess(time.monotonic() - started, 20)
+                self.assertEqual(driver.stdout_blocks(result.out)["hang"],
+                                 "hanging\nnote: timed out after 0.5 s\n")
+                self.assertIn("test before_crash_1 ... ok\n", result.out)
+                self.assertIn("1 passed; 1 failed;", result.out)
+                self.assertEqual(result.status, 101)
+                self.assertTrue(gone(pids.pid("hang")))
+
+    def test_a_deadline_reaches_json_as_the_failure_message(self):
+        result = run(Z + ["--format", "json", "--include-ignored", "hang"],
+                     {**PROCESS_MODES["process"], **UNSTABLE, "KIV_TEST_TIMEOUT": "1"})
+        failed = [json.loads(line) for line in result.out.splitlines()][-2]
+        self.assertEqual((failed["event"], failed["message"]), ("failed", "timed out after 1 s"))
+
+    def test_thread_mode_refuses_a_deadline(self):
+        message = ("error: the environment variable KIV_TEST_TIMEOUT needs KIV_TEST_ISOLATION=process or "
+                   "KIV_TEST_ISOLATION=case: a case running on a thread of the test process cannot be stopped\n")
+        for args, env in ((["before_crash_1"], {}),
+                          (Z + ["--force-run-in-process", "before_crash_1"], {**PROCESS_MODES["process"], **UNSTABLE})):
+            with self.subTest(args=args):
+                result = run(args, {**env, "KIV_TEST_TIMEOUT": "5"})
+                self.assertEqual((result.out, result.err, result.status), ("", message, 101))
+
+    def test_the_deadline_is_a_positive_number_of_seconds(self):
+        for value in ("0", "", "-1", "1e3", "1.2345", "1.", ".5", "+1", "1000000001", "five"):
+            with self.subTest(value=value):
+                result = run(["before_crash_1"], {**PROCESS_MODES["case"], "KIV_TEST_TIMEOUT": value})
+                self.assertEqual(result.err, "error: the environment variable KIV_TEST_TIMEOUT is `%s`; it "
+                                 "should be a number of seconds above 0 (at most three decimals)\n" % value)
+                self.assertEqual(result.status, 101)
+        listing = run(["--list", "before_crash_1"], {"KIV_TEST_TIMEOUT": "x"})
+        self.assertEqual(listing.status, 0)
+
+
+class Signals(unittest.TestCase):
+    def interrupt(self, env, number):
+        with PidDir() as pids:
+            process = start(["--include-ignored", "before_crash", "hang", "--test-threads", "2"], pids.env(env))
+            hang = pids.wait_for("hang")
+            time.sleep(0.2)  # the quick cases are done by now
+            process.send_signal(number)
+            out, err = process.communicate(timeout=30)
+            self.assertEqual(process.returncode, -number)
+            self.assertTrue(gone(hang))
+            return out.decode(), err.decode()
+
+    def test_an_interrupt_kills_every_child_and_reports_what_finished(self):
+        for mode, env in PROCESS_MODES.items():
+            for number in (signal.SIGINT, signal.SIGTERM):
+                with self.subTest(mode=mode, signal=number):
+                    out, err = self.interrupt(env, number)
+                    self.assertIn("test before_crash_1 ... ok\n", out)
+                    self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
+                                  "11 filtered out; 1 not run; finished in ", out)
+                    self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
+                                     "process was killed\n" % (number, signal.strsignal(number)))
+
+    def test_an_interrupt_in_thread_mode_reports_what_finished(self):
+        out, err = self.interrupt({}, signal.SIGINT)
+        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; 1 not run;", out)
+        self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
+
+    def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
+        with PidDir() as pids:
+            process = start(Z + ["--format", "junit", "--include-ignored", "before_crash_1", "hang"],
+                            {**pids.env(PROCESS_MODES["process"]), **UNSTABLE})
+            pids.wait_for("hang")
+            process.send_signal(signal.SIGINT)
+            out, _ = process.communicate(timeout=30)
+        skipped = ElementTree.fromstring(out).find(".//testcase[@name='hang']/skipped")
+        self.assertEqual(skipped.get("message"), "not run: the run was interrupted by signal 2 (Interrupt)")
+
+
+class ThreadModeCrash(unittest.TestCase):
+    ARGS = ["--include-ignored", "before_crash", "crash_segfault", "--test-threads", "1"]
+    LAST_LINE = ("error: the case `crash_segfault` received signal 11 (Segmentation fault), which ended the "
+                 "run; run with KIV_TEST_ISOLATION=process to have a crash fail only its own case\n")
+
+    def check_died(self, result):
+        # Sanitizers report the signal themselves and exit with a status.
+        self.assertNotEqual(result.status, 0)
+        if result.status < 0:
+            self.assertEqual(result.status, -signal.SIGSEGV)
+
+    def test_finished_results_reach_a_pipe_and_the_last_line_names_the_case(self):
+        result = run(self.ARGS)
+        self.check_died(result)
+        self.assertIn("test before_crash_1 ... ok\ntest before_crash_2 ... ok\n"
+                      "test before_crash_fails ... FAILED\ntest crash_segfault ... FAILED\n", result.out)
+        self.assertEqual(driver.stdout_blocks(result.out)["crash_segfault"],
+                         "about to crash\nnote: the case received signal 11 (Segmentation fault), which "
+                         "ends the whole test process\n")
+        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out; "
+                      "finished in ", result.out)
+        self.assertTrue(result.err.startswith(self.LAST_LINE), result.err)
+
+    def test_finished_results_reach_json_and_junit(self):
+        result = run(Z + ["--format", "json"] + self.ARGS, UNSTABLE)
+        self.check_died(result)
+        events = [json.loads(line) for line in result.out.splitlines()]
+        self.assertEqual([(e.get("name"), e["event"]) for e in events if e["type"] == "test" and e["event"] != "started"],
+                         [("before_crash_1", "ok"), ("before_crash_2", "ok"), ("before_crash_fails", "failed"),
+                          ("crash_segfault", "failed")])
+        self.assertEqual((events[-1]["event"], events[-1]["passed"], events[-1]["failed"]), ("failed", 2, 2))
+
+        result = run(Z + ["--format", "junit", "--include-ignored", "crash_segfault", "crash_terminate",
+                          "before_crash_1", "--test-threads", "1"], UNSTABLE)
+        checked = subprocess.run(["xmllint", "--noout", "-"], input=result.out.encode(), capture_output=True)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        suite = ElementTree.fromstring(result.out).find("testsuite")
+        self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("skipped")), ("3", "1", "1"))
+        self.assertEqual(suite.find("testcase[@name='crash_terminate']/skipped").get("message"),
+                         "not run: the case `crash_segfault` received signal 11 (Segmentation fault), which "
+                         "ended the run")
+
+    def test_a_stack_overflow_is_reported_too(self):
+        result = run(["--include-ignored", "before_crash_1", "crash_stack_overflow"])
+        self.check_died(result)
+        self.assertIn("test crash_stack_overflow ... FAILED\n", result.out)
+        self.assertIn("1 passed; 1 failed;", result.out)
+
+
+class Faults(unittest.TestCase):
+    def test_a_grandchild_holding_the_descriptors_does_not_hold_the_case(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode), PidDir() as pids:
+                started = time.monotonic()
+                result = run(Z + ["--report-time", "--include-ignored", "fault_grandchild_holds_on",
+                                  "before_crash_1"], {**pids.env(env), **UNSTABLE})
+                self.assertLess(time.monotonic() - started, 6)
+                self.assertIn("test fault_grandchild_holds_on ... ok <0.", result.out)
+                self.assertEqual(result.status, 0)
+                self.assertTrue(gone(pids.pid("fault_grandchild_holds_on")))
+
+    def test_a_case_that_closes_descriptors_passes_and_stalls_nothing(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                started = time.monotonic()
+                result = run(["--include-ignored", "fault_closes", "before_crash_", "--test-threads", "2"], env)
+                self.assertLess(time.monotonic() - started, 6)
+                self.assertIn("test fault_closes_descriptors ... ok\n", result.out)
+                self.assertIn("3 passed; 1 failed;", result.out)
+
+    def test_a_case_that_stops_itself_fails_and_the_run_goes_on(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                result = run(["--include-ignored", "fault_stops", "before_crash_1", "--test-threads", "1"], env,
+                             timeout=30)
+                self.assertRegex(driver.stdout_blocks(result.out)["fault_stops_itself"],
+                                 r"^stopping\nnote: the case's process was stopped by signal 19 \(.+\), and "
+                                 r"the harness killed it\n$")
+                self.assertIn("test before_crash_1 ... ok\n", result.out)
+
+    def test_a_child_left_running_is_ended_with_its_case(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode), PidDir() as pids:
+                result = run(["--include-ignored", "leaves_child", "before_crash_1", "--test-threads", "1"],
+                             pids.env(env))
+                self.assertIn("test leaves_child ... ok\n", result.out)
+                self.assertEqual(result.status, 0)
+                self.assertTrue(gone(pids.pid("leaves_child")))
+
+    def test_children_start_with_the_signal_settings_from_before_the_run(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                result = run(["--include-ignored", "signals_as_before"], env)
+                self.assertEqual(result.status, 0, result.out)
+
+
+if __name__ == "__main__":
+    SELFTEST = os.path.abspath(sys.argv.pop(1))
+    FAULTS = os.path.abspath(sys.argv.pop(1))
+    driver.PROGRAM = SELFTEST
+    unittest.main()

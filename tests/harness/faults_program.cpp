@@ -1,0 +1,159 @@
+// Cases that end, hang, stop or disturb the process they run in, for the
+// end-to-end tests of the process modes, of deadlines and of signals. All
+// but the quiet ones are ignored and selected explicitly. A case that
+// starts a process writes its id to $FAULTS_PID_DIR/NAME (when set), so
+// that the tests can check that nothing is left behind.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "kiv/harness.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void note_pid(const char* name, pid_t pid) {
+  const char* directory = std::getenv("FAULTS_PID_DIR");
+  if (directory == nullptr) return;
+  // Written whole, then renamed: a reader never sees half a number.
+  const std::string path = std::string(directory) + "/" + name;
+  {
+    std::ofstream file(path + ".tmp");
+    file << pid << "\n";
+  }
+  std::rename((path + ".tmp").c_str(), path.c_str());
+}
+
+constexpr std::string_view ends_process = "ends its process; run with KIV_TEST_ISOLATION=process";
+
+constexpr harness::TestCase before_crash_1 = harness::test("before_crash_1", [] {});
+
+constexpr harness::TestCase before_crash_2 =
+    harness::test("before_crash_2", [] { std::cout << "quiet\n"; });
+
+constexpr harness::TestCase before_crash_fails = harness::test("before_crash_fails", [] {
+  std::cout << "written before failing\n";
+  harness::fail("fails before the crash");
+});
+
+constexpr harness::TestCase crash_abort =
+    harness::test("crash_abort", [] { std::abort(); }).mark_ignored(ends_process);
+
+constexpr harness::TestCase crash_exit_immediately =
+    harness::test("crash_exit_immediately", [] { _exit(5); }).mark_ignored(ends_process);
+
+constexpr harness::TestCase crash_exit_status =
+    harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(ends_process);
+
+constexpr harness::TestCase crash_segfault = harness::test("crash_segfault", [] {
+                                               std::cout << "about to crash" << std::endl;
+                                               std::raise(SIGSEGV);
+                                             }).mark_ignored(ends_process);
+
+int recurse(int depth) {
+  if (depth < 0) return 0;
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
+constexpr harness::TestCase crash_stack_overflow =
+    harness::test("crash_stack_overflow", [] { return recurse(0); }).mark_ignored(ends_process);
+
+constexpr harness::TestCase crash_terminate =
+    harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(ends_process);
+
+// Closes every descriptor the harness may have given it, then carries on.
+constexpr harness::TestCase fault_closes_descriptors =
+    harness::test("fault_closes_descriptors", [] {
+      for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+      std::this_thread::sleep_for(200ms);
+    }).mark_ignored("closes the harness's descriptors");
+
+// A copy of the case's process, never exec'd, that holds every inherited
+// descriptor for 8 seconds.
+constexpr harness::TestCase fault_grandchild_holds_on =
+    harness::test("fault_grandchild_holds_on", [] {
+      const pid_t child = fork();
+      if (child == 0) {
+        std::this_thread::sleep_for(8s);
+        _exit(0);
+      }
+      HARNESS_CHECK(child > 0);
+      note_pid("fault_grandchild_holds_on", child);
+    }).mark_ignored("leaves a process behind");
+
+constexpr harness::TestCase fault_stops_itself = harness::test("fault_stops_itself", [] {
+                                                   std::cout << "stopping" << std::endl;
+                                                   std::raise(SIGSTOP);
+                                                 }).mark_ignored("stops its process");
+
+constexpr harness::TestCase hang = harness::test("hang", [] {
+                                     note_pid("hang", getpid());
+                                     std::cout << "hanging" << std::endl;
+                                     std::this_thread::sleep_for(120s);
+                                   }).mark_ignored("hangs; run with KIV_TEST_TIMEOUT");
+
+// A real program started and left running.
+constexpr harness::TestCase leaves_child =
+    harness::test("leaves_child", [] {
+      pid_t child = 0;
+      char program[] = "sleep";
+      char seconds[] = "30";
+      char* arguments[] = {program, seconds, nullptr};
+      HARNESS_CHECK(posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0);
+      note_pid("leaves_child", child);
+    }).mark_ignored("leaves a process behind");
+
+// The signal settings a program starts with, whatever the harness does
+// with its own.
+constexpr harness::TestCase signals_as_before_the_run =
+    harness::test("signals_as_before_the_run", [] {
+      for (const int number : {SIGPIPE, SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        sigaction(number, nullptr, &action);
+        HARNESS_CHECK(action.sa_handler == SIG_DFL);
+      }
+      sigset_t blocked;
+      sigprocmask(SIG_SETMASK, nullptr, &blocked);
+      HARNESS_CHECK(sigisemptyset(&blocked));
+    }).mark_ignored("thread mode shares the harness's signal settings");
+
+constexpr std::array registry{
+    before_crash_1,
+    before_crash_2,
+    before_crash_fails,
+    crash_abort,
+    crash_exit_immediately,
+    crash_exit_status,
+    crash_segfault,
+    crash_stack_overflow,
+    crash_terminate,
+    fault_closes_descriptors,
+    fault_grandchild_holds_on,
+    fault_stops_itself,
+    hang,
+    leaves_child,
+    signals_as_before_the_run,
+};
+static_assert(harness::is_sorted_and_unique(registry));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return harness::run(argc, argv, registry);
+}

@@ -136,7 +136,7 @@ constexpr std::array option_table{
                set<&Settings::ignored, IgnoredCases::only>},
     OptionSpec{'\0', "force-run-in-process", "",
                "Run every test inside the test process, even when\n"
-               "KIV_TEST_ISOLATION=process asks for a process per test",
+               "KIV_TEST_ISOLATION asks for processes",
                set<&Settings::force_run_in_process>, false, true},
     OptionSpec{'\0', "exclude-expected-failures", "", "Excludes tests marked as expected failures",
                set<&Settings::exclude_expected_failures>, false, true},

@@ -20,6 +20,7 @@ SELFTEST = None
 FAULTS = None
 PROCESS_MODES = {"process": {"KIV_TEST_ISOLATION": "process"}, "case": {"KIV_TEST_ISOLATION": "case"}}
 UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
+SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 Z = ["-Z", "unstable-options"]
 
 
@@ -85,12 +86,15 @@ class PidDir:
 
 class EachWayOfEnding(unittest.TestCase):
     def test_a_case_that_ends_its_process_fails_alone_with_what_happened(self):
+        # A sanitizer turns a fault into its own report and an exit status.
+        fault = r"(exited with status \d+ before the case finished|was killed by signal 11 \(.+\))" \
+            if SANITIZED else r"was killed by signal 11 \(.+\)"
         endings = {
             "crash_abort": r"^note: the case's process was killed by signal 6 \(.+\)\n$",
             "crash_exit_immediately": r"^note: the case's process exited with status 5 before the case finished\n$",
             "crash_exit_status": r"^note: the case's process exited with status 3 before the case finished\n$",
-            "crash_segfault": r"^about to crash\nnote: the case's process was killed by signal 11 \(.+\)\n$",
-            "crash_stack_overflow": r"note: the case's process was killed by signal \d+ \(.+\)\n$",
+            "crash_segfault": r"^about to crash\n(.|\n)*note: the case's process " + fault + r"\n$",
+            "crash_stack_overflow": r"note: the case's process " + fault + r"\n$",
             "crash_terminate": r"note: the case's process was killed by signal 6 \(.+\)\n$",
         }
         for mode, env in PROCESS_MODES.items():

@@ -41,13 +41,24 @@ def run(args, env=None, program=None, timeout=60):
     return driver.Run(process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"))
 
 
-def gone(pid):
-    """Ended: no such process, or a zombie that only waits for its reaper."""
+def ended(pid):
+    """No such process, or a zombie that only waits for its reaper."""
     try:
         with open("/proc/%d/stat" % pid) as stat:
             return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
     except FileNotFoundError:
         return True
+
+
+def gone(pid, seconds=10):
+    """Ended, or ends soon: a process killed with SIGKILL by the harness
+    may take a moment to die on a loaded machine."""
+    deadline = time.monotonic() + seconds
+    while not ended(pid):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
 
 
 class PidDir:
@@ -60,7 +71,7 @@ class PidDir:
     def __exit__(self, *exc):
         for name in os.listdir(self.directory.name):
             pid = self.pid(name)
-            if pid and not gone(pid):
+            if pid and not ended(pid):
                 os.kill(pid, signal.SIGKILL)
         self.directory.cleanup()
 

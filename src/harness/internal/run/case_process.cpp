@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -26,19 +27,35 @@ std::int64_t nanoseconds_of(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
 }
 
-std::uint64_t file_size(int descriptor) {
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
-struct CaseRun {
-  bool failed = false;
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-// Runs one planned case into the mailbox's next entry and hands it over.
-CaseRun run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
-                 const Settings& settings, pid_t self) {
+struct FileState {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+};
+
+FileState state_of(int descriptor) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) return {};
+  return {{info.st_dev, info.st_ino}, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0))};
+}
+
+// What a worker keeps between its cases.
+struct WorkerState {
+  pid_t self = 0;
+  FileIdentity capture;          // the capture file, as standard output and error
+  std::uint64_t output_end = 0;  // where the last case's output ended
+  bool descriptors_changed = false;
+};
+
+// Runs one planned case into the mailbox's next entry and hands it over;
+// true when it failed (--fail-fast stops the queue then).
+bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
+              const Settings& settings, WorkerState& worker) {
   const PlannedCase& planned = plan[index];
   MailboxEntry& entry = mailbox.next_entry();
   entry.plan_index = static_cast<std::uint32_t>(index);
@@ -47,13 +64,13 @@ CaseRun run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_
   entry.message_size = entry.report_size = 0;
   if (!planned.run) {
     mailbox.give();
-    return {};
+    return false;
   }
-  if (settings.capture && mailbox.all_taken() && file_size(STDOUT_FILENO) > 0) {
+  if (settings.capture && worker.output_end > 0 && mailbox.all_taken()) {
     // Every earlier case's output has been read: start the file again.
-    [[maybe_unused]] const int truncated = ftruncate(STDOUT_FILENO, 0);
+    if (ftruncate(STDOUT_FILENO, 0) == 0) worker.output_end = 0;
   }
-  entry.output_begin = settings.capture ? file_size(STDOUT_FILENO) : 0;
+  entry.output_begin = worker.output_end;
   name_this_thread(planned.test->name);
   entry.since_ns = nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch());
   const auto start = settings.clock();
@@ -63,11 +80,17 @@ CaseRun run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_
   Execution execution = execute_case(*planned.test);
   // A copy of this process that the case forked and that came back here
   // is not the worker.
-  if (getpid() != self) _exit(0);
+  if (getpid() != worker.self) _exit(0);
   entry.time_ns = nanoseconds_of(settings.clock() - start);
   std::cout.flush();
   std::fflush(nullptr);
-  entry.output_end = settings.capture ? file_size(STDOUT_FILENO) : 0;
+  if (settings.capture) {
+    const FileState out = state_of(STDOUT_FILENO);
+    worker.output_end = out.size;
+    worker.descriptors_changed =
+        out.identity != worker.capture || state_of(STDERR_FILENO).identity != worker.capture;
+  }
+  entry.output_end = worker.output_end;
   entry.failed = execution.failed;
   entry.message_is_note = execution.message_is_note;
   mailbox.keep_texts(entry, execution);
@@ -75,29 +98,14 @@ CaseRun run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_
       execution.failed ||
       exceeds_time_limit(settings, *planned.test, std::chrono::nanoseconds{entry.time_ns});
   mailbox.give();
-  return {failed};
-}
-
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identity_of(int descriptor) {
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0) return {};
-  return {info.st_dev, info.st_ino};
+  return failed;
 }
 
 // Whether the worker is as it was before the case: its descriptors in
 // place and no child of the case still running, so that the next case
 // does not inherit what this one changed.
-bool fit_for_another_case(const Settings& settings, FileIdentity capture, int wake_descriptor) {
-  if (settings.capture &&
-      (identity_of(STDOUT_FILENO) != capture || identity_of(STDERR_FILENO) != capture)) {
-    return false;
-  }
+bool fit_for_another_case(const WorkerState& worker, int wake_descriptor) {
+  if (worker.descriptors_changed) return false;
   if (wake_descriptor >= 0 && fcntl(wake_descriptor, F_GETFD) == -1) return false;
   for (;;) {
     const pid_t child = waitpid(-1, nullptr, WNOHANG);
@@ -135,8 +143,9 @@ void prepare_child(const ChildSetup& setup) {
 
 void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
                 const Settings& settings, int wake_descriptor) {
-  const pid_t self = getpid();
-  const FileIdentity capture = settings.capture ? identity_of(STDOUT_FILENO) : FileIdentity{};
+  WorkerState worker;
+  worker.self = getpid();
+  if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   while (!queue.stop.load()) {
     while (mailbox.full()) {
       wake_scheduler(queue, wake_descriptor);
@@ -144,9 +153,10 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     }
     const std::uint64_t index = queue.next.fetch_add(1);
     if (index >= plan.size()) break;
-    const CaseRun run = run_case(mailbox, plan, index, settings, self);
-    if (run.failed && settings.fail_fast) queue.stop.store(true);
-    const bool fit = fit_for_another_case(settings, capture, wake_descriptor);
+    if (run_case(mailbox, plan, index, settings, worker) && settings.fail_fast) {
+      queue.stop.store(true);
+    }
+    const bool fit = fit_for_another_case(worker, wake_descriptor);
     wake_scheduler(queue, wake_descriptor);
     if (!fit) break;
   }
@@ -155,7 +165,9 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
 
 void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
                       const Settings& settings) {
-  run_case(mailbox, plan, index, settings, getpid());
+  WorkerState worker;
+  worker.self = getpid();
+  run_case(mailbox, plan, index, settings, worker);
   _exit(0);
 }
 

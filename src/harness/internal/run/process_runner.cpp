@@ -61,7 +61,7 @@ std::string timeout_note(std::chrono::milliseconds timeout) {
 // The bytes [begin, end) of a capture file, as far as it reaches.
 std::string read_range(int descriptor, std::uint64_t begin, std::uint64_t end) {
   struct stat info {};
-  if (descriptor < 0 || fstat(descriptor, &info) != 0) return {};
+  if (descriptor < 0 || begin >= end || fstat(descriptor, &info) != 0) return {};
   end = std::min(end, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
   if (begin >= end) return {};
   std::string text(end - begin, '\0');

@@ -29,7 +29,7 @@ in_mode() { echo "env KIV_TEST_ISOLATION=$1 ${*:2}"; }
 "$b/bench/fork_floor" 2000 >>"$results/fork_floor.txt"
 
 time_group small 40 \
-  "$b/tests/harness/harness_empty_main" \
+  "env $b/tests/harness/harness_empty_main" \
   "$(in_mode thread "$b/tests/harness/harness_trivial_suite")" \
   "$(in_mode process "$b/tests/harness/harness_trivial_suite")" \
   "$(in_mode case "$b/tests/harness/harness_trivial_suite")" \

@@ -46,7 +46,8 @@ for n in 1000 10000; do
   runs=$([ "$n" = 1000 ] && echo 20 || echo 10)
   time_group "full_$n" "$runs" \
     "$(in_mode thread "$h")" "$(in_mode process "$h")" "$(in_mode thread "$g")"
-  time_group "case_$n" 3 "$(in_mode case "$h")"
+  # The fork floor side by side with the per-case run, under the same load.
+  time_group "case_$n" 3 "$(in_mode case "$h")" "$b/bench/fork_floor $n"
   time_group "list_$n" 20 "$(in_mode thread "$h" --list)" "$(in_mode thread "$g" --gtest_list_tests)"
   time_group "filter_$n" 20 \
     "$(in_mode thread "$h" "$filter")" "$(in_mode process "$h" "$filter")" \

@@ -29,11 +29,12 @@ def main():
     full = {}
     for n in (1000, 10000):
         thread, worker, gtest = medians(directory, "full_%d" % n)
-        (case,) = medians(directory, "case_%d" % n)
-        full[n] = (thread, worker, case, gtest)
+        case, forks = medians(directory, "case_%d" % n)
+        full[n] = (thread, worker, case, gtest, forks / n)
         listed, gtest_listed = medians(directory, "list_%d" % n)
         f_thread, f_worker, f_case, f_gtest = medians(directory, "filter_%d" % n)
         print("| %d cases, full run | %.2f ms | %.2f ms | %.2f ms | %.2f ms |" % (n, thread, worker, case, gtest))
+        print("| %d forks, exits and waits | | | %.2f ms | |" % (n, forks))
         print("| %d cases, `--list` | %.2f ms | | | %.2f ms |" % (n, listed, gtest_listed))
         print("| %d cases, 1%% filter | %.2f ms | %.2f ms | %.2f ms | %.2f ms |" % (n, f_thread, f_worker, f_case, f_gtest))
 
@@ -51,9 +52,9 @@ def main():
     check("cli_parse default run / empty main", cli_t / empty, 1.3)
     check("48 trivial cases / empty main", suite_t / empty, 1.3)
     for n in (1000, 10000):
-        thread, _, case, _ = full[n]
-        check("per case / (thread + %d x floor / %d), %d cases" % (n, workers, n),
-              case / (thread + n * floor_ms / workers), 1.2)
+        thread, _, case, _, floor = full[n]
+        check("per case / (thread + %d x floor / %d), floor %.2f ms" % (n, workers, floor),
+              case / (thread + n * floor / workers), 1.2)
 
 
 if __name__ == "__main__":

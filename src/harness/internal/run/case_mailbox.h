@@ -41,7 +41,7 @@ struct MailboxEntry {
 
 class Mailbox {
  public:
-  static constexpr std::size_t capacity = 512;
+  static constexpr std::size_t capacity = 4096;
   static constexpr std::size_t text_capacity = std::size_t{16} << 20;
 
   // Maps a new mailbox; nullptr when memory cannot be had.
@@ -53,7 +53,8 @@ class Mailbox {
 
   // The worker's side.
   std::uint64_t given() const { return given_.load(std::memory_order_relaxed); }
-  bool full() const { return given() - taken_.load(std::memory_order_acquire) >= capacity; }
+  std::uint64_t waiting() const { return given() - taken_.load(std::memory_order_acquire); }
+  bool full() const { return waiting() >= capacity; }
   // Whether the scheduler has taken every entry, so texts and capture may
   // start again from the beginning.
   bool all_taken() const { return taken_.load(std::memory_order_acquire) == given(); }
@@ -86,8 +87,8 @@ class Mailbox {
 struct WorkQueue {
   std::atomic<std::uint64_t> next{0};
   std::atomic<bool> stop{false};
-  // Set by the scheduler before it sleeps; a worker that hands over a
-  // result clears it and wakes the scheduler.
+  // Set by the scheduler before it sleeps; a worker whose mailbox fills
+  // up clears it and wakes the scheduler.
   std::atomic<bool> scheduler_sleeping{false};
 
   static WorkQueue* create();

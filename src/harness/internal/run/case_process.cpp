@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,8 +115,14 @@ bool fit_for_another_case(const WorkerState& worker, int wake_descriptor) {
   }
 }
 
-void wake_scheduler(WorkQueue& queue, int wake_descriptor) {
-  if (wake_descriptor < 0 || !queue.scheduler_sleeping.exchange(false)) return;
+// The scheduler looks at the mailboxes every few milliseconds by itself;
+// a worker wakes it only when its results pile up, so that trivial cases
+// cost no wake-up each.
+void wake_scheduler(WorkQueue& queue, const Mailbox& mailbox, int wake_descriptor) {
+  if (wake_descriptor < 0 || mailbox.waiting() < Mailbox::capacity / 4 ||
+      !queue.scheduler_sleeping.exchange(false)) {
+    return;
+  }
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(wake_descriptor, &one, sizeof one);
 }
@@ -148,8 +155,9 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   while (!queue.stop.load()) {
     while (mailbox.full()) {
-      wake_scheduler(queue, wake_descriptor);
-      poll(nullptr, 0, 1);
+      wake_scheduler(queue, mailbox, wake_descriptor);
+      const timespec pause{0, 100'000};
+      nanosleep(&pause, nullptr);
     }
     const std::uint64_t index = queue.next.fetch_add(1);
     if (index >= plan.size()) break;
@@ -157,7 +165,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
       queue.stop.store(true);
     }
     const bool fit = fit_for_another_case(worker, wake_descriptor);
-    wake_scheduler(queue, wake_descriptor);
+    wake_scheduler(queue, mailbox, wake_descriptor);
     if (!fit) break;
   }
   _exit(0);

@@ -35,6 +35,9 @@ using Steady = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds check_interval{100};
 // Without pidfds, how often it looks for ended children.
 constexpr std::chrono::milliseconds reap_interval{10};
+// How often it looks at the workers' mailboxes: at first, and again after
+// it found a result; twice as long after each look that found none.
+constexpr std::chrono::milliseconds first_look{1};
 // Forking a worker costs about as much as a few hundred trivial cases; a
 // run that one worker finishes this soon is left to it.
 constexpr std::chrono::milliseconds ramp_up_delay{1};
@@ -277,7 +280,10 @@ class ProcessRun {
 
   void collect_all() {
     if (!workers_) return;
+    const std::size_t before = collected_;
     for (Slot& slot : slots_) collect(slot);
+    look_interval_ =
+        collected_ != before ? first_look : std::min(look_interval_ * 2, check_interval);
   }
 
   // Reports what a worker has finished, in its order, and announces the
@@ -296,6 +302,7 @@ class ProcessRun {
       deliver_entry(slot, entry, std::chrono::nanoseconds{entry.time_ns});
       slot.mailbox->take();
       slot.announced = false;
+      ++collected_;
     }
   }
 
@@ -458,14 +465,14 @@ class ProcessRun {
 
   // Waiting.
 
-  // A result or a newly started case waits to be reported.
+  // Results pile up (a worker would wake us for them), or a newly started
+  // case waits to be announced.
   bool anything_to_collect() const {
     for (const Slot& slot : slots_) {
       if (slot.mailbox == nullptr || !slot.alive()) continue;
+      if (slot.mailbox->waiting() >= Mailbox::capacity / 4) return true;
       const EntryState state = slot.mailbox->oldest().state.load(std::memory_order_acquire);
-      if (state == EntryState::done || (state == EntryState::running && !slot.announced)) {
-        return true;
-      }
+      if (state == EntryState::running && !slot.announced) return true;
     }
     return false;
   }
@@ -486,7 +493,7 @@ class ProcessRun {
     if (workers_ && !ramped_ && first_fork_ && more_to_take()) {
       wake = std::min(wake, *first_fork_ + ramp_up_delay);
     }
-    if (workers_ && wake_ < 0) wake = std::min(wake, now + reap_interval);
+    if (workers_) wake = std::min(wake, now + look_interval_);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     return static_cast<int>(std::max<std::int64_t>(wait.count(), 0));
   }
@@ -527,6 +534,8 @@ class ProcessRun {
   WorkQueue* queue_ = nullptr;  // worker mode
   int wake_ = -1;               // worker mode: the workers' wake-up counter
   std::size_t next_ = 0;        // case mode: the next case to start
+  std::size_t collected_ = 0;   // worker mode: results taken from the mailboxes
+  std::chrono::milliseconds look_interval_ = first_look;
   std::optional<Steady::time_point> first_fork_;
   bool ramped_ = false;
   Steady::time_point last_sweep_ = Steady::now();

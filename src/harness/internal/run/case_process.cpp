@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -88,8 +89,7 @@ bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t i
   if (settings.capture) {
     const FileState out = state_of(STDOUT_FILENO);
     worker.output_end = out.size;
-    worker.descriptors_changed =
-        out.identity != worker.capture || state_of(STDERR_FILENO).identity != worker.capture;
+    worker.descriptors_changed = out.identity != worker.capture;
   }
   entry.output_end = worker.output_end;
   entry.failed = execution.failed;
@@ -102,12 +102,13 @@ bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t i
   return failed;
 }
 
-// Whether the worker is as it was before the case: its descriptors in
-// place and no child of the case still running, so that the next case
-// does not inherit what this one changed.
-bool fit_for_another_case(const WorkerState& worker, int wake_descriptor) {
+// Whether the worker is as it was before the case: its capture in place
+// and no child of the case still running, so that the next case does not
+// inherit what this one changed. (Each check is a system call per case,
+// which is most of a worker's cost: a closed wake-up descriptor shows when
+// a wake-up fails.)
+bool fit_for_another_case(const WorkerState& worker) {
   if (worker.descriptors_changed) return false;
-  if (wake_descriptor >= 0 && fcntl(wake_descriptor, F_GETFD) == -1) return false;
   for (;;) {
     const pid_t child = waitpid(-1, nullptr, WNOHANG);
     if (child > 0) continue;  // a child the case did not wait for
@@ -118,13 +119,14 @@ bool fit_for_another_case(const WorkerState& worker, int wake_descriptor) {
 // The scheduler looks at the mailboxes every few milliseconds by itself;
 // a worker wakes it only when its results pile up, so that trivial cases
 // cost no wake-up each.
-void wake_scheduler(WorkQueue& queue, const Mailbox& mailbox, int wake_descriptor) {
+// False when the wake-up descriptor is gone (the case closed it).
+bool wake_scheduler(WorkQueue& queue, const Mailbox& mailbox, int wake_descriptor) {
   if (wake_descriptor < 0 || mailbox.waiting() < Mailbox::capacity / 4 ||
       !queue.scheduler_sleeping.exchange(false)) {
-    return;
+    return true;
   }
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(wake_descriptor, &one, sizeof one);
+  return write(wake_descriptor, &one, sizeof one) == sizeof one || errno != EBADF;
 }
 
 }  // namespace
@@ -164,9 +166,8 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     if (run_case(mailbox, plan, index, settings, worker) && settings.fail_fast) {
       queue.stop.store(true);
     }
-    const bool fit = fit_for_another_case(worker, wake_descriptor);
-    wake_scheduler(queue, mailbox, wake_descriptor);
-    if (!fit) break;
+    const bool fit = fit_for_another_case(worker);
+    if (!wake_scheduler(queue, mailbox, wake_descriptor) || !fit) break;
   }
   _exit(0);
 }

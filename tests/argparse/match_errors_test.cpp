@@ -1,5 +1,6 @@
 // Command lines the test grammar rejects: the kind, the offending text, and
 // the whole report for a few.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,43 @@ TEST(MatchErrors, RejectedCommandLines) {
     EXPECT_EQ(error.offending(), c.offending) << line;
     EXPECT_FALSE(error.is_request()) << line;
   }
+}
+
+// With several conflicts on one line, the pair reported is the one whose
+// first member comes earliest, then whose second does; the declaration order
+// does not matter.
+TEST(MatchErrors, ConflictReportsTheEarliestPair) {
+  using argparse::Action;
+  using argparse::Arg;
+  using argparse::Command;
+  using argparse::ValueType;
+  static constexpr std::array kArgs = {
+      Arg("a").long_option().value_type(ValueType::Flag).conflicts_with("b"),
+      Arg("b").long_option().value_type(ValueType::Flag),
+      Arg("c").long_option().value_type(ValueType::Flag),
+      Arg("d").long_option().value_type(ValueType::Flag).conflicts_with("c").conflicts_with("a"),
+      Arg("e").long_option().action(Action::Append).conflicts_with("a"),
+      Arg("words").action(Action::Append).one_or_more(),
+  };
+  static constexpr Command kPairs = Command("pairs").args(kArgs);
+  const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+      {{"pairs", "--c", "--a", "--b", "--d"}, "--c, --d"},
+      {{"pairs", "--a", "--c", "--d", "--b"}, "--a, --d"},
+      {{"pairs", "--a", "--c", "--b", "--d"}, "--a, --b"},
+      {{"pairs", "--d", "--c"}, "--d, --c"},
+      {{"pairs", "w", "--e", "1", "x", "--e", "2", "--b", "--a"}, "--e <E>, --a"},
+      {{"pairs", "--b", "--e", "1", "--a"}, "--b, --a"},
+      {{"pairs", "--e", "1", "--b", "--e", "2", "--a", "--d"}, "--e <E>, --a"},
+  };
+  for (const auto& [argv, offending] : cases) {
+    argparse::Result<argparse::Matches> result = argparse::parse(kPairs, argv);
+    ASSERT_FALSE(result) << argv[1];
+    EXPECT_EQ(result.error().kind(), Kind::ConflictingArguments);
+    EXPECT_EQ(result.error().offending(), offending) << argv[1];
+  }
+  // No pair: each side alone, however often.
+  const std::vector<std::string_view> alone = {"pairs", "--e", "1", "w", "--b", "--e", "2", "--c"};
+  EXPECT_TRUE(argparse::parse(kPairs, alone));
 }
 
 // Every failure ends with the usage of the command concerned and the hint.

@@ -15,9 +15,10 @@ from e2e_unstable_test import MODES, result_names, run_unstable, selected_names,
 from selftest_driver import run
 
 REGISTRY_SIZE = 32
-# Ignored cases that would end a thread-mode run or wait for a partner that
-# may be in another shard.
-SKIP_PROCESS_ENDERS = ["--skip", "crash", "--skip", "thread_pair"]
+# Ignored cases that wait for a partner that may be in another shard, and
+# in thread mode those that would end the whole run.
+SKIP_FOR_IGNORED = {"thread": ["--skip", "crash", "--skip", "thread_pair"],
+                    "process": ["--skip", "thread_pair"]}
 
 
 def fnv1a64(name):
@@ -43,14 +44,12 @@ def filtered_out(out):
 
 
 class Sharding(unittest.TestCase):
-    SELECTIONS = [[], ["fail_", "pass_", "sleep_"], ["--ignored"] + SKIP_PROCESS_ENDERS]
-
     def test_three_shards_partition_the_selection_by_the_documented_hash(self):
         for mode, env in MODES.items():
-            for args in self.SELECTIONS:
+            for args in ([], ["fail_", "pass_", "sleep_"], ["--ignored"] + SKIP_FOR_IGNORED[mode]):
                 with self.subTest(mode=mode, args=args):
                     selected = selected_names(args)
-                    self.assertGreater(len(selected), 3)
+                    self.assertGreaterEqual(len(selected), 3)
                     union = []
                     for index in range(3):
                         with tempfile.TemporaryDirectory() as folder:

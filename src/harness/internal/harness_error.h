@@ -21,6 +21,10 @@ struct HarnessError {
   static HarnessError io(const std::string& description) {
     return {Kind::io, "io error when listing tests: " + description};
   }
+  // `doing` says what failed, e.g. "writing XML_OUTPUT_FILE \"report.xml\"".
+  static HarnessError io_when(const std::string& doing, const std::string& description) {
+    return {Kind::io, "io error when " + doing + ": " + description};
+  }
 };
 
 }  // namespace harness

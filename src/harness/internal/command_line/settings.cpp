@@ -6,6 +6,7 @@
 
 #include "command_line/options.h"
 #include "command_line/unsigned_text.h"
+#include "kiv/text/quote.h"
 
 namespace harness {
 namespace {
@@ -100,6 +101,43 @@ std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& en
   return thresholds;
 }
 
+// The value is quoted by the diagnostic rule: it comes from outside and
+// may hold anything.
+HarnessError bad_shard_variable(std::string_view name, std::string_view value,
+                                std::string_view expected) {
+  std::string message = "the environment variable " + std::string(name) + " is ";
+  text::append_quoted(message, value);
+  return HarnessError::usage(message + "; it should be " + std::string(expected));
+}
+
+std::variant<std::optional<Shard>, HarnessError> shard(const Environment& env) {
+  const auto total = env("TEST_TOTAL_SHARDS");
+  const auto index = env("TEST_SHARD_INDEX");
+  if (!total && !index) return std::optional<Shard>{};
+  if (!total || !index) {
+    const std::string_view given = total ? "TEST_TOTAL_SHARDS" : "TEST_SHARD_INDEX";
+    const std::string_view missing = total ? "TEST_SHARD_INDEX" : "TEST_TOTAL_SHARDS";
+    std::string message = "the environment variable " + std::string(given) + " is ";
+    text::append_quoted(message, total ? *total : *index);
+    return HarnessError::usage(message + " but " + std::string(missing) +
+                               " is not set; set both or neither");
+  }
+  const auto parsed_total = parse_unsigned(*total);
+  if (!std::holds_alternative<std::uint64_t>(parsed_total) ||
+      std::get<std::uint64_t>(parsed_total) == 0) {
+    return bad_shard_variable("TEST_TOTAL_SHARDS", *total, "a positive integer");
+  }
+  const std::uint64_t total_count = std::get<std::uint64_t>(parsed_total);
+  const auto parsed_index = parse_unsigned(*index);
+  if (!std::holds_alternative<std::uint64_t>(parsed_index) ||
+      std::get<std::uint64_t>(parsed_index) >= total_count) {
+    return bad_shard_variable(
+        "TEST_SHARD_INDEX", *index,
+        "a number below TEST_TOTAL_SHARDS (" + std::to_string(total_count) + ")");
+  }
+  return std::optional<Shard>{Shard{std::get<std::uint64_t>(parsed_index), total_count}};
+}
+
 }  // namespace
 
 std::variant<Settings, HarnessError> read_settings(std::span<const std::string_view> argv,
@@ -135,6 +173,13 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
     if (auto* error = std::get_if<HarnessError>(&thresholds)) return std::move(*error);
     settings.time = TimeDisplay{true, std::get<TimeThresholds>(thresholds)};
   }
+
+  auto chosen_shard = shard(env);
+  if (auto* error = std::get_if<HarnessError>(&chosen_shard)) return std::move(*error);
+  settings.shard = std::get<std::optional<Shard>>(chosen_shard);
+  settings.shard_status_file = env("TEST_SHARD_STATUS_FILE");
+  settings.xml_output_file = env("XML_OUTPUT_FILE");
+  settings.premature_exit_file = env("TEST_PREMATURE_EXIT_FILE");
   return std::nullopt;
 }
 

@@ -57,4 +57,9 @@ class Reporter {
 // come from `settings`.
 std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
 
+// `console`, and a JUnit reporter writing the same run's document to
+// `copy` (the XML_OUTPUT_FILE report, whatever the console format).
+std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
+                                          const Settings& settings);
+
 }  // namespace harness

@@ -1,11 +1,22 @@
 #!/usr/bin/env python3
-"""kiv's installed completion scripts, run by the real shells.
+"""Generated completion scripts, as installed, run by the real shells.
 
-Usage: completion_test.py SHELL PREFIX CASES
-  SHELL   bash, bash-completion (bash with the bash-completion package
-          loading the script on demand), fish or zsh
-  PREFIX  an installation prefix holding share/...
-  CASES   the table of partial command lines and their candidates
+Usage: completion_test.py SHELL SHARE CASES
+  SHELL  bash, bash-completion (bash with the bash-completion package
+         loading the script on demand), fish or zsh
+  SHARE  the share/ directory of an installation, holding
+         bash-completion/completions/NAME, zsh/site-functions/_NAME and
+         fish/vendor_completions.d/NAME.fish
+  CASES  the table of partial command lines and the candidates each gives;
+         the first word of its lines is the program NAME
+
+The table's lines are "LINE|CANDIDATES": the cursor stands at the end of
+LINE, and the shell must offer exactly the blank-separated CANDIDATES, in
+any order. Blank lines and lines starting with '#' are skipped. The lines
+are completed in a directory holding the files notes.md, notes.txt and
+other.txt and nothing else. Where no candidate starts with the word, fish
+offers those that hold its letters in order ("si" finds "session-resume"):
+a line that offers nothing uses a word that no candidate holds so.
 
 Exit status 0 when every line gives its candidates, 1 when one does not,
 77 (skipped) when the shell or package is not installed, unless
@@ -24,6 +35,7 @@ import time
 
 SKIPPED = 77
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
+FILES = ("notes.md", "notes.txt", "other.txt")
 
 
 def read_cases(path):
@@ -47,37 +59,32 @@ def skip(reason):
 
 
 def bash_words(line):
-    """COMP_WORDS as bash makes them: words split at blanks, and '=' and ':'
-    as words of their own."""
+    """COMP_WORDS as bash makes them: words split at blanks, with '=' and
+    ':' as words of their own, and an empty word after a final blank."""
     words = []
-    for word in line.split(" "):
-        if word == "" and words:
-            continue
-        pieces = re.split(r"([=:])", word)
-        words.extend(p for p in pieces if p != "")
-        if not pieces or all(p == "" for p in pieces):
-            words.append("")
+    for word in line.split():
+        words.extend(piece for piece in re.split(r"([=:])", word) if piece)
     if line.endswith(" "):
         words.append("")
     return words
 
 
-def run_bash(prefix, cases, with_package):
+def run_bash(share, program, cases, with_package):
     if shutil.which("bash") is None:
         skip("bash is not installed")
-    script = os.path.join(prefix, "share/bash-completion/completions/kiv")
     lines = ["set -u"]
     if with_package:
         if not os.path.exists(BASH_COMPLETION):
             skip("the bash-completion package is not installed")
-        # The package finds the script through XDG_DATA_DIRS, as it would
-        # find it installed under /usr/share or /usr/local/share.
-        lines += [f"source {BASH_COMPLETION}", "__load_completion kiv"]
+        # The package finds the script through XDG_DATA_DIRS, as it finds
+        # one installed below /usr/share or /usr/local/share.
+        lines += [f"source {BASH_COMPLETION}", f"__load_completion {shlex.quote(program)}"]
     else:
+        script = os.path.join(share, "bash-completion/completions", program)
         lines += [f"source {shlex.quote(script)}"]
     lines += [
-        'spec=$(complete -p kiv) || { echo "no completion for kiv"; exit 1; }',
-        'fn=${spec#*-F }; fn=${fn%% *}',
+        f"spec=$(complete -p {shlex.quote(program)}) || exit 1",
+        "fn=${spec#*-F }; fn=${fn%% *}",
     ]
     for partial, _ in cases:
         words = bash_words(partial)
@@ -86,38 +93,41 @@ def run_bash(prefix, cases, with_package):
             "COMP_WORDS=(" + " ".join(shlex.quote(w) for w in words) + ")",
             f"COMP_CWORD={len(words) - 1}",
             "COMPREPLY=()",
-            '"$fn" kiv "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"',
+            '"$fn" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"',
             # bash replaces only the piece after the last '=' or ':'.
             f"word={shlex.quote(partial.split(' ')[-1])}",
             'piece=${COMP_WORDS[COMP_CWORD]}; [[ $piece == [=:] ]] && piece=""',
             'for c in "${COMPREPLY[@]}"; do printf "%s\\n" "${word%"$piece"}$c"; done',
             "echo '<<END>>'",
         ]
-    env = dict(os.environ, XDG_DATA_DIRS=os.path.join(prefix, "share") + ":/usr/share")
+    env = dict(os.environ, XDG_DATA_DIRS=share + ":/usr/share")
     out = subprocess.run(["bash", "--norc", "--noprofile", "-c", "\n".join(lines)],
                          capture_output=True, text=True, env=env, check=False)
     if out.returncode != 0:
-        print(out.stdout, out.stderr)
-        sys.exit(1)
+        sys.exit(f"bash failed:\n{out.stdout}{out.stderr}")
     return split_results(out.stdout, len(cases))
 
 
-def run_fish(prefix, cases, home):
+def run_fish(share, program, cases, home):
     if shutil.which("fish") is None:
         skip("fish is not installed")
     # fish looks in vendor_completions.d below every XDG_DATA_DIRS entry, for
     # a command it finds on the PATH.
+    bin_dir = os.path.join(home, "bin")
+    os.makedirs(bin_dir)
+    stand_in = os.path.join(bin_dir, program)
+    with open(stand_in, "w", encoding="utf-8") as script:
+        script.write("#!/bin/sh\n")
+    os.chmod(stand_in, 0o755)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ.get("PATH", ""),
-               XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_DATA_DIRS=os.path.join(prefix, "share") + ":/usr/share")
-    program = ("for line in $argv; complete -C $line | string replace -r '\\t.*' ''; "
-               "echo '<<END>>'; end")
-    out = subprocess.run(["fish", "-c", program, "--"] + [p for p, _ in cases],
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_DATA_DIRS=share + ":/usr/share",
+               PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    completer = ("for line in $argv; complete -C $line | string replace -r '\\t.*' ''; "
+                 "echo '<<END>>'; end")
+    out = subprocess.run(["fish", "-c", completer, "--"] + [p for p, _ in cases],
                          capture_output=True, text=True, env=env, check=False)
     if out.returncode != 0:
-        print(out.stdout, out.stderr)
-        sys.exit(1)
+        sys.exit(f"fish failed:\n{out.stdout}{out.stderr}")
     return split_results(out.stdout, len(cases))
 
 
@@ -129,14 +139,14 @@ autoload -U compinit && compinit -C -d %(dump)s
 zmodload zsh/zutil
 bindkey '^I' complete-word
 zstyle ':completion:*' insert-tab false
-compprefuncs=(_kiv_test_begin)
-comppostfuncs=(_kiv_test_end)
 # The completion system empties these lists before each use: the functions
 # put themselves back for the next line. The second neither lists nor
 # inserts anything, so that the next line can be typed at once.
-_kiv_test_begin() { compprefuncs=(_kiv_test_begin); print -r -- '<<BEGIN>>' }
-_kiv_test_end() {
-  comppostfuncs=(_kiv_test_end)
+compprefuncs=(_test_begin)
+comppostfuncs=(_test_end)
+_test_begin() { compprefuncs=(_test_begin); print -r -- '<<BEGIN>>' }
+_test_end() {
+  comppostfuncs=(_test_end)
   compstate[list]=''
   compstate[insert]=''
   print -r -- '<<END>>'
@@ -157,14 +167,6 @@ compadd() {
 """
 
 
-def zsh_site(prefix):
-    return os.path.join(prefix, "share/zsh/site-functions")
-
-
-def zsh_dump(home):
-    return os.path.join(home, "zcompdump")
-
-
 class Terminal:
     """An interactive zsh on a pseudo-terminal."""
 
@@ -178,7 +180,8 @@ class Terminal:
         os.write(self.fd, text.encode())
 
     def read_until(self, marker, seconds=30):
-        """The output up to `marker`, which is dropped with it; None on time-out."""
+        """The output up to `marker`, which is consumed with it; None when it
+        does not come in time."""
         deadline = time.time() + seconds
         while marker not in self.output and time.time() < deadline:
             ready, _, _ = select.select([self.fd], [], [], 0.1)
@@ -205,17 +208,18 @@ class Terminal:
         os.close(self.fd)
 
 
-def run_zsh(prefix, cases, home):
+def run_zsh(share, cases, home):
     if shutil.which("zsh") is None:
         skip("zsh is not installed")
+    site = os.path.join(share, "zsh/site-functions")
+    dump = os.path.join(home, "zcompdump")
     # compinit reads every function of $fpath once into a dump, which the
     # session then loads without looking again.
     subprocess.run(["zsh", "-f", "-c", 'fpath=("$1" $fpath); autoload -U compinit; '
-                    'compinit -u -d "$2"', "zsh", zsh_site(prefix), zsh_dump(home)], check=True)
+                    'compinit -u -d "$2"', "zsh", site, dump], check=True)
     setup = os.path.join(home, "setup.zsh")
     with open(setup, "w", encoding="utf-8") as script:
-        script.write(ZSH_SETUP % {"site": shlex.quote(zsh_site(prefix)),
-                                  "dump": shlex.quote(zsh_dump(home))})
+        script.write(ZSH_SETUP % {"site": shlex.quote(site), "dump": shlex.quote(dump)})
     terminal = Terminal(dict(os.environ, HOME=home, ZDOTDIR=home, TERM="dumb", PS1="> "))
     results = []
     try:
@@ -245,31 +249,31 @@ def split_results(stdout, count):
         elif line:
             current.append(line)
     if len(results) != count:
-        print(stdout)
-        sys.exit(f"expected {count} results, got {len(results)}")
+        sys.exit(f"expected {count} results, got {len(results)}:\n{stdout}")
     return results
 
 
 def main():
-    shell, prefix, cases_file = sys.argv[1:4]
-    prefix = os.path.abspath(prefix)
+    shell, share, cases_file = sys.argv[1:4]
+    share = os.path.abspath(share)
     cases = read_cases(cases_file)
+    program = cases[0][0].split()[0]
     with tempfile.TemporaryDirectory() as work:
         home = os.path.join(work, "home")
         files = os.path.join(work, "files")
         os.makedirs(home)
         os.makedirs(files)
-        for name in ("notes.md", "notes.txt", "other.txt"):
-            open(os.path.join(files, name), "w").close()
+        for name in FILES:
+            open(os.path.join(files, name), "w", encoding="utf-8").close()
         os.chdir(files)
         if shell == "bash":
-            results = run_bash(prefix, cases, with_package=False)
+            results = run_bash(share, program, cases, with_package=False)
         elif shell == "bash-completion":
-            results = run_bash(prefix, cases, with_package=True)
+            results = run_bash(share, program, cases, with_package=True)
         elif shell == "fish":
-            results = run_fish(prefix, cases, home)
+            results = run_fish(share, program, cases, home)
         elif shell == "zsh":
-            results = run_zsh(prefix, cases, home)
+            results = run_zsh(share, cases, home)
         else:
             sys.exit(f"unknown shell {shell!r}")
     failures = 0

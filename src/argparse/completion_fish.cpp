@@ -41,13 +41,6 @@ constexpr std::string_view kWalk = R"(
 # file name). Nothing at all once no completion can help.
 function @F@_state
     set -l words (commandline -opc)
-    set -l key (string escape -- $words | string join ' ')
-    if set -q @F@_state_key; and test "$key" = "$@F@_state_key"
-        printf '%s\n' $@F@_state_value
-        return
-    end
-    set -g @F@_state_key $key
-    set -g @F@_state_value
     set -e words[1]
     set -l node 0
     set -l helping 0
@@ -175,14 +168,18 @@ function @F@_state
             end
         end
     end
-    set -g @F@_state_value $state
     printf '%s\n' $state
 end
 
 # @F@_at NODE WHAT: true when the cursor is at NODE and WHAT may stand there.
+# Every `complete` line below asks; the walk runs once per command line.
 function @F@_at --argument-names node what
-    set -l state (@F@_state)
-    test "$state[1]" = "$node"; and contains -- $what $state[2..-1]
+    set -l line (commandline -cp)
+    if not set -q @F@_cached_line; or test "$line" != "$@F@_cached_line"
+        set -g @F@_cached_line $line
+        set -g @F@_cached_state (@F@_state)
+    end
+    test "$@F@_cached_state[1]" = "$node"; and contains -- $what $@F@_cached_state[2..-1]
 end
 
 # File names only where a value is a path.

@@ -13,7 +13,6 @@
 namespace argparse {
 namespace {
 
-using detail::CompletedArg;
 using detail::CompletedCommand;
 using detail::sh_quoted;
 
@@ -216,29 +215,14 @@ void append_array(std::string& out, std::string_view name, const std::vector<std
 }
 
 void append_node(std::string& out, std::size_t index, const std::vector<CompletedCommand>& nodes) {
-  const CompletedCommand& node = nodes[index];
+  const detail::NodeLists lists = detail::node_lists(nodes, index);
   out += detail::concat({"  ", std::to_string(index), ")\n"});
-  std::vector<std::string> subs;
-  std::vector<std::string> subnodes;
-  for (const std::size_t child : node.children) {
-    subs.emplace_back(nodes[child].command->name());
-    subnodes.push_back(std::to_string(child));
-  }
-  append_array(out, "subs", subs, true);
-  append_array(out, "subnodes", subnodes, false);
-  if (node.has_help_command) out += "    helps=1\n";
-  std::vector<std::string> opts;
-  std::vector<std::string> optkinds;
-  for (const detail::OptionWord& word : detail::option_words(node)) {
-    opts.push_back(word.word);
-    optkinds.push_back(word.arg->kind_code());
-  }
-  append_array(out, "opts", opts, true);
-  append_array(out, "optkinds", optkinds, false);
-  std::vector<std::string> poskinds;
-  for (const CompletedArg& positional : node.positionals)
-    poskinds.push_back(positional.kind_code());
-  append_array(out, "poskinds", poskinds, false);
+  append_array(out, "subs", lists.subs, true);
+  append_array(out, "subnodes", lists.subnodes, false);
+  if (nodes[index].has_help_command) out += "    helps=1\n";
+  append_array(out, "opts", lists.opts, true);
+  append_array(out, "optkinds", lists.optkinds, false);
+  append_array(out, "poskinds", lists.poskinds, false);
   out += "    ;;\n";
 }
 

@@ -196,28 +196,13 @@ void append_list(std::string& out, std::string_view name, std::size_t node,
 
 void append_node_data(std::string& out, const detail::ScriptNames& names, std::size_t index,
                       const std::vector<CompletedCommand>& nodes) {
-  const CompletedCommand& node = nodes[index];
-  std::vector<std::string> subs;
-  std::vector<std::string> subnodes;
-  for (const std::size_t child : node.children) {
-    subs.emplace_back(nodes[child].command->name());
-    subnodes.push_back(std::to_string(child));
-  }
-  append_list(out, names.function + "_subs", index, subs);
-  append_list(out, names.function + "_subnodes", index, subnodes);
-  if (node.has_help_command) append_list(out, names.function + "_helps", index, {"1"});
-  std::vector<std::string> opts;
-  std::vector<std::string> optkinds;
-  for (const detail::OptionWord& word : detail::option_words(node)) {
-    opts.push_back(word.word);
-    optkinds.push_back(word.arg->kind_code());
-  }
-  append_list(out, names.function + "_opts", index, opts);
-  append_list(out, names.function + "_optkinds", index, optkinds);
-  std::vector<std::string> poskinds;
-  for (const CompletedArg& positional : node.positionals)
-    poskinds.push_back(positional.kind_code());
-  append_list(out, names.function + "_poskinds", index, poskinds);
+  const detail::NodeLists lists = detail::node_lists(nodes, index);
+  append_list(out, names.function + "_subs", index, lists.subs);
+  append_list(out, names.function + "_subnodes", index, lists.subnodes);
+  if (nodes[index].has_help_command) append_list(out, names.function + "_helps", index, {"1"});
+  append_list(out, names.function + "_opts", index, lists.opts);
+  append_list(out, names.function + "_optkinds", index, lists.optkinds);
+  append_list(out, names.function + "_poskinds", index, lists.poskinds);
 }
 
 // `complete -c kiv -n '_kiv_at 2 names' -a 'setup' -d '...'`; fish expands

@@ -1,5 +1,6 @@
 #include "argparse/completion_model.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +39,15 @@ CompletedArg builtin_flag(char letter, std::string_view name, std::string_view h
   return out;
 }
 
-void add(std::vector<CompletedCommand>& nodes, const Command& command, std::string path) {
+void add(std::vector<CompletedCommand>& nodes, const Command& command, std::string path,
+         std::optional<std::size_t> parent) {
   const std::size_t at = nodes.size();
   nodes.push_back({});
   {
     CompletedCommand& node = nodes[at];
     node.command = &command;
     node.path = std::move(path);
+    node.parent = parent;
     node.has_help_command = command.has_subcommands();
     for (const Arg& arg : command.arg_list())
       (arg.is_positional() ? node.positionals : node.options).push_back(completed_arg(arg));
@@ -55,8 +58,24 @@ void add(std::vector<CompletedCommand>& nodes, const Command& command, std::stri
   for (const Command& sub : command.subcommand_list()) {
     if (sub.is_hidden()) continue;
     nodes[at].children.push_back(nodes.size());
-    add(nodes, sub, concat({nodes[at].path, " ", sub.name()}));
+    add(nodes, sub, concat({nodes[at].path, " ", sub.name()}), at);
   }
+}
+
+struct OptionWord {
+  std::string word;  // "-m" or "--message"
+  const CompletedArg* arg;
+};
+
+// The words that name the node's options, in the order they are offered:
+// for each option its short word, then its long word.
+std::vector<OptionWord> option_words(const CompletedCommand& node) {
+  std::vector<OptionWord> words;
+  for (const CompletedArg& option : node.options) {
+    if (!option.short_word.empty()) words.push_back({option.short_word, &option});
+    if (!option.long_word.empty()) words.push_back({option.long_word, &option});
+  }
+  return words;
 }
 
 }  // namespace
@@ -82,17 +101,29 @@ std::string CompletedArg::one_line_help() const {
 
 std::vector<CompletedCommand> completed_commands(const Command& root) {
   std::vector<CompletedCommand> nodes;
-  add(nodes, root, std::string(root.name()));
+  add(nodes, root, std::string(root.name()), std::nullopt);
   return nodes;
 }
 
-std::vector<OptionWord> option_words(const CompletedCommand& node) {
-  std::vector<OptionWord> words;
-  for (const CompletedArg& option : node.options) {
-    if (!option.short_word.empty()) words.push_back({option.short_word, &option});
-    if (!option.long_word.empty()) words.push_back({option.long_word, &option});
+NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index) {
+  const CompletedCommand& node = nodes[index];
+  NodeLists lists;
+  for (const std::size_t child : node.children) {
+    lists.subs.emplace_back(nodes[child].command->name());
+    lists.subnodes.push_back(std::to_string(child));
+    lists.subabout.push_back(one_line(nodes[child].command->about_text()));
   }
-  return words;
+  for (const OptionWord& word : option_words(node)) {
+    lists.opts.push_back(word.word);
+    lists.optkinds.push_back(word.arg->kind_code());
+    lists.opthelp.push_back(word.arg->one_line_help());
+    lists.optvalue.push_back(word.arg->value_name);
+  }
+  for (const CompletedArg& positional : node.positionals) {
+    lists.poskinds.push_back(positional.kind_code());
+    lists.posvalue.push_back(positional.value_name);
+  }
+  return lists;
 }
 
 std::string_view help_command_about() {

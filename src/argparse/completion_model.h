@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ struct CompletedArg {
 struct CompletedCommand {
   const Command* command = nullptr;
   std::string path;                   // "kiv live start"
+  std::optional<std::size_t> parent;  // the node above; none for the root
   std::vector<std::size_t> children;  // the visible subcommands' nodes
   bool has_help_command = false;      // the built-in `help` subcommand
   std::vector<CompletedArg> options;  // declared order, then -h/--help and -V/--version
@@ -51,13 +53,20 @@ struct CompletedCommand {
 // are left out, and so are aliases, which this parser only has hidden.
 std::vector<CompletedCommand> completed_commands(const Command& root);
 
-struct OptionWord {
-  std::string word;  // "-m" or "--message"
-  const CompletedArg* arg;
+// A node as the scripts store it: parallel lists, one entry per subcommand,
+// option word or positional. See the scripts' comments for the kind codes.
+struct NodeLists {
+  std::vector<std::string> subs;      // visible subcommand names
+  std::vector<std::string> subnodes;  // their nodes
+  std::vector<std::string> subabout;  // their about texts, on one line
+  std::vector<std::string> opts;      // option words
+  std::vector<std::string> optkinds;  // the kind of each option word
+  std::vector<std::string> opthelp;   // its help, on one line
+  std::vector<std::string> optvalue;  // its value name; empty for a flag
+  std::vector<std::string> poskinds;  // the kind of each positional
+  std::vector<std::string> posvalue;  // its value name
 };
-// The words that name `node`'s options, in the order they are offered: for
-// each option its short word, then its long word.
-std::vector<OptionWord> option_words(const CompletedCommand& node);
+NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index);
 
 // The about text of the built-in help subcommand.
 std::string_view help_command_about();

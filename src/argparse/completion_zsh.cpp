@@ -14,7 +14,6 @@
 namespace argparse {
 namespace {
 
-using detail::CompletedArg;
 using detail::CompletedCommand;
 using detail::sh_quoted;
 
@@ -201,42 +200,18 @@ void append_array(std::string& out, std::string_view name, const std::vector<std
 }
 
 void append_node(std::string& out, std::size_t index, const std::vector<CompletedCommand>& nodes) {
-  const CompletedCommand& node = nodes[index];
+  const detail::NodeLists lists = detail::node_lists(nodes, index);
   out += detail::concat({"  (", std::to_string(index), ")\n"});
-  std::vector<std::string> subs;
-  std::vector<std::string> subnodes;
-  std::vector<std::string> subabout;
-  for (const std::size_t child : node.children) {
-    subs.emplace_back(nodes[child].command->name());
-    subnodes.push_back(std::to_string(child));
-    subabout.push_back(detail::one_line(nodes[child].command->about_text()));
-  }
-  append_array(out, "subs", subs);
-  append_array(out, "subnodes", subnodes);
-  append_array(out, "subabout", subabout);
-  if (node.has_help_command) out += "    helps=1\n";
-  std::vector<std::string> opts;
-  std::vector<std::string> optkinds;
-  std::vector<std::string> opthelp;
-  std::vector<std::string> optvalue;
-  for (const detail::OptionWord& word : detail::option_words(node)) {
-    opts.push_back(word.word);
-    optkinds.push_back(word.arg->kind_code());
-    opthelp.push_back(word.arg->one_line_help());
-    optvalue.push_back(word.arg->value_name);
-  }
-  append_array(out, "opts", opts);
-  append_array(out, "optkinds", optkinds);
-  append_array(out, "opthelp", opthelp);
-  append_array(out, "optvalue", optvalue);
-  std::vector<std::string> poskinds;
-  std::vector<std::string> posvalue;
-  for (const CompletedArg& positional : node.positionals) {
-    poskinds.push_back(positional.kind_code());
-    posvalue.push_back(positional.value_name);
-  }
-  append_array(out, "poskinds", poskinds);
-  append_array(out, "posvalue", posvalue);
+  append_array(out, "subs", lists.subs);
+  append_array(out, "subnodes", lists.subnodes);
+  append_array(out, "subabout", lists.subabout);
+  if (nodes[index].has_help_command) out += "    helps=1\n";
+  append_array(out, "opts", lists.opts);
+  append_array(out, "optkinds", lists.optkinds);
+  append_array(out, "opthelp", lists.opthelp);
+  append_array(out, "optvalue", lists.optvalue);
+  append_array(out, "poskinds", lists.poskinds);
+  append_array(out, "posvalue", lists.posvalue);
   out += "    ;;\n";
 }
 

@@ -1,5 +1,6 @@
 // Manual pages in man(7) roff: one for the root, one for every visible
 // command below it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,8 +235,8 @@ std::string page(const std::vector<CompletedCommand>& nodes, std::size_t index,
 
   // The pages above this one, then the pages of its subcommands.
   std::vector<std::size_t> related;
-  for (std::size_t i = 0; i < index; ++i)
-    if (node.path.starts_with(nodes[i].path + ' ')) related.push_back(i);
+  for (std::optional<std::size_t> above = node.parent; above; above = nodes[*above].parent)
+    related.insert(related.begin(), *above);
   related.insert(related.end(), node.children.begin(), node.children.end());
   if (!related.empty()) {
     out += ".SH SEE ALSO\n";

@@ -34,6 +34,7 @@ TEST(MatchErrors, RejectedCommandLines) {
       {{"tool", "nope"}, Kind::UnknownSubcommand, "nope"},
       {{"tool", "job", "nope"}, Kind::UnknownSubcommand, "nope"},
       {{"tool", "--", "put"}, Kind::UnexpectedArgument, "put"},  // no subcommand after "--"
+      {{"tool", "put", "k", "slow", "--", "--verbose"}, Kind::UnexpectedArgument, "--verbose"},
       {{"tool", "put", "k", "slow", "extra"}, Kind::UnexpectedArgument, "extra"},
       {{"tool", "put", "k", "--bogus"}, Kind::UnexpectedArgument, "--bogus"},
       {{"tool", "put", "k", "-x"}, Kind::UnexpectedArgument, "-x"},
@@ -60,6 +61,13 @@ TEST(MatchErrors, RejectedCommandLines) {
       {{"tool", "put", "k", "--count", "--verbose"}, Kind::BadValue, "--count"},
       {{"tool", "put", "k", "-m"}, Kind::BadValue, "-m"},
       {{"tool", "need", "--name"}, Kind::BadValue, "--name"},
+      {{"tool", "put", "k", "--count", "--"}, Kind::BadValue, "--count"},
+      {{"tool", "put", "k", "--count", "-h"}, Kind::BadValue, "--count"},
+      {{"tool", "put", "k", "-m", "-vq"}, Kind::BadValue, "-m"},
+      // a value that begins with '-' but names no option: it had to be attached
+      {{"tool", "put", "k", "--count", "-1"}, Kind::BadValue, "-1"},
+      {{"tool", "put", "k", "-m", "-x"}, Kind::BadValue, "-x"},
+      {{"tool", "put", "k", "--from-file", "--nope=1"}, Kind::BadValue, "--nope=1"},
       // values their type rejects
       {{"tool", "put", "k", "--count", "abc"}, Kind::BadValue, "abc"},
       {{"tool", "put", "k", "--count", ""}, Kind::BadValue, ""},
@@ -154,6 +162,22 @@ TEST(MatchErrors, ReportLayout) {
             "For more information, try '--help'.\n");
 }
 
+TEST(MatchErrors, ValueBeginningWithHyphenMustBeAttached) {
+  EXPECT_EQ(parse_error({"tool", "job", "start", "1", "--period", "-5"}).message(),
+            "error: the value '-5' for '--period <PERIOD>' starts with '-', so it must be "
+            "attached: '--period=-5'\n"
+            "\n"
+            "Usage: tool job start [OPTIONS] <ID>\n"
+            "\n"
+            "For more information, try '--help'.\n");
+  // the form shown is the option as typed, a cluster of short options included
+  const std::string cluster = parse_error({"tool", "put", "k", "-vm", "-x"}).message();
+  EXPECT_EQ(
+      cluster.substr(0, cluster.find('\n')),
+      "error: the value '-x' for '--message <MESSAGE>' starts with '-', so it must be attached: "
+      "'-vm=-x'");
+}
+
 TEST(MatchErrors, MessagesNameTheOffendingText) {
   const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
       {{"tool", "put", "k", "slow", "extra"}, "error: unexpected argument 'extra' found\n"},
@@ -211,6 +235,33 @@ TEST(MatchErrors, UnexpectedOptionTips) {
             "Usage: tool job start [OPTIONS] <ID>\n"
             "\n"
             "For more information, try '--help'.\n");
+  // after "--" a word is a value: no tip repeats it, one says why it was not
+  // read as the option or subcommand it names
+  EXPECT_EQ(parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
+            "error: unexpected argument '--verbose' found\n"
+            "\n"
+            "  tip: '--verbose' was taken as a value because it comes after '--'\n"
+            "\n"
+            "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+            "\n"
+            "For more information, try '--help'.\n");
+  for (const std::vector<std::string_view>& argv :
+       {std::vector<std::string_view>{"tool", "--", "job"},
+        {"tool", "--", "help"},
+        {"tool", "--", "--help"},
+        {"tool", "--", "secret"},
+        {"tool", "put", "k", "slow", "--", "-vq"}}) {
+    const std::string message = parse_error(argv).message();
+    EXPECT_NE(message.find("was taken as a value because it comes after '--'"), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("similar"), std::string::npos) << message;
+  }
+  for (const std::vector<std::string_view>& argv :
+       {std::vector<std::string_view>{"tool", "put", "k", "slow", "--", "extra"},
+        {"tool", "put", "k", "slow", "--", "--verbos"}}) {
+    const std::string message = parse_error(argv).message();
+    EXPECT_EQ(message.find("tip"), std::string::npos) << message;
+  }
   // with a positional still to fill, how to pass the word as a value
   EXPECT_EQ(parse_error({"tool", "put", "-x"}).message(),
             "error: unexpected argument '-x' found\n"

@@ -32,6 +32,13 @@ expect 2 stderr 'Live agent subcommands' -- live
 expect 2 stderr "error: the subcommand 'foobar' wasn't recognized" -- foobar
 expect 2 stderr "error: invalid value 'abc' for '<SECONDS>': expected a whole number from 0 to 18446744073709551615" -- live pulse-wait abc
 expect 2 stderr "error: the argument '--all' cannot be used with '--offline'" -- list --all --offline
+expect 2 stderr "error: the value '-5' for '--timeout <TIMEOUT>' starts with '-', so it must be attached: '--timeout=-5'" -- poll myid --timeout -5
+expect 2 stderr "error: unexpected argument '--all' found" -- stop -- a --all
+
+# After "--" the tip says why the option was not one, and never repeats it.
+"$kiv" stop -- a --all 2>"$err"
+grep -q "^  tip: '--all' was taken as a value because it comes after '--'\$" "$err" && ! grep -q similar "$err" ||
+  { echo "FAIL: kiv stop -- a --all: $(cat "$err")"; failures=$((failures + 1)); }
 
 # The version text is exactly one line.
 "$kiv" -V >"$out"

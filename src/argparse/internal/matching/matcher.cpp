@@ -130,7 +130,9 @@ class Matcher {
   MaybeError positional(std::string_view word) {
     const std::span<const Arg> args = command_->arg_list();
     if (next_positional_ == args.size()) {
-      if (command_->has_subcommands() && !options_ended_)
+      if (options_ended_)
+        return detail::unexpected_after_separator(*command_, path_to(level_), word);
+      if (command_->has_subcommands())
         return detail::unknown_subcommand(*command_, path_to(level_), word);
       return unexpected_argument(std::string(word), word);
     }
@@ -149,12 +151,18 @@ class Matcher {
     return std::nullopt;
   }
 
-  // The option's value is the next element, unless there is none or it is
-  // itself an option: then the value is missing (a hyphen value can still be
-  // attached: `--name=-x`).
+  // The option's value is the next element, unless there is none or it
+  // begins with '-': then the value is missing when the element is "--" or
+  // names an option, and otherwise had to be attached (`--name=-x`).
   MaybeError option_values_from_next(std::size_t i, std::string_view word) {
-    if (pos_ == argv_.size() || option_like(argv_[pos_]))
-      return detail::missing_value(*command_, path_to(level_), command_->arg_list()[i], word);
+    const Arg& arg = command_->arg_list()[i];
+    if (pos_ == argv_.size()) return detail::missing_value(*command_, path_to(level_), arg, word);
+    const std::string_view next = argv_[pos_];
+    if (option_like(next)) {
+      if (next == "--" || detail::names_option(*command_, next))
+        return detail::missing_value(*command_, path_to(level_), arg, word);
+      return detail::value_not_attached(*command_, path_to(level_), arg, word, next);
+    }
     return option_values(i, argv_[pos_++]);
   }
 

@@ -32,8 +32,4 @@ ParseError conflict(const Command& command, std::string_view path, const Arg& fi
 ParseError missing_required(const Command& command, std::string_view path, const Arg& arg);
 ParseError no_subcommand(const Command& command, std::string_view path);
 
-// `text` with every invalid UTF-8 byte shown as U+FFFD, so that messages
-// stay valid text whatever the command line held.
-std::string lossy_text(std::string_view text);
-
 }  // namespace argparse::detail

@@ -13,6 +13,7 @@
 #include "command_line/options.h"
 #include "command_line/settings.h"
 #include "harness_error.h"
+#include "kiv/text/quote.h"
 #include "report/listing.h"
 #include "report/output.h"
 #include "report/reporter.h"
@@ -57,7 +58,7 @@ struct FileCloser {
 int run_with(const RunContext& context, std::span<const TestCase> registry) {
   Output err(*context.err, false);
   if (const auto duplicate = find_duplicate_name(registry)) {
-    return fail(err, HarnessError::usage("the test name `" + std::string(*duplicate) +
+    return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +
                                          "` is registered more than once"));
   }
   const Environment& env = context.environment;
@@ -97,7 +98,10 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   std::optional<Output> log;
   if (settings.logfile) {
     log_file.reset(std::fopen(settings.logfile->c_str(), "w"));
-    if (!log_file) return io_error(describe_os_error(errno));
+    if (!log_file) {
+      return fail(err,
+                  HarnessError::logfile("opening", *settings.logfile, describe_os_error(errno)));
+    }
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
 
@@ -114,7 +118,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   const RunSummary summary = session.summary(plan, settings.clock() - started);
   reporter->run_finished(summary);
 
-  if (const auto error = session.output_error()) return io_error(*error);
+  if (const auto error = session.output_error()) return fail(err, *error);
   return summary.failed == 0 ? 0 : failure_status;
 }
 

@@ -23,9 +23,9 @@ ParseError report(ParseErrorKind kind, const Command& command, std::string_view 
 
 // User text in a message, escaped as the diagnostic form escapes it, so
 // that no control or invisible character reaches the terminal raw.
-std::string in_quotes(std::string_view text) {
+std::string in_quotes(std::string_view word) {
   std::string out = "'";
-  text::append_escaped(out, text, '\'');
+  text::append_escaped(out, word, '\'');
   out += '\'';
   return out;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -190,15 +191,51 @@ TEST(MatchErrors, MessagesNameTheOffendingText) {
       {{"tool", "need"},
        "error: the following required argument was not provided: --name <NAME>\n"},
       {{"tool", "cat", ""}, "error: invalid value '' for '<FILES>...': a path must not be empty\n"},
-      // invalid UTF-8 is shown as U+FFFD, so the message itself stays valid text
+      // an invalid byte is shown as \xNN, so the message itself stays valid text
       {{"tool", "put", "a\xff"},
-       "error: invalid value 'a\xef\xbf\xbd' for '<KEY>': not valid UTF-8\n"},
+       R"(error: invalid value 'a\xff' for '<KEY>': not valid UTF-8)"
+       "\n"},
       {{"tool", "nope"}, "error: the subcommand 'nope' wasn't recognized\n"},
   };
   for (const auto& [argv, first_line] : cases) {
     const std::string message = parse_error(argv).message();
     EXPECT_EQ(message.substr(0, message.find('\n') + 1), first_line);
   }
+}
+
+// Words from the command line reach the terminal escaped as the diagnostic
+// form escapes them: no escape sequence, carriage return, C1 control or
+// direction override gets through raw, wherever the word lands.
+TEST(MatchErrors, UserTextIsEscapedInEveryMessage) {
+  const std::string_view hostile = "\x1b]0;TITLE\x07\x1b[2J\rfake";
+  const std::string_view shown = R"(\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake)";
+  const std::string attached_flag = std::string("--verbose=") + std::string(hostile);
+  const std::string unknown_option = std::string("--") + std::string(hostile);
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+      {{"tool", hostile}, "error: the subcommand '" + std::string(shown) + "' wasn't recognized\n"},
+      {{"tool", "put", "k", unknown_option},
+       "error: unexpected argument '--" + std::string(shown) + "' found\n"},
+      {{"tool", "put", "k", "--count", "1\x1b[2J"},
+       R"(error: invalid value '1\u{1b}[2J' for '--count <COUNT>': expected a whole number)"},
+      {{"tool", "put", "k", attached_flag},
+       "error: unexpected value '" + std::string(shown) + "' for '--verbose' found;"},
+      {{"tool", "put", "k", "slow",
+        "\xC2\x9B"
+        "2J\xE2\x80\xAEx"},
+       R"(error: unexpected argument '\u{9b}2J\u{202e}x' found)"},
+      {{"tool", "put", "k", "slow", "it's\\"}, R"(error: unexpected argument 'it\'s\\' found)"},
+  };
+  for (const auto& [argv, start] : cases) {
+    const ParseError error = parse_error(argv);
+    EXPECT_EQ(error.message().substr(0, start.size()), start);
+    for (const char c : error.message()) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7f)) << error.message();
+    }
+  }
+  // The bare message of a record conversion escapes too.
+  EXPECT_EQ(ParseError::unknown_subcommand("\x1b[2J").message(),
+            R"(the subcommand '\u{1b}[2J' wasn't recognized)");
 }
 
 TEST(MatchErrors, UnknownSubcommandSuggestsSimilarNames) {

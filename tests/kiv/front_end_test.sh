@@ -40,6 +40,15 @@ expect 2 stderr "error: unexpected argument '--all' found" -- stop -- a --all
 grep -q "^  tip: '--all' was taken as a value because it comes after '--'\$" "$err" && ! grep -q similar "$err" ||
   { echo "FAIL: kiv stop -- a --all: $(cat "$err")"; failures=$((failures + 1)); }
 
+# Words from the command line reach the terminal escaped, in errors and in
+# the record alike: no escape sequence, carriage return or direction isolate
+# gets through raw.
+hostile=$(printf '\033]0;TITLE\007\033[2J\rfake')
+expect 2 stderr "error: the subcommand '\\u{1b}]0;TITLE\\u{7}\\u{1b}[2J\\rfake' wasn't recognized" -- "$hostile"
+expect 2 stderr "error: unexpected argument '--\\u{1b}[2J' found" -- list "--$(printf '\033[2J')"
+expect 2 stderr "error: invalid value '1\\u{1b}[2J' for '<SECONDS>': expected a whole number from 0 to 18446744073709551615" -- live pulse-wait "$(printf '1\033[2J')"
+expect 0 stdout 'Live { command: Start { id: "x\u{2067}y\u{2069}\u{fe0f}", period: None, pulse_psyche: false } }' -- live start "$(printf 'x\342\201\247y\342\201\251\357\270\217')"
+
 # The version text is exactly one line.
 "$kiv" -V >"$out"
 [ "$(cat "$out")" = "kiv 1.11.21" ] && [ "$(wc -l <"$out")" = 1 ] || { echo "FAIL: kiv -V"; failures=$((failures + 1)); }

@@ -10,7 +10,7 @@
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
 #include "kiv/argparse/parser.h"
-#include "kiv/text/utf8.h"
+#include "kiv/text/quote.h"
 
 namespace argparse::detail {
 namespace {
@@ -21,9 +21,11 @@ ParseError report(ParseErrorKind kind, const Command& command, std::string_view 
       .completed(usage_line(command, path));
 }
 
-std::string in_quotes(std::string_view text) {
+// User text in a message, escaped as the diagnostic form escapes it, so
+// that no control or invisible character reaches the terminal raw.
+std::string in_quotes(std::string_view word) {
   std::string out = "'";
-  out += lossy_text(text);
+  text::append_escaped(out, word, '\'');
   out += '\'';
   return out;
 }
@@ -65,22 +67,6 @@ bool names_option(const Command& command, std::string_view word) {
   for (const Arg& arg : command.arg_list())
     if (arg.short_name() == letter) return true;
   return false;
-}
-
-std::string lossy_text(std::string_view text) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const text::Utf8Step step = text::decode_utf8(text, at);
-    if (step.valid) {
-      out += text.substr(at, step.length);
-      at += step.length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++at;
-    }
-  }
-  return out;
 }
 
 ParseError unexpected_argument(const Command& command, std::string_view path,
@@ -129,7 +115,7 @@ ParseError unexpected_value(const Command& command, std::string_view path, std::
 
 ParseError unknown_subcommand(const Command& command, std::string_view path,
                               std::string_view word) {
-  std::string message = ParseError::unknown_subcommand(lossy_text(word)).message();
+  std::string message = ParseError::unknown_subcommand(word).message();
   std::vector<std::string> candidates;
   for (const Command& sub : command.subcommand_list())
     if (!sub.is_hidden()) candidates.emplace_back(sub.name());

@@ -43,8 +43,4 @@ ParseError no_subcommand(const Command& command, std::string_view path);
 // `command`'s options, the built-in help and version flags included.
 bool names_option(const Command& command, std::string_view word);
 
-// `text` with every invalid UTF-8 byte shown as U+FFFD, so that messages
-// stay valid text whatever the command line held.
-std::string lossy_text(std::string_view text);
-
 }  // namespace argparse::detail

@@ -1,5 +1,6 @@
 #include "kiv/argparse/parse_error.h"
 #include "concat.h"
+#include "kiv/text/quote.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,9 +46,10 @@ ParseError ParseError::no_subcommand() {
 }
 
 ParseError ParseError::unknown_subcommand(std::string_view name) {
-  return ParseError(ParseErrorKind::UnknownSubcommand,
-                    detail::concat({"the subcommand '", name, "' wasn't recognized"}),
-                    std::string(name));
+  return ParseError(
+      ParseErrorKind::UnknownSubcommand,
+      detail::concat({"the subcommand '", text::escaped(name, '\''), "' wasn't recognized"}),
+      std::string(name));
 }
 
 bool ParseError::is_request() const {

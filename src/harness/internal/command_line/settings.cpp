@@ -18,8 +18,9 @@ std::string_view base_name(std::string_view path) {
 
 HarnessError bad_variable(std::string_view name, const std::string& value,
                           std::string_view expected) {
-  return HarnessError::usage("the environment variable " + std::string(name) + " is `" + value +
-                             "`; it should be " + std::string(expected));
+  return HarnessError::usage("the environment variable " + std::string(name) + " is `" +
+                             text::escaped(value, '`') + "`; it should be " +
+                             std::string(expected));
 }
 
 std::variant<std::size_t, HarnessError> thread_count(const Settings& settings,
@@ -63,12 +64,17 @@ std::variant<std::optional<std::uint64_t>, HarnessError> shuffle_seed(
   return std::optional<std::uint64_t>{clock_seed()};
 }
 
-// "WARN_MS,CRITICAL_MS" with WARN_MS <= CRITICAL_MS.
+// Times are compared in nanoseconds, so a threshold must fit there: about
+// 292 years.
+constexpr std::uint64_t max_threshold_ms =
+    static_cast<std::uint64_t>(std::chrono::nanoseconds::max().count()) / 1'000'000;
+
+// "WARN_MS,CRITICAL_MS" with WARN_MS <= CRITICAL_MS <= max_threshold_ms.
 std::optional<TimeThreshold> parse_threshold(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const auto warn = parse_unsigned(text.substr(0, comma), INT64_MAX);
-  const auto critical = parse_unsigned(text.substr(comma + 1), INT64_MAX);
+  const auto warn = parse_unsigned(text.substr(0, comma), max_threshold_ms);
+  const auto critical = parse_unsigned(text.substr(comma + 1), max_threshold_ms);
   if (!std::holds_alternative<std::uint64_t>(warn) ||
       !std::holds_alternative<std::uint64_t>(critical)) {
     return std::nullopt;
@@ -81,6 +87,9 @@ std::optional<TimeThreshold> parse_threshold(std::string_view text) {
 }
 
 std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& env) {
+  static const std::string expected =
+      "WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS and CRITICAL_MS at most " +
+      std::to_string(max_threshold_ms);
   TimeThresholds thresholds;
   const struct {
     const char* name;
@@ -92,10 +101,7 @@ std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& en
     const auto value = env(variable.name);
     if (!value) continue;
     const auto parsed = parse_threshold(*value);
-    if (!parsed) {
-      return bad_variable(variable.name, *value,
-                          "WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS");
-    }
+    if (!parsed) return bad_variable(variable.name, *value, expected);
     variable.threshold = *parsed;
   }
   return thresholds;

@@ -69,7 +69,7 @@ struct FileCloser {
 int run_with(const RunContext& context, std::span<const TestCase> registry) {
   Output err(*context.err, false);
   if (const auto duplicate = find_duplicate_name(registry)) {
-    return fail(err, HarnessError::usage("the test name `" + std::string(*duplicate) +
+    return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +
                                          "` is registered more than once"));
   }
   const Environment& env = context.environment;
@@ -126,7 +126,10 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   std::optional<Output> log;
   if (settings.logfile) {
     log_file.reset(std::fopen(settings.logfile->c_str(), "w"));
-    if (!log_file) return io_error(describe_os_error(errno));
+    if (!log_file) {
+      return fail(err,
+                  HarnessError::logfile("opening", *settings.logfile, describe_os_error(errno)));
+    }
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
 
@@ -153,7 +156,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
       return fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
     }
   }
-  if (const auto error = session.output_error()) return io_error(*error);
+  if (const auto error = session.output_error()) return fail(err, *error);
   return summary.failed == 0 ? 0 : failure_status;
 }
 

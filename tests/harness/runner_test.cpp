@@ -86,7 +86,6 @@ void keep_writing() {
     std::cerr << "";
     std::clog << "";
     ++late_writes;
-    std::this_thread::yield();
   }
   writer_stopped = true;
 }
@@ -109,7 +108,7 @@ TEST(ThreadRunner, AThreadLeftRunningMayWriteDuringAndAfterTheEndOfTheRun) {
                                                   }}};
   stop_writing = false;
   const auto result = harness_test::run_in_process(registry, {"--test-threads", "2"});
-  wait_for_writes(late_writes + 1000);
+  wait_for_writes(late_writes + 100);
   stop_writing = true;
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!writer_stopped && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "generate/completion_model.h"
 #include "concat.h"
-#include "kiv/argparse/generators.h"
+#include "generate/completion_model.h"
 #include "generate/shell_words.h"
 #include "generate/text_template.h"
+#include "kiv/argparse/generators.h"
 
 namespace argparse {
 namespace {

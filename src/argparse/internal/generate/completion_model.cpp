@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "help/arg_display.h"
-#include "help/builtin_help.h"
 #include "concat.h"
 #include "generate/text_template.h"
+#include "help/arg_display.h"
+#include "help/builtin_help.h"
 
 namespace argparse::detail {
 namespace {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "help/arg_display.h"
-#include "generate/completion_model.h"
 #include "concat.h"
+#include "generate/completion_model.h"
+#include "generate/text_template.h"
+#include "help/arg_display.h"
 #include "kiv/argparse/generators.h"
 #include "kiv/argparse/parser.h"
-#include "generate/text_template.h"
 
 namespace argparse {
 namespace {

@@ -1,5 +1,6 @@
 // Command lines the test grammar rejects: the kind, the offending text, and
 // the whole report for a few.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ TEST(MatchErrors, RejectedCommandLines) {
       {{"tool", "nope"}, Kind::UnknownSubcommand, "nope"},
       {{"tool", "job", "nope"}, Kind::UnknownSubcommand, "nope"},
       {{"tool", "--", "put"}, Kind::UnexpectedArgument, "put"},  // no subcommand after "--"
+      {{"tool", "put", "k", "slow", "--", "--verbose"}, Kind::UnexpectedArgument, "--verbose"},
       {{"tool", "put", "k", "slow", "extra"}, Kind::UnexpectedArgument, "extra"},
       {{"tool", "put", "k", "--bogus"}, Kind::UnexpectedArgument, "--bogus"},
       {{"tool", "put", "k", "-x"}, Kind::UnexpectedArgument, "-x"},
@@ -59,6 +61,13 @@ TEST(MatchErrors, RejectedCommandLines) {
       {{"tool", "put", "k", "--count", "--verbose"}, Kind::BadValue, "--count"},
       {{"tool", "put", "k", "-m"}, Kind::BadValue, "-m"},
       {{"tool", "need", "--name"}, Kind::BadValue, "--name"},
+      {{"tool", "put", "k", "--count", "--"}, Kind::BadValue, "--count"},
+      {{"tool", "put", "k", "--count", "-h"}, Kind::BadValue, "--count"},
+      {{"tool", "put", "k", "-m", "-vq"}, Kind::BadValue, "-m"},
+      // a value that begins with '-' but names no option: it had to be attached
+      {{"tool", "put", "k", "--count", "-1"}, Kind::BadValue, "-1"},
+      {{"tool", "put", "k", "-m", "-x"}, Kind::BadValue, "-x"},
+      {{"tool", "put", "k", "--from-file", "--nope=1"}, Kind::BadValue, "--nope=1"},
       // values their type rejects
       {{"tool", "put", "k", "--count", "abc"}, Kind::BadValue, "abc"},
       {{"tool", "put", "k", "--count", ""}, Kind::BadValue, ""},
@@ -93,6 +102,43 @@ TEST(MatchErrors, RejectedCommandLines) {
   }
 }
 
+// With several conflicts on one line, the pair reported is the one whose
+// first member comes earliest, then whose second does; the declaration order
+// does not matter.
+TEST(MatchErrors, ConflictReportsTheEarliestPair) {
+  using argparse::Action;
+  using argparse::Arg;
+  using argparse::Command;
+  using argparse::ValueType;
+  static constexpr std::array kArgs = {
+      Arg("a").long_option().value_type(ValueType::Flag).conflicts_with("b"),
+      Arg("b").long_option().value_type(ValueType::Flag),
+      Arg("c").long_option().value_type(ValueType::Flag),
+      Arg("d").long_option().value_type(ValueType::Flag).conflicts_with("c").conflicts_with("a"),
+      Arg("e").long_option().action(Action::Append).conflicts_with("a"),
+      Arg("words").action(Action::Append).one_or_more(),
+  };
+  static constexpr Command kPairs = Command("pairs").args(kArgs);
+  const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+      {{"pairs", "--c", "--a", "--b", "--d"}, "--c, --d"},
+      {{"pairs", "--a", "--c", "--d", "--b"}, "--a, --d"},
+      {{"pairs", "--a", "--c", "--b", "--d"}, "--a, --b"},
+      {{"pairs", "--d", "--c"}, "--d, --c"},
+      {{"pairs", "w", "--e", "1", "x", "--e", "2", "--b", "--a"}, "--e <E>, --a"},
+      {{"pairs", "--b", "--e", "1", "--a"}, "--b, --a"},
+      {{"pairs", "--e", "1", "--b", "--e", "2", "--a", "--d"}, "--e <E>, --a"},
+  };
+  for (const auto& [argv, offending] : cases) {
+    argparse::Result<argparse::Matches> result = argparse::parse(kPairs, argv);
+    ASSERT_FALSE(result) << argv[1];
+    EXPECT_EQ(result.error().kind(), Kind::ConflictingArguments);
+    EXPECT_EQ(result.error().offending(), offending) << argv[1];
+  }
+  // No pair: each side alone, however often.
+  const std::vector<std::string_view> alone = {"pairs", "--e", "1", "w", "--b", "--e", "2", "--c"};
+  EXPECT_TRUE(argparse::parse(kPairs, alone));
+}
+
 // Every failure ends with the usage of the command concerned and the hint.
 TEST(MatchErrors, ReportLayout) {
   EXPECT_EQ(parse_error({"tool", "put", "k", "--count", "abc"}).message(),
@@ -114,6 +160,22 @@ TEST(MatchErrors, ReportLayout) {
             "Usage: tool job [OPTIONS] <COMMAND>\n"
             "\n"
             "For more information, try '--help'.\n");
+}
+
+TEST(MatchErrors, ValueBeginningWithHyphenMustBeAttached) {
+  EXPECT_EQ(parse_error({"tool", "job", "start", "1", "--period", "-5"}).message(),
+            "error: the value '-5' for '--period <PERIOD>' starts with '-', so it must be "
+            "attached: '--period=-5'\n"
+            "\n"
+            "Usage: tool job start [OPTIONS] <ID>\n"
+            "\n"
+            "For more information, try '--help'.\n");
+  // the form shown is the option as typed, a cluster of short options included
+  const std::string cluster = parse_error({"tool", "put", "k", "-vm", "-x"}).message();
+  EXPECT_EQ(
+      cluster.substr(0, cluster.find('\n')),
+      "error: the value '-x' for '--message <MESSAGE>' starts with '-', so it must be attached: "
+      "'-vm=-x'");
 }
 
 TEST(MatchErrors, MessagesNameTheOffendingText) {
@@ -173,6 +235,33 @@ TEST(MatchErrors, UnexpectedOptionTips) {
             "Usage: tool job start [OPTIONS] <ID>\n"
             "\n"
             "For more information, try '--help'.\n");
+  // after "--" a word is a value: no tip repeats it, one says why it was not
+  // read as the option or subcommand it names
+  EXPECT_EQ(parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
+            "error: unexpected argument '--verbose' found\n"
+            "\n"
+            "  tip: '--verbose' was taken as a value because it comes after '--'\n"
+            "\n"
+            "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+            "\n"
+            "For more information, try '--help'.\n");
+  for (const std::vector<std::string_view>& argv :
+       {std::vector<std::string_view>{"tool", "--", "job"},
+        {"tool", "--", "help"},
+        {"tool", "--", "--help"},
+        {"tool", "--", "secret"},
+        {"tool", "put", "k", "slow", "--", "-vq"}}) {
+    const std::string message = parse_error(argv).message();
+    EXPECT_NE(message.find("was taken as a value because it comes after '--'"), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("similar"), std::string::npos) << message;
+  }
+  for (const std::vector<std::string_view>& argv :
+       {std::vector<std::string_view>{"tool", "put", "k", "slow", "--", "extra"},
+        {"tool", "put", "k", "slow", "--", "--verbos"}}) {
+    const std::string message = parse_error(argv).message();
+    EXPECT_EQ(message.find("tip"), std::string::npos) << message;
+  }
   // with a positional still to fill, how to pass the word as a value
   EXPECT_EQ(parse_error({"tool", "put", "-x"}).message(),
             "error: unexpected argument '-x' found\n"

@@ -1,4 +1,5 @@
 // Command lines the test grammar accepts, and what their matches hold.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -190,6 +191,35 @@ TEST(Matching, EmptyVectorIsLikeProgramNameAlone) {
     EXPECT_EQ(result.error().kind(), argparse::ParseErrorKind::HelpOnEmptyCommandLine);
     EXPECT_EQ(result.error().message(), argparse::help_text(test_grammar::kTool, "tool"));
   }
+}
+
+// A long line: a many-valued positional split by a many-valued option and a
+// flag keeps every word, in order, on each side.
+TEST(Matching, LongListsKeepEveryWordInOrder) {
+  constexpr std::size_t kHalf = 50'000;
+  std::vector<std::string> files;
+  std::vector<std::string> also;
+  for (std::size_t i = 0; i < kHalf; ++i) {
+    files.push_back("f" + std::to_string(i));
+    also.push_back("a" + std::to_string(i));
+  }
+  std::vector<std::string_view> argv = {"tool", "cat"};
+  argv.insert(argv.end(), files.begin(), files.end() - 1);
+  argv.push_back("--also");
+  argv.insert(argv.end(), also.begin(), also.end());
+  argv.push_back("-n");
+  argv.push_back(files.back());
+
+  argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+  ASSERT_TRUE(result) << result.error().message();
+  std::optional<argparse::Subcommand> cat = result->take_subcommand();
+  ASSERT_TRUE(cat);
+  const std::optional<std::vector<std::filesystem::path>> taken_files =
+      cat->matches.take_all<std::filesystem::path>("files");
+  ASSERT_TRUE(taken_files);
+  EXPECT_TRUE(std::equal(taken_files->begin(), taken_files->end(), files.begin(), files.end()));
+  EXPECT_EQ(cat->matches.take_all<std::string>("also"), also);
+  EXPECT_EQ(cat->matches.take_one<bool>("number"), true);
 }
 
 // Parses share nothing mutable: many at once on several threads agree with

@@ -8,13 +8,11 @@
 namespace {
 
 using argparse::ValueType;
-using argparse::detail::is_valid_utf8;
 using argparse::detail::read_value;
 
 // The same reading serves constant trees: it runs at compile time.
 static_assert(read_value(ValueType::U64, "18446744073709551615").number == UINT64_MAX);
 static_assert(!read_value(ValueType::U32, "4294967296").ok());
-static_assert(is_valid_utf8("\xe2\x86\x92"));
 
 struct Reading {
   ValueType type;
@@ -56,24 +54,6 @@ TEST(ValueText, ReadsEachType) {
   }
   EXPECT_EQ(read_value(ValueType::U32, "x").problem,
             "expected a whole number from 0 to 4294967295");
-}
-
-TEST(ValueText, Utf8Validity) {
-  const std::vector<std::pair<std::string_view, bool>> cases = {
-      {"plain", true},
-      {"\xc2\xa0", true},           // smallest two-byte form
-      {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF
-      {"\xc0\xaf", false},          // overlong
-      {"\xe0\x80\xaf", false},      // overlong
-      {"\xed\xa0\x80", false},      // surrogate
-      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-      {"\xe2\x86", false},          // cut short
-      {"\x80", false},              // continuation alone
-      {"a\xe2\x86\x92"
-       "b\xfe",
-       false},
-  };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << text;
 }
 
 }  // namespace

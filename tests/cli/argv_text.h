@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kiv/cli/text_form.h"
+#include "kiv/text/quote.h"
 
 namespace cli_test {
 
@@ -16,7 +16,7 @@ inline std::string argv_text(std::span<const std::string_view> argv) {
   std::string text;
   for (std::string_view word : argv) {
     if (!text.empty()) text += ' ';
-    cli::append_quoted(text, word);
+    text::append_quoted(text, word);
   }
   return text;
 }

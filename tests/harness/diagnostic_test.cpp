@@ -39,7 +39,7 @@ TEST(Diagnostic, TextsAreQuotedWithEscapes) {
   EXPECT_EQ(diagnostic("\xC2\x85"), R"("\u{85}")");  // a C1 control character
   EXPECT_EQ(diagnostic("Phase 35 \xE2\x86\x92 D-14 \xE2\x80\x94 ok"),
             "\"Phase 35 \xE2\x86\x92 D-14 \xE2\x80\x94 ok\"");
-  EXPECT_EQ(diagnostic("bad \xFF byte"), R"("bad \x{ff} byte")");
+  EXPECT_EQ(diagnostic("bad \xFF byte"), R"("bad \xff byte")");
   EXPECT_EQ(diagnostic("it's"), R"("it's")");
 }
 
@@ -54,6 +54,7 @@ TEST(Diagnostic, ScalarsPrintPlainly) {
   EXPECT_EQ(diagnostic('x'), "'x'");
   EXPECT_EQ(diagnostic('\''), R"('\'')");
   EXPECT_EQ(diagnostic('\n'), R"('\n')");
+  EXPECT_EQ(diagnostic('\xff'), R"('\xff')");  // half of a character
   EXPECT_EQ(diagnostic(std::filesystem::path("/tmp/a b")), "\"/tmp/a b\"");
 }
 

@@ -10,18 +10,18 @@
 
 namespace {
 
-std::variant<harness::Options, harness::OptionError> parse(std::vector<std::string_view> args,
-                                                           bool unstable_mode = false) {
-  return harness::parse_options(args, unstable_mode);
+std::variant<harness::Settings, harness::HarnessError> parse(std::vector<std::string_view> args,
+                                                             bool unstable_mode = false) {
+  return harness::parse_command_line(args, unstable_mode);
 }
 
-harness::Options parsed(std::vector<std::string_view> args, bool unstable_mode = false) {
+harness::Settings parsed(std::vector<std::string_view> args, bool unstable_mode = false) {
   auto result = parse(std::move(args), unstable_mode);
-  if (auto* error = std::get_if<harness::OptionError>(&result)) {
+  if (auto* error = std::get_if<harness::HarnessError>(&result)) {
     ADD_FAILURE() << error->message;
     return {};
   }
-  return std::get<harness::Options>(std::move(result));
+  return std::get<harness::Settings>(std::move(result));
 }
 
 struct ErrorCase {
@@ -30,7 +30,7 @@ struct ErrorCase {
   std::string message;
 };
 
-TEST(Options, EveryCommandLineErrorHasItsMessage) {
+TEST(CommandLine, EveryCommandLineErrorHasItsMessage) {
   const std::string unstable =
       " is unstable: it needs -Z unstable-options (and KIV_TEST_UNSTABLE=1)";
   const std::vector<ErrorCase> cases{
@@ -89,14 +89,14 @@ TEST(Options, EveryCommandLineErrorHasItsMessage) {
   };
   for (const ErrorCase& c : cases) {
     const auto result = parse(c.args, c.unstable_mode);
-    const auto* error = std::get_if<harness::OptionError>(&result);
+    const auto* error = std::get_if<harness::HarnessError>(&result);
     ASSERT_NE(error, nullptr) << c.message;
     EXPECT_EQ(error->message, c.message);
   }
 }
 
-TEST(Options, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
-  const harness::Options options =
+TEST(CommandLine, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
+  const harness::Settings options =
       parsed({"live", "--skip", "start", "--exact", "--skip=stop", "parse", "--test-threads=3",
               "--logfile", "-log", "--", "--list"});
   EXPECT_EQ(options.filters, (std::vector<std::string>{"live", "parse", "--list"}));
@@ -110,8 +110,8 @@ TEST(Options, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
   EXPECT_EQ(parsed({"--test-threads", "+2"}).test_threads, 2u);
 }
 
-TEST(Options, FlagsAndChoices) {
-  const harness::Options defaults = parsed({});
+TEST(CommandLine, FlagsAndChoices) {
+  const harness::Settings defaults = parsed({});
   EXPECT_EQ(defaults.format, harness::Format::pretty);
   EXPECT_EQ(defaults.color, harness::ColorChoice::automatic);
   EXPECT_EQ(defaults.ignored, harness::IgnoredCases::report);
@@ -125,10 +125,10 @@ TEST(Options, FlagsAndChoices) {
   EXPECT_EQ(parsed({"--include-ignored"}).ignored, harness::IgnoredCases::include);
   EXPECT_TRUE(parsed({"--nocapture"}).no_capture);
   EXPECT_TRUE(parsed({"--no-capture", "--nocapture"}).no_capture);  // two options, one effect
-  const harness::Options flags = parsed({"--bench", "--test", "--list", "--show-output"});
+  const harness::Settings flags = parsed({"--bench", "--test", "--list", "--show-output"});
   EXPECT_TRUE(flags.bench && flags.test && flags.list && flags.show_output);
 
-  const harness::Options unstable =
+  const harness::Settings unstable =
       parsed({"-Zunstable-options", "--format", "json", "--report-time", "--ensure-time",
               "--shuffle", "--shuffle-seed", "18446744073709551615", "--fail-fast",
               "--force-run-in-process", "--exclude-expected-failures"},
@@ -141,11 +141,11 @@ TEST(Options, FlagsAndChoices) {
   EXPECT_EQ(unstable.shuffle_seed, UINT64_MAX);
 }
 
-TEST(Options, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
+TEST(CommandLine, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
   EXPECT_TRUE(parsed({"--color", "sometimes", "-h"}).help);
   EXPECT_TRUE(parsed({"--fail-fast", "--help"}).help);
-  EXPECT_TRUE(std::holds_alternative<harness::OptionError>(parse({"--help", "--bogus"})));
-  EXPECT_TRUE(std::holds_alternative<harness::OptionError>(parse({"--help", "-Z", "x"}, true)));
+  EXPECT_TRUE(std::holds_alternative<harness::HarnessError>(parse({"--help", "--bogus"})));
+  EXPECT_TRUE(std::holds_alternative<harness::HarnessError>(parse({"--help", "-Z", "x"}, true)));
 }
 
 TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {

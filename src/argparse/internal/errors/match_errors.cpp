@@ -9,8 +9,8 @@
 #include "errors/suggestions.h"
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
-#include "kiv/argparse/detail/value_text.h"
 #include "kiv/argparse/parser.h"
+#include "kiv/text/utf8.h"
 
 namespace argparse::detail {
 namespace {
@@ -31,7 +31,10 @@ std::string in_quotes(std::string_view text) {
 // "\n\n  tip: a similar subcommand exists: 'live'"; nothing when none is similar.
 std::string similar_tip(std::string_view what, std::string_view prefix, std::string_view word,
                         const std::vector<std::string>& candidates) {
-  const std::vector<std::string> names = similar_names(word, candidates);
+  std::vector<std::string> names = similar_names(word, candidates);
+  // Only a word that names nothing gets here, except after "--": a tip that
+  // repeats it would only send the user back to what they typed.
+  std::erase(names, std::string(word));
   if (names.empty()) return {};
   std::string tip = "\n\n  tip: ";
   tip += names.size() == 1 ? "a similar " : "some similar ";
@@ -46,23 +49,35 @@ std::string similar_tip(std::string_view what, std::string_view prefix, std::str
 
 }  // namespace
 
+bool names_option(const Command& command, std::string_view word) {
+  if (word.size() < 2 || word.front() != '-' || word == "--") return false;
+  if (word[1] == '-') {
+    std::string_view name = word.substr(2);
+    name = name.substr(0, name.find('='));
+    if (name == "help" || (name == "version" && command.has_version())) return true;
+    for (const Arg& arg : command.arg_list())
+      if (arg.long_name_is(name)) return true;
+    return false;
+  }
+  // A cluster of short options is read from its first letter on.
+  const char letter = word[1];
+  if (letter == 'h' || (letter == 'V' && command.has_version())) return true;
+  for (const Arg& arg : command.arg_list())
+    if (arg.short_name() == letter) return true;
+  return false;
+}
+
 std::string lossy_text(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t length = 0;
-    for (std::size_t k = 1; k <= 4 && i + k <= text.size(); ++k) {
-      if (is_valid_utf8(text.substr(i, k))) {
-        length = k;
-        break;
-      }
-    }
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const text::Utf8Step step = text::decode_utf8(text, at);
+    if (step.valid) {
+      out += text.substr(at, step.length);
+      at += step.length;
     } else {
-      out += text.substr(i, length);
-      i += length;
+      out += "\xEF\xBF\xBD";
+      ++at;
     }
   }
   return out;
@@ -90,6 +105,20 @@ ParseError unexpected_argument(const Command& command, std::string_view path,
   return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), shown);
 }
 
+ParseError unexpected_after_separator(const Command& command, std::string_view path,
+                                      std::string_view word) {
+  std::string message = concat({"unexpected argument ", in_quotes(word), " found"});
+  bool names_subcommand = false;
+  for (const Command& sub : command.subcommand_list())
+    if (sub.answers_to(word)) names_subcommand = true;
+  if (command.has_subcommands() && word == kHelpCommand.name()) names_subcommand = true;
+  // Before "--" the word would have meant something else; say why it did not.
+  if (names_subcommand || names_option(command, word))
+    message += concat(
+        {"\n\n  tip: ", in_quotes(word), " was taken as a value because it comes after '--'"});
+  return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), word);
+}
+
 ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
                             std::string_view value, std::string_view word) {
   return report(ParseErrorKind::UnexpectedArgument, command, path,
@@ -115,6 +144,15 @@ ParseError missing_value(const Command& command, std::string_view path, const Ar
       ParseErrorKind::BadValue, command, path,
       concat({"a value is required for ", in_quotes(option_usage(arg)), " but none was supplied"}),
       word);
+}
+
+ParseError value_not_attached(const Command& command, std::string_view path, const Arg& arg,
+                              std::string_view word, std::string_view next) {
+  return report(
+      ParseErrorKind::BadValue, command, path,
+      concat({"the value ", in_quotes(next), " for ", in_quotes(option_usage(arg)),
+              " starts with '-', so it must be attached: ", in_quotes(concat({word, "=", next}))}),
+      next);
 }
 
 ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,

@@ -1,6 +1,6 @@
 #include "kiv/cli/diagnostic.h"
 
-#include "kiv/cli/text_form.h"
+#include "kiv/text/quote.h"
 #include "records/command_set.h"
 
 namespace cli {
@@ -21,7 +21,7 @@ std::string diagnostic(const argparse::ParseError& error) {
   std::string out = "ParseError { kind: ";
   out += argparse::kind_name(error.kind());
   out += ", message: ";
-  append_quoted(out, error.message());
+  text::append_quoted(out, error.message());
   out += " }";
   return out;
 }

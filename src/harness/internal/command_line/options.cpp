@@ -2,122 +2,33 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "command_line/unsigned_text.h"
 
 namespace harness {
 namespace {
 
-enum class OptionId : std::uint8_t {
-  include_ignored,
-  ignored,
-  force_run_in_process,
-  exclude_expected_failures,
-  test,
-  bench,
-  list,
-  fail_fast,
-  help,
-  logfile,
-  no_capture,
-  nocapture,
-  test_threads,
-  skip,
-  quiet,
-  exact,
-  color,
-  format,
-  show_output,
-  unstable,
-  report_time,
-  ensure_time,
-  shuffle,
-  shuffle_seed,
-};
+struct OptionSpec;
+
+// What an occurrence of an option does to the settings; a usage error
+// when its value is not one the option takes.
+using Apply = std::optional<HarnessError> (*)(Settings& settings, const OptionSpec& spec,
+                                              std::string_view value);
 
 struct OptionSpec {
-  OptionId id;
   char short_name;              // '\0': none
   std::string_view long_name;   // empty: none
   std::string_view value_name;  // empty: a flag
   std::string_view help;        // lines separated by '\n'
+  Apply apply;
   bool repeatable = false;
   bool unstable = false;
   bool listed = true;
+  // Applied before the other options, so that they override it.
+  bool applied_first = false;
 };
-
-// Help order is table order.
-constexpr std::array option_table{
-    OptionSpec{OptionId::include_ignored, '\0', "include-ignored", "",
-               "Run ignored and not ignored tests"},
-    OptionSpec{OptionId::ignored, '\0', "ignored", "", "Run only ignored tests"},
-    OptionSpec{OptionId::force_run_in_process, '\0', "force-run-in-process", "",
-               "Run every test inside the test process, even when\n"
-               "KIV_TEST_ISOLATION=process asks for a process per test",
-               false, true},
-    OptionSpec{OptionId::exclude_expected_failures, '\0', "exclude-expected-failures", "",
-               "Excludes tests marked as expected failures", false, true},
-    OptionSpec{OptionId::test, '\0', "test", "", "Run tests and not benchmarks"},
-    OptionSpec{OptionId::bench, '\0', "bench", "", "Run benchmarks instead of tests"},
-    OptionSpec{OptionId::list, '\0', "list", "", "List all tests and benchmarks"},
-    OptionSpec{OptionId::fail_fast, '\0', "fail-fast", "",
-               "Don't start new tests after the first failure", false, true},
-    OptionSpec{OptionId::help, 'h', "help", "", "Display this message"},
-    OptionSpec{OptionId::logfile, '\0', "logfile", "PATH",
-               "Write logs to the specified file (deprecated)"},
-    OptionSpec{OptionId::no_capture, '\0', "no-capture", "",
-               "don't capture stdout/stderr of each task, allow printing directly"},
-    OptionSpec{OptionId::nocapture, '\0', "nocapture", "", "", false, false, false},
-    OptionSpec{OptionId::test_threads, '\0', "test-threads", "n_threads",
-               "Number of threads used for running tests in parallel"},
-    OptionSpec{OptionId::skip, '\0', "skip", "FILTER",
-               "Skip tests whose names contain FILTER (this flag can be used multiple times)",
-               true},
-    OptionSpec{OptionId::quiet, 'q', "quiet", "",
-               "Display one character per test instead of one line. Alias to --format=terse"},
-    OptionSpec{OptionId::exact, '\0', "exact", "",
-               "Exactly match filters rather than by substring"},
-    OptionSpec{OptionId::color, '\0', "color", "auto|always|never",
-               "Configure coloring of output:\n"
-               "  auto = colorize when output is captured and stdout is a terminal (default);\n"
-               "  always = always colorize output;\n"
-               "  never = never colorize output;"},
-    OptionSpec{OptionId::format, '\0', "format", "pretty|terse|json|junit",
-               "Configure formatting of output:\n"
-               "  pretty = one line per test (default);\n"
-               "  terse = one character per test;\n"
-               "  json = one JSON object per event and line (unstable);\n"
-               "  junit = one JUnit XML report (unstable)"},
-    OptionSpec{OptionId::show_output, '\0', "show-output", "",
-               "Show captured stdout of successful tests"},
-    OptionSpec{OptionId::unstable, 'Z', "", "unstable-options",
-               "Enable the experimental options listed at the end;\n"
-               "accepted only when KIV_TEST_UNSTABLE=1"},
-    OptionSpec{OptionId::report_time, '\0', "report-time", "",
-               "Show execution time of each test.\n"
-               "Times are coloured against warning and critical thresholds, by default\n"
-               "50,100 ms for unit tests and 500,1000 ms for integration and documentation\n"
-               "tests; set KIV_TEST_TIME_UNIT, KIV_TEST_TIME_INTEGRATION or\n"
-               "KIV_TEST_TIME_DOCTEST to WARN_MS,CRITICAL_MS to change them",
-               false, true},
-    OptionSpec{OptionId::ensure_time, '\0', "ensure-time", "",
-               "Treat excess of the test execution time limit as error.\n"
-               "A test that runs longer than the critical threshold of its kind (see\n"
-               "--report-time) fails; the times are shown as with --report-time",
-               false, true},
-    OptionSpec{OptionId::shuffle, '\0', "shuffle", "", "Run tests in random order", false, true},
-    OptionSpec{OptionId::shuffle_seed, '\0', "shuffle-seed", "SEED",
-               "Run tests in random order; seed the random number generator with SEED", false,
-               true},
-};
-
-constexpr const OptionSpec& spec_of(OptionId id) {
-  return option_table[static_cast<std::size_t>(id)];
-}
-
-static_assert(std::all_of(option_table.begin(), option_table.end(),
-                          [](const OptionSpec& spec) { return &spec_of(spec.id) == &spec; }),
-              "option_table is indexed by OptionId");
 
 // How errors and the help name an option: its long name when it has one.
 std::string display_name(const OptionSpec& spec) {
@@ -129,14 +40,175 @@ std::string dashed_name(const OptionSpec& spec) {
                                 : "--" + std::string(spec.long_name);
 }
 
-const OptionSpec* find_long(std::string_view name) {
+std::string unstable_message(std::string_view what) {
+  return std::string(what) + " is unstable: it needs -Z unstable-options (and KIV_TEST_UNSTABLE=1)";
+}
+
+// The bindings: each makes an Apply from the member it sets.
+
+// A flag that sets its member to `Value`.
+template <auto Member, auto Value = true>
+std::optional<HarnessError> set(Settings& settings, const OptionSpec& /*spec*/,
+                                std::string_view /*value*/) {
+  settings.*Member = Value;
+  return std::nullopt;
+}
+
+// A value kept as written.
+template <auto Member>
+std::optional<HarnessError> keep(Settings& settings, const OptionSpec& /*spec*/,
+                                 std::string_view value) {
+  settings.*Member = std::string(value);
+  return std::nullopt;
+}
+
+// A value appended to the member's list.
+template <auto Member>
+std::optional<HarnessError> append(Settings& settings, const OptionSpec& /*spec*/,
+                                   std::string_view value) {
+  (settings.*Member).emplace_back(value);
+  return std::nullopt;
+}
+
+// A number; with `Positive`, 0 is refused.
+template <auto Member, std::uint64_t Maximum, bool Positive>
+std::optional<HarnessError> number(Settings& settings, const OptionSpec& spec,
+                                   std::string_view value) {
+  const std::string what = "argument for " + dashed_name(spec) + " must ";
+  const auto parsed = parse_unsigned(value, Maximum);
+  if (const auto* error = std::get_if<NumberError>(&parsed)) {
+    return HarnessError::usage(what + (Positive ? "be a number > 0" : "be a number") +
+                               " (error: " + error->text + ")");
+  }
+  const std::uint64_t read = std::get<std::uint64_t>(parsed);
+  if (Positive && read == 0) return HarnessError::usage(what + "not be 0");
+  settings.*Member = read;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> color(Settings& settings, const OptionSpec& /*spec*/,
+                                  std::string_view value) {
+  if (value == "auto") {
+    settings.color = ColorChoice::automatic;
+  } else if (value == "always") {
+    settings.color = ColorChoice::always;
+  } else if (value == "never") {
+    settings.color = ColorChoice::never;
+  } else {
+    return HarnessError::usage("argument for --color must be auto, always, or never (was " +
+                               std::string(value) + ")");
+  }
+  return std::nullopt;
+}
+
+std::optional<HarnessError> format(Settings& settings, const OptionSpec& /*spec*/,
+                                   std::string_view value) {
+  if (value == "pretty") {
+    settings.format = Format::pretty;
+  } else if (value == "terse") {
+    settings.format = Format::terse;
+  } else if (value == "json" || value == "junit") {
+    if (!settings.unstable_options) {
+      return HarnessError::usage(unstable_message("the format `" + std::string(value) + "`"));
+    }
+    settings.format = value == "json" ? Format::json : Format::junit;
+  } else {
+    return HarnessError::usage("argument for --format must be pretty, terse, json or junit (was " +
+                               std::string(value) + ")");
+  }
+  return std::nullopt;
+}
+
+// -Z: parse_command_line applies it before every other option, since it
+// decides which of them are accepted.
+std::optional<HarnessError> unstable(Settings& settings, const OptionSpec& /*spec*/,
+                                     std::string_view value) {
+  if (value != "unstable-options") return HarnessError::usage("Unrecognized option to `Z`");
+  settings.unstable_options = true;
+  return std::nullopt;
+}
+
+// Help order is table order.
+constexpr std::array option_table{
+    OptionSpec{'\0', "include-ignored", "", "Run ignored and not ignored tests",
+               set<&Settings::ignored, IgnoredCases::include>},
+    OptionSpec{'\0', "ignored", "", "Run only ignored tests",
+               set<&Settings::ignored, IgnoredCases::only>},
+    OptionSpec{'\0', "force-run-in-process", "",
+               "Run every test inside the test process, even when\n"
+               "KIV_TEST_ISOLATION=process asks for a process per test",
+               set<&Settings::force_run_in_process>, false, true},
+    OptionSpec{'\0', "exclude-expected-failures", "", "Excludes tests marked as expected failures",
+               set<&Settings::exclude_expected_failures>, false, true},
+    OptionSpec{'\0', "test", "", "Run tests and not benchmarks", set<&Settings::test>},
+    OptionSpec{'\0', "bench", "", "Run benchmarks instead of tests", set<&Settings::bench>},
+    OptionSpec{'\0', "list", "", "List all tests and benchmarks", set<&Settings::list>},
+    OptionSpec{'\0', "fail-fast", "", "Don't start new tests after the first failure",
+               set<&Settings::fail_fast>, false, true},
+    OptionSpec{'h', "help", "", "Display this message", set<&Settings::help>},
+    OptionSpec{'\0', "logfile", "PATH", "Write logs to the specified file (deprecated)",
+               keep<&Settings::logfile>},
+    OptionSpec{'\0', "no-capture", "",
+               "don't capture stdout/stderr of each task, allow printing directly",
+               set<&Settings::no_capture>},
+    OptionSpec{'\0', "nocapture", "", "", set<&Settings::no_capture>, false, false, false},
+    OptionSpec{'\0', "test-threads", "n_threads",
+               "Number of threads used for running tests in parallel",
+               number<&Settings::test_threads, SIZE_MAX, true>},
+    OptionSpec{'\0', "skip", "FILTER",
+               "Skip tests whose names contain FILTER (this flag can be used multiple times)",
+               append<&Settings::skips>, true},
+    OptionSpec{'q', "quiet", "",
+               "Display one character per test instead of one line. Alias to --format=terse",
+               set<&Settings::format, Format::terse>, false, false, true, true},
+    OptionSpec{'\0', "exact", "", "Exactly match filters rather than by substring",
+               set<&Settings::exact>},
+    OptionSpec{'\0', "color", "auto|always|never",
+               "Configure coloring of output:\n"
+               "  auto = colorize when output is captured and stdout is a terminal (default);\n"
+               "  always = always colorize output;\n"
+               "  never = never colorize output;",
+               color},
+    OptionSpec{'\0', "format", "pretty|terse|json|junit",
+               "Configure formatting of output:\n"
+               "  pretty = one line per test (default);\n"
+               "  terse = one character per test;\n"
+               "  json = one JSON object per event and line (unstable);\n"
+               "  junit = one JUnit XML report (unstable)",
+               format},
+    OptionSpec{'\0', "show-output", "", "Show captured stdout of successful tests",
+               set<&Settings::show_output>},
+    OptionSpec{'Z', "", "unstable-options",
+               "Enable the experimental options listed at the end;\n"
+               "accepted only when KIV_TEST_UNSTABLE=1",
+               unstable},
+    OptionSpec{'\0', "report-time", "",
+               "Show execution time of each test.\n"
+               "Times are coloured against warning and critical thresholds, by default\n"
+               "50,100 ms for unit tests and 500,1000 ms for integration and documentation\n"
+               "tests; set KIV_TEST_TIME_UNIT, KIV_TEST_TIME_INTEGRATION or\n"
+               "KIV_TEST_TIME_DOCTEST to WARN_MS,CRITICAL_MS to change them",
+               set<&Settings::report_time>, false, true},
+    OptionSpec{'\0', "ensure-time", "",
+               "Treat excess of the test execution time limit as error.\n"
+               "A test that runs longer than the critical threshold of its kind (see\n"
+               "--report-time) fails; the times are shown as with --report-time",
+               set<&Settings::ensure_time>, false, true},
+    OptionSpec{'\0', "shuffle", "", "Run tests in random order", set<&Settings::shuffle>, false,
+               true},
+    OptionSpec{'\0', "shuffle-seed", "SEED",
+               "Run tests in random order; seed the random number generator with SEED",
+               number<&Settings::shuffle_seed, UINT64_MAX, false>, false, true},
+};
+
+constexpr const OptionSpec* find_long(std::string_view name) {
   for (const OptionSpec& spec : option_table) {
     if (!spec.long_name.empty() && spec.long_name == name) return &spec;
   }
   return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
+constexpr const OptionSpec* find_short(char name) {
   for (const OptionSpec& spec : option_table) {
     if (spec.short_name != '\0' && spec.short_name == name) return &spec;
   }
@@ -144,7 +216,7 @@ const OptionSpec* find_short(char name) {
 }
 
 struct Occurrence {
-  OptionId id;
+  const OptionSpec* spec;
   std::string value;
 };
 
@@ -153,20 +225,20 @@ struct Scanned {
   std::vector<std::string> free;
 };
 
-std::variant<Scanned, OptionError> scan(std::span<const std::string_view> args) {
+std::variant<Scanned, HarnessError> scan(std::span<const std::string_view> args) {
   Scanned scanned;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     // Takes the value of `spec` from `attached` or from the next argument.
     const auto take_value =
         [&](const OptionSpec& spec,
-            std::optional<std::string_view> attached) -> std::optional<OptionError> {
+            std::optional<std::string_view> attached) -> std::optional<HarnessError> {
       if (attached) {
-        scanned.occurrences.push_back({spec.id, std::string(*attached)});
+        scanned.occurrences.push_back({&spec, std::string(*attached)});
       } else if (i + 1 < args.size()) {
-        scanned.occurrences.push_back({spec.id, std::string(args[++i])});
+        scanned.occurrences.push_back({&spec, std::string(args[++i])});
       } else {
-        return OptionError{"Argument to option '" + display_name(spec) + "' missing"};
+        return HarnessError::usage("Argument to option '" + display_name(spec) + "' missing");
       }
       return std::nullopt;
     };
@@ -181,14 +253,16 @@ std::variant<Scanned, OptionError> scan(std::span<const std::string_view> args) 
       const std::size_t equals = body.find('=');
       const std::string_view name = body.substr(0, equals);
       const OptionSpec* spec = find_long(name);
-      if (spec == nullptr) return OptionError{"Unrecognized option: '" + std::string(name) + "'"};
+      if (spec == nullptr)
+        return HarnessError::usage("Unrecognized option: '" + std::string(name) + "'");
       std::optional<std::string_view> attached;
       if (equals != std::string_view::npos) attached = body.substr(equals + 1);
       if (spec->value_name.empty()) {
         if (attached) {
-          return OptionError{"Option '" + display_name(*spec) + "' does not take an argument"};
+          return HarnessError::usage("Option '" + display_name(*spec) +
+                                     "' does not take an argument");
         }
-        scanned.occurrences.push_back({spec->id, {}});
+        scanned.occurrences.push_back({spec, {}});
       } else if (auto error = take_value(*spec, attached)) {
         return *error;
       }
@@ -200,10 +274,10 @@ std::variant<Scanned, OptionError> scan(std::span<const std::string_view> args) 
       for (std::size_t at = 1; at < arg.size(); ++at) {
         const OptionSpec* spec = find_short(arg[at]);
         if (spec == nullptr) {
-          return OptionError{"Unrecognized option: '" + std::string(1, arg[at]) + "'"};
+          return HarnessError::usage("Unrecognized option: '" + std::string(1, arg[at]) + "'");
         }
         if (spec->value_name.empty()) {
-          scanned.occurrences.push_back({spec->id, {}});
+          scanned.occurrences.push_back({spec, {}});
           continue;
         }
         std::optional<std::string_view> attached;
@@ -220,180 +294,67 @@ std::variant<Scanned, OptionError> scan(std::span<const std::string_view> args) 
     if (spec.repeatable) continue;
     const auto count =
         std::count_if(scanned.occurrences.begin(), scanned.occurrences.end(),
-                      [&](const Occurrence& occurrence) { return occurrence.id == spec.id; });
+                      [&](const Occurrence& occurrence) { return occurrence.spec == &spec; });
     if (count > 1) {
-      return OptionError{"Option '" + display_name(spec) + "' given more than once"};
+      return HarnessError::usage("Option '" + display_name(spec) + "' given more than once");
     }
   }
   return scanned;
 }
 
-std::string unstable_message(std::string_view what) {
-  return std::string(what) + " is unstable: it needs -Z unstable-options (and KIV_TEST_UNSTABLE=1)";
-}
-
-std::optional<OptionError> apply_format(const std::string& value, bool unstable_options,
-                                        Options& options) {
-  if (value == "pretty") {
-    options.format = Format::pretty;
-  } else if (value == "terse") {
-    options.format = Format::terse;
-  } else if (value == "json" || value == "junit") {
-    if (!unstable_options) return OptionError{unstable_message("the format `" + value + "`")};
-    options.format = value == "json" ? Format::json : Format::junit;
-  } else {
-    return OptionError{"argument for --format must be pretty, terse, json or junit (was " + value +
-                       ")"};
-  }
-  return std::nullopt;
-}
-
-std::optional<OptionError> apply_color(const std::string& value, Options& options) {
-  if (value == "auto") {
-    options.color = ColorChoice::automatic;
-  } else if (value == "always") {
-    options.color = ColorChoice::always;
-  } else if (value == "never") {
-    options.color = ColorChoice::never;
-  } else {
-    return OptionError{"argument for --color must be auto, always, or never (was " + value + ")"};
-  }
-  return std::nullopt;
-}
-
-std::optional<OptionError> apply_test_threads(const std::string& value, Options& options) {
-  const auto parsed = parse_unsigned(value, SIZE_MAX);
-  if (const auto* error = std::get_if<NumberError>(&parsed)) {
-    return OptionError{"argument for --test-threads must be a number > 0 (error: " + error->text +
-                       ")"};
-  }
-  const auto threads = static_cast<std::size_t>(std::get<std::uint64_t>(parsed));
-  if (threads == 0) return OptionError{"argument for --test-threads must not be 0"};
-  options.test_threads = threads;
-  return std::nullopt;
-}
-
-std::optional<OptionError> apply_shuffle_seed(const std::string& value, Options& options) {
-  const auto parsed = parse_unsigned(value);
-  if (const auto* error = std::get_if<NumberError>(&parsed)) {
-    return OptionError{"argument for --shuffle-seed must be a number (error: " + error->text + ")"};
-  }
-  options.shuffle_seed = std::get<std::uint64_t>(parsed);
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::variant<Options, OptionError> parse_options(std::span<const std::string_view> args,
-                                                 bool unstable_mode) {
-  auto scanned = scan(args);
-  if (auto* error = std::get_if<OptionError>(&scanned)) return std::move(*error);
-  Scanned& scanned_args = std::get<Scanned>(scanned);
-  const std::vector<Occurrence>& occurrences = scanned_args.occurrences;
+std::variant<Settings, HarnessError> parse_command_line(std::span<const std::string_view> args,
+                                                        bool unstable_mode) {
+  static constexpr const OptionSpec* unstable_spec = find_short('Z');
+  static constexpr const OptionSpec* help_spec = find_long("help");
+  static constexpr const OptionSpec* ignored_spec = find_long("ignored");
+  static constexpr const OptionSpec* include_ignored_spec = find_long("include-ignored");
 
-  const auto present = [&](OptionId id) {
-    return std::any_of(occurrences.begin(), occurrences.end(),
-                       [&](const Occurrence& occurrence) { return occurrence.id == id; });
+  auto scanned = scan(args);
+  if (auto* error = std::get_if<HarnessError>(&scanned)) return std::move(*error);
+  Scanned& found = std::get<Scanned>(scanned);
+  const auto present = [&](const OptionSpec* spec) {
+    return std::any_of(found.occurrences.begin(), found.occurrences.end(),
+                       [&](const Occurrence& occurrence) { return occurrence.spec == spec; });
   };
 
-  Options options;
-  for (const Occurrence& occurrence : occurrences) {
-    if (occurrence.id != OptionId::unstable) continue;
+  Settings settings;
+  for (const Occurrence& occurrence : found.occurrences) {
+    if (occurrence.spec != unstable_spec) continue;
     if (!unstable_mode) {
-      return OptionError{"the option `-Z` is accepted only in unstable mode (KIV_TEST_UNSTABLE=1)"};
+      return HarnessError::usage(
+          "the option `-Z` is accepted only in unstable mode (KIV_TEST_UNSTABLE=1)");
     }
-    if (occurrence.value != "unstable-options") return OptionError{"Unrecognized option to `Z`"};
-    options.unstable_options = true;
+    if (auto error = unstable_spec->apply(settings, *unstable_spec, occurrence.value)) {
+      return std::move(*error);
+    }
   }
-  if (present(OptionId::help)) {
-    options.help = true;
-    return options;
+  if (present(help_spec)) {
+    settings.help = true;
+    return settings;
   }
-  if (!options.unstable_options) {
+  if (!settings.unstable_options) {
     for (const OptionSpec& spec : option_table) {
-      if (spec.unstable && present(spec.id)) {
-        return OptionError{unstable_message("the option `" + dashed_name(spec) + "`")};
+      if (spec.unstable && present(&spec)) {
+        return HarnessError::usage(unstable_message("the option `" + dashed_name(spec) + "`"));
       }
     }
   }
-  if (present(OptionId::ignored) && present(OptionId::include_ignored)) {
-    return OptionError{"the options --include-ignored and --ignored are mutually exclusive"};
+  if (present(ignored_spec) && present(include_ignored_spec)) {
+    return HarnessError::usage(
+        "the options --include-ignored and --ignored are mutually exclusive");
   }
 
-  options.filters = std::move(scanned_args.free);
-  if (present(OptionId::quiet)) options.format = Format::terse;
-  for (const Occurrence& occurrence : occurrences) {
-    std::optional<OptionError> error;
-    switch (occurrence.id) {
-      case OptionId::include_ignored:
-        options.ignored = IgnoredCases::include;
-        break;
-      case OptionId::ignored:
-        options.ignored = IgnoredCases::only;
-        break;
-      case OptionId::force_run_in_process:
-        options.force_run_in_process = true;
-        break;
-      case OptionId::exclude_expected_failures:
-        options.exclude_expected_failures = true;
-        break;
-      case OptionId::test:
-        options.test = true;
-        break;
-      case OptionId::bench:
-        options.bench = true;
-        break;
-      case OptionId::list:
-        options.list = true;
-        break;
-      case OptionId::fail_fast:
-        options.fail_fast = true;
-        break;
-      case OptionId::logfile:
-        options.logfile = occurrence.value;
-        break;
-      case OptionId::no_capture:
-      case OptionId::nocapture:
-        options.no_capture = true;
-        break;
-      case OptionId::test_threads:
-        error = apply_test_threads(occurrence.value, options);
-        break;
-      case OptionId::skip:
-        options.skips.push_back(occurrence.value);
-        break;
-      case OptionId::exact:
-        options.exact = true;
-        break;
-      case OptionId::color:
-        error = apply_color(occurrence.value, options);
-        break;
-      case OptionId::format:
-        error = apply_format(occurrence.value, options.unstable_options, options);
-        break;
-      case OptionId::show_output:
-        options.show_output = true;
-        break;
-      case OptionId::report_time:
-        options.report_time = true;
-        break;
-      case OptionId::ensure_time:
-        options.ensure_time = true;
-        break;
-      case OptionId::shuffle:
-        options.shuffle = true;
-        break;
-      case OptionId::shuffle_seed:
-        error = apply_shuffle_seed(occurrence.value, options);
-        break;
-      case OptionId::help:
-      case OptionId::quiet:
-      case OptionId::unstable:
-        break;
+  settings.filters = std::move(found.free);
+  for (const bool first : {true, false}) {
+    for (const Occurrence& occurrence : found.occurrences) {
+      const OptionSpec& spec = *occurrence.spec;
+      if (&spec == unstable_spec || spec.applied_first != first) continue;
+      if (auto error = spec.apply(settings, spec, occurrence.value)) return std::move(*error);
     }
-    if (error) return std::move(*error);
   }
-  return options;
+  return settings;
 }
 
 std::string help_text(std::string_view program) {

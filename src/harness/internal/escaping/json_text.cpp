@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "escaping/utf8.h"
+#include "kiv/text/utf8.h"
 
 namespace harness {
 
@@ -10,9 +10,9 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t at = 0;
   while (at < text.size()) {
-    const Utf8Step step = decode_utf8(text, at);
+    const text::Utf8Step step = text::decode_utf8(text, at);
     if (!step.valid) {
-      append_utf8(out, U'\uFFFD');
+      text::append_utf8(out, U'\uFFFD');
     } else if (step.code_point == '"') {
       out += "\\\"";
     } else if (step.code_point == '\\') {

@@ -1,6 +1,6 @@
 #include "escaping/xml_text.h"
 
-#include "escaping/utf8.h"
+#include "kiv/text/utf8.h"
 
 namespace harness {
 namespace {
@@ -15,10 +15,10 @@ bool forbidden_in_xml(char32_t code_point) {
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const Utf8Step step = decode_utf8(text, at);
+    const text::Utf8Step step = text::decode_utf8(text, at);
     const char32_t code_point = step.code_point;
     if (!step.valid || forbidden_in_xml(code_point)) {
-      append_utf8(out, U'\uFFFD');
+      text::append_utf8(out, U'\uFFFD');
     } else if (code_point == '&') {
       out += "&amp;";
     } else if (code_point == '<') {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "escaping/utf8.h"
+#include "kiv/text/utf8.h"
 
 namespace harness {
 
-void write_announcement(Output& out, const RunStart& start) {
-  out.text("\nrunning " + std::to_string(start.case_count) +
-           (start.case_count == 1 ? " test" : " tests"));
-  if (start.shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*start.shuffle_seed) + ")");
+void write_announcement(Output& out, std::size_t case_count,
+                        std::optional<std::uint64_t> shuffle_seed) {
+  out.text("\nrunning " + std::to_string(case_count) + (case_count == 1 ? " test" : " tests"));
+  if (shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*shuffle_seed) + ")");
   out.text("\n");
 }
 
@@ -64,7 +64,7 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
     names.push_back(named.test->name);
     if (named.result.output.empty()) continue;
     outputs += "---- " + std::string(named.test->name) + " stdout ----\n";
-    append_lossy_utf8(outputs, named.result.output);
+    text::append_lossy_utf8(outputs, named.result.output);
     outputs += '\n';
   }
   if (!outputs.empty()) {

@@ -2,6 +2,9 @@
 // share: result words, times, the closing sections and the summary.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "report/output.h"
@@ -26,29 +29,30 @@ void write_running_long(Output& out, const TestCase& test, std::chrono::seconds 
 void write_closing_sections(Output& out, const RunSummary& summary, bool show_output);
 
 // "\nrunning N tests" and the shuffle seed.
-void write_announcement(Output& out, const RunStart& start);
+void write_announcement(Output& out, std::size_t case_count,
+                        std::optional<std::uint64_t> shuffle_seed);
 
 // What the pretty and terse reporters share: the announcement and the
 // closing sections.
 class ConsoleReporter : public Reporter {
  public:
-  ConsoleReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+  ConsoleReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
 
-  void run_started(const RunStart& start) override {
-    start_ = start;
-    write_announcement(out_, start);
+  void run_started(std::size_t case_count) override {
+    case_count_ = case_count;
+    write_announcement(out_, case_count, settings_.shuffle_seed);
     out_.event_done();
   }
 
   void run_finished(const RunSummary& summary) override {
-    write_closing_sections(out_, summary, style_.show_output);
+    write_closing_sections(out_, summary, settings_.show_output);
     out_.flush();
   }
 
  protected:
   Output& out_;
-  const ReportStyle& style_;
-  RunStart start_;
+  const Settings& settings_;
+  std::size_t case_count_ = 0;
 };
 
 }  // namespace harness

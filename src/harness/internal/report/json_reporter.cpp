@@ -12,12 +12,12 @@ double seconds_of(std::chrono::nanoseconds time) {
 
 class JsonReporter final : public Reporter {
  public:
-  JsonReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+  JsonReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
 
-  void run_started(const RunStart& start) override {
+  void run_started(std::size_t case_count) override {
     JsonObject event;
-    event.text("type", "suite").text("event", "started").number("test_count", start.case_count);
-    if (start.shuffle_seed) event.number("shuffle_seed", *start.shuffle_seed);
+    event.text("type", "suite").text("event", "started").number("test_count", case_count);
+    if (settings_.shuffle_seed) event.number("shuffle_seed", *settings_.shuffle_seed);
     emit(event);
   }
 
@@ -43,9 +43,9 @@ class JsonReporter final : public Reporter {
         if (!result.message.empty()) event.text("message", result.message);
         break;
     }
-    if (style_.time.shown && result.time) event.seconds("exec_time", seconds_of(*result.time));
+    if (settings_.time.shown && result.time) event.seconds("exec_time", seconds_of(*result.time));
     const bool output_shown =
-        is_failure(result.verdict) || (result.verdict == Verdict::passed && style_.show_output);
+        is_failure(result.verdict) || (result.verdict == Verdict::passed && settings_.show_output);
     if (output_shown && !result.output.empty()) event.text("stdout", result.output);
     emit(event);
   }
@@ -82,13 +82,13 @@ class JsonReporter final : public Reporter {
   }
 
   Output& out_;
-  const ReportStyle& style_;
+  const Settings& settings_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_json_reporter(Output& out, const ReportStyle& style) {
-  return std::make_unique<JsonReporter>(out, style);
+std::unique_ptr<Reporter> make_json_reporter(Output& out, const Settings& settings) {
+  return std::make_unique<JsonReporter>(out, settings);
 }
 
 }  // namespace harness

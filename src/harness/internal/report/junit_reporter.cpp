@@ -20,22 +20,22 @@ std::string seconds_text(std::chrono::nanoseconds time) {
 // element where it applies.
 class JunitReporter final : public Reporter {
  public:
-  JunitReporter(Output& out, const ReportStyle& style) : out_(out), style_(style) {}
+  JunitReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
 
-  void run_started(const RunStart& /*start*/) override {}
+  void run_started(std::size_t /*case_count*/) override {}
   void case_started(const TestCase& /*test*/) override {}
   void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
     std::string& xml = cases_;
     xml += "    <testcase classname=";
-    append_xml_attribute(xml, style_.suite_name);
+    append_xml_attribute(xml, settings_.suite_name);
     xml += " name=";
     append_xml_attribute(xml, test.name);
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
     switch (result.verdict) {
       case Verdict::passed:
-        if (style_.show_output && !result.output.empty()) {
+        if (settings_.show_output && !result.output.empty()) {
           xml += ">\n      <system-out>";
           append_xml_text(xml, result.output);
           xml += "</system-out>\n    </testcase>\n";
@@ -69,7 +69,7 @@ class JunitReporter final : public Reporter {
   void run_finished(const RunSummary& summary) override {
     for (const TestCase* test : summary.not_run_cases) {
       cases_ += "    <testcase classname=";
-      append_xml_attribute(cases_, style_.suite_name);
+      append_xml_attribute(cases_, settings_.suite_name);
       cases_ += " name=";
       append_xml_attribute(cases_, test->name);
       cases_ +=
@@ -79,7 +79,7 @@ class JunitReporter final : public Reporter {
     const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
-    append_xml_attribute(document, style_.suite_name);
+    append_xml_attribute(document, settings_.suite_name);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
                 std::to_string(summary.failed) + "\" errors=\"0\" skipped=\"" +
                 std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
@@ -92,14 +92,14 @@ class JunitReporter final : public Reporter {
 
  private:
   Output& out_;
-  const ReportStyle& style_;
+  const Settings& settings_;
   std::string cases_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_junit_reporter(Output& out, const ReportStyle& style) {
-  return std::make_unique<JunitReporter>(out, style);
+std::unique_ptr<Reporter> make_junit_reporter(Output& out, const Settings& settings) {
+  return std::make_unique<JunitReporter>(out, settings);
 }
 
 }  // namespace harness

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "command_line/options.h"
+#include "command_line/settings.h"
 #include "report/output.h"
 #include "run/selection.h"
 

@@ -11,16 +11,16 @@ class PrettyReporter final : public ConsoleReporter {
   using ConsoleReporter::ConsoleReporter;
 
   void case_started(const TestCase& test) override {
-    if (!start_.one_at_a_time) return;
+    if (!one_at_a_time()) return;
     write_test_prefix(test);
     // At once: should the case end the process, its name is the last line.
     out_.flush();
   }
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
-    if (!start_.one_at_a_time) write_test_prefix(test);
+    if (!one_at_a_time()) write_test_prefix(test);
     write_result_word(out_, result);
-    write_time(out_, style_.time, test, result);
+    write_time(out_, settings_.time, test, result);
     out_.text("\n");
     out_.event_done();
   }
@@ -31,6 +31,9 @@ class PrettyReporter final : public ConsoleReporter {
   }
 
  private:
+  // One worker: a case's result line starts when the case starts.
+  bool one_at_a_time() const { return settings_.threads == 1; }
+
   void write_test_prefix(const TestCase& test) {
     out_.text("test " + std::string(test.name) + " ... ");
   }
@@ -38,8 +41,8 @@ class PrettyReporter final : public ConsoleReporter {
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const ReportStyle& style) {
-  return std::make_unique<PrettyReporter>(out, style);
+std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const Settings& settings) {
+  return std::make_unique<PrettyReporter>(out, settings);
 }
 
 }  // namespace harness

@@ -14,20 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "command_line/options.h"
+#include "command_line/settings.h"
 #include "kiv/harness/test_case.h"
 #include "report/output.h"
 #include "report/time_thresholds.h"
 #include "run/case_result.h"
 
 namespace harness {
-
-struct RunStart {
-  std::size_t case_count = 0;
-  std::optional<std::uint64_t> shuffle_seed;
-  // One worker: a case's result line starts when the case starts.
-  bool one_at_a_time = false;
-};
 
 struct NamedResult {
   const TestCase* test = nullptr;
@@ -50,23 +43,23 @@ struct RunSummary {
   std::vector<const TestCase*> not_run_cases;
 };
 
-struct ReportStyle {
-  bool show_output = false;
-  TimeDisplay time;
-  // Names the JUnit test suite and the class of its test cases.
-  std::string suite_name;
-};
-
 class Reporter {
  public:
   virtual ~Reporter() = default;
-  virtual void run_started(const RunStart& start) = 0;
+  virtual void run_started(std::size_t case_count) = 0;
   virtual void case_started(const TestCase& test) = 0;
   virtual void case_finished(const TestCase& test, const CaseResult& result) = 0;
   virtual void case_running_long(const TestCase& test, std::chrono::seconds running_for) = 0;
   virtual void run_finished(const RunSummary& summary) = 0;
 };
 
-std::unique_ptr<Reporter> make_reporter(Format format, Output& out, const ReportStyle& style);
+// The format, whether passes show their output, the times and the suite name
+// come from `settings`.
+std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
+
+// `console`, and a JUnit reporter writing the same run's document to
+// `copy` (the XML_OUTPUT_FILE report, whatever the console format).
+std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
+                                          const Settings& settings);
 
 }  // namespace harness

@@ -49,7 +49,7 @@ class TerseReporter final : public ConsoleReporter {
   }
 
   void write_progress() {
-    out_.text(" " + std::to_string(count_) + "/" + std::to_string(start_.case_count) + "\n");
+    out_.text(" " + std::to_string(count_) + "/" + std::to_string(case_count_) + "\n");
     column_ = 0;
   }
 
@@ -59,8 +59,8 @@ class TerseReporter final : public ConsoleReporter {
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_terse_reporter(Output& out, const ReportStyle& style) {
-  return std::make_unique<TerseReporter>(out, style);
+std::unique_ptr<Reporter> make_terse_reporter(Output& out, const Settings& settings) {
+  return std::make_unique<TerseReporter>(out, settings);
 }
 
 }  // namespace harness

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
-#include "command_line/environment.h"
 #include "kiv/harness/test_case.h"
 
 namespace harness {
@@ -20,6 +18,7 @@ struct TimeThreshold {
 
 enum class TimeLevel : std::uint8_t { normal, warning, critical };
 
+// Defaults; KIV_TEST_TIME_* override them (command_line/settings.cpp).
 struct TimeThresholds {
   TimeThreshold unit{std::chrono::milliseconds{50}, std::chrono::milliseconds{100}};
   TimeThreshold integration{std::chrono::milliseconds{500}, std::chrono::milliseconds{1000}};
@@ -36,11 +35,6 @@ struct TimeDisplay {
   bool shown = false;
   TimeThresholds thresholds;
 };
-
-// Defaults overridden by KIV_TEST_TIME_UNIT, KIV_TEST_TIME_INTEGRATION and
-// KIV_TEST_TIME_DOCTEST, each "WARN_MS,CRITICAL_MS" with WARN_MS <=
-// CRITICAL_MS. The error names the variable and its value.
-std::variant<TimeThresholds, std::string> thresholds_from_environment(const Environment& env);
 
 // "0.001s": seconds with three decimals, as result lines and logfiles show.
 std::string format_seconds(std::chrono::nanoseconds time, int decimals = 3);

@@ -107,12 +107,12 @@ struct Child {
 
 class ProcessRun {
  public:
-  ProcessRun(std::span<const PlannedCase> plan, const RunnerSettings& settings, RunSession& session)
+  ProcessRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session)
       : plan_(plan), settings_(settings), session_(session) {}
 
   void run() {
     for (;;) {
-      while (running_.size() < settings_.workers && next_ < plan_.size() &&
+      while (running_.size() < settings_.threads && next_ < plan_.size() &&
              session_.may_start_more()) {
         start(plan_[next_++]);
       }
@@ -263,7 +263,7 @@ class ProcessRun {
     const auto now = std::chrono::steady_clock::now();
     auto wake = now + std::chrono::milliseconds{100};
     for (const Child& child : running_) {
-      if (settings_.workers > 1 && !child.reported_long) {
+      if (settings_.threads > 1 && !child.reported_long) {
         wake = std::min(wake, child.since + settings_.long_running_after);
       }
     }
@@ -272,7 +272,7 @@ class ProcessRun {
   }
 
   void report_long_running() {
-    if (settings_.workers <= 1) return;
+    if (settings_.threads <= 1) return;
     const auto now = std::chrono::steady_clock::now();
     for (Child& child : running_) {
       if (child.reported_long || child.since + settings_.long_running_after > now) continue;
@@ -282,7 +282,7 @@ class ProcessRun {
   }
 
   std::span<const PlannedCase> plan_;
-  const RunnerSettings& settings_;
+  const Settings& settings_;
   RunSession& session_;
   std::vector<Child> running_;
   std::size_t next_ = 0;
@@ -290,7 +290,7 @@ class ProcessRun {
 
 }  // namespace
 
-void run_in_processes(std::span<const PlannedCase> plan, const RunnerSettings& settings,
+void run_in_processes(std::span<const PlannedCase> plan, const Settings& settings,
                       RunSession& session) {
   ProcessRun(plan, settings, session).run();
 }

@@ -1,5 +1,5 @@
 // Process mode: each case runs in a child process forked from the calling
-// thread, up to `workers` at a time, so that a case that crashes or exits
+// thread, up to `settings.threads` at a time, so that a case that crashes or exits
 // ends alone. With capture on, the child's standard output and standard
 // error descriptors both point at one memory file, which catches C stdio,
 // write(2) and the C++ streams alike, in the order they were written. The
@@ -9,13 +9,13 @@
 
 #include <span>
 
+#include "command_line/settings.h"
 #include "run/run_session.h"
-#include "run/runner_settings.h"
 #include "run/selection.h"
 
 namespace harness {
 
-void run_in_processes(std::span<const PlannedCase> plan, const RunnerSettings& settings,
+void run_in_processes(std::span<const PlannedCase> plan, const Settings& settings,
                       RunSession& session);
 
 }  // namespace harness

@@ -11,14 +11,19 @@
 #include <string>
 
 #include "command_line/options.h"
-#include "command_line/run_config.h"
+#include "command_line/settings.h"
+#include "harness_error.h"
+#include "kiv/text/quote.h"
 #include "report/listing.h"
 #include "report/output.h"
+#include "report/report_file.h"
 #include "report/reporter.h"
+#include "run/marker_files.h"
 #include "run/process_runner.h"
 #include "run/run_context.h"
 #include "run/run_session.h"
 #include "run/selection.h"
+#include "run/sharding.h"
 #include "run/shuffle.h"
 #include "run/thread_runner.h"
 
@@ -27,23 +32,12 @@ namespace {
 
 constexpr int failure_status = 101;
 
-class ErrorReport {
- public:
-  explicit ErrorReport(Sink& sink) : err_(sink, false) {}
-  Output& output() { return err_; }
-
-  int fail(const std::string& message) {
-    err_.text("error: " + message + "\n");
-    err_.flush();
-    return failure_status;
-  }
-  int io_error(const std::string& description) {
-    return fail("io error when listing tests: " + description);
-  }
-
- private:
-  Output err_;
-};
+// Prints the harness's own failure and gives the status run() returns.
+int fail(Output& err, const HarnessError& error) {
+  err.text("error: " + error.message + "\n");
+  err.flush();
+  return failure_status;
+}
 
 bool colored(ColorChoice choice, bool capture, bool terminal) {
   switch (choice) {
@@ -57,89 +51,109 @@ bool colored(ColorChoice choice, bool capture, bool terminal) {
   return capture && terminal;
 }
 
+// An io error on a file a build system named in `variable`.
+HarnessError file_error(std::string_view doing, std::string_view variable, const std::string& path,
+                        int error_number) {
+  std::string what = std::string(doing) + " " + std::string(variable) + " ";
+  text::append_quoted(what, path);
+  return HarnessError::io_when(what, describe_os_error(error_number));
+}
+
 // The logfile, closed when the run ends.
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string_view base_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int run_with(const RunContext& context, std::span<const TestCase> registry) {
-  ErrorReport errors(*context.err);
+  Output err(*context.err, false);
   if (const auto duplicate = find_duplicate_name(registry)) {
-    return errors.fail("the test name `" + std::string(*duplicate) +
-                       "` is registered more than once");
+    return fail(err, HarnessError::usage("the test name `" + std::string(*duplicate) +
+                                         "` is registered more than once"));
   }
-  const std::string_view program = context.args.empty() ? "..." : context.args.front();
-  const std::span<const std::string_view> args =
-      context.args.empty() ? std::span<const std::string_view>{}
-                           : std::span<const std::string_view>(context.args).subspan(1);
-
   const Environment& env = context.environment;
-  const bool unstable_mode = env("KIV_TEST_UNSTABLE") == "1";
-  auto parsed = parse_options(args, unstable_mode);
-  if (const auto* error = std::get_if<OptionError>(&parsed)) return errors.fail(error->message);
-  const Options& options = std::get<Options>(parsed);
-  if (options.logfile) {
-    errors.output().text("warning: `--logfile` is deprecated\n");
-    errors.output().flush();
+  auto read = read_settings(context.args, env);
+  if (const auto* error = std::get_if<HarnessError>(&read)) return fail(err, *error);
+  Settings& settings = std::get<Settings>(read);
+  settings.clock = context.clock;
+  settings.long_running_after = context.long_running_after;
+  if (settings.logfile) {
+    err.text("warning: `--logfile` is deprecated\n");
+    err.flush();
   }
 
-  const bool capture = capture_wanted(options, env);
   // Without capture, cases write to the console between our lines, so
   // lines cannot wait.
-  Output out(*context.out, colored(options.color, capture, context.out_is_terminal),
-             capture && !context.out_is_terminal);
-  if (options.help) {
-    out.text(help_text(program));
+  Output out(*context.out, colored(settings.color, settings.capture, context.out_is_terminal),
+             settings.capture && !context.out_is_terminal);
+  const auto io_error = [&](const std::string& description) {
+    return fail(err, HarnessError::io(description));
+  };
+  if (settings.help) {
+    out.text(help_text(settings.program));
     out.flush();
-    return out.error() ? errors.io_error(*out.error()) : 0;
+    return out.error() ? io_error(*out.error()) : 0;
   }
-  Plan plan = select_cases(registry, options);
-  if (options.list) {
-    write_listing(out, options.format, plan.cases);
-    return out.error() ? errors.io_error(*out.error()) : 0;
+  Plan plan = select_cases(registry, settings);
+  if (settings.list) {
+    write_listing(out, settings.format, plan.cases);
+    return out.error() ? io_error(*out.error()) : 0;
   }
 
-  auto resolved = resolve_run_config(options, env, &seed_from_clock);
-  if (const auto* error = std::get_if<std::string>(&resolved)) return errors.fail(*error);
-  const RunConfig& config = std::get<RunConfig>(resolved);
-  if (config.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *config.shuffle_seed);
+  if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
+  // The shard is taken from the selection before shuffling, so that a seed
+  // gives one order of a shard everywhere.
+  if (settings.shard) keep_shard(plan, *settings.shard);
+  if (settings.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *settings.shuffle_seed);
+
+  if (settings.shard_status_file) {
+    if (const int error = touch_file(*settings.shard_status_file)) {
+      return fail(err, file_error("touching", "TEST_SHARD_STATUS_FILE", *settings.shard_status_file,
+                                  error));
+    }
+  }
+  PrematureExitMarker premature_exit;
+  if (settings.premature_exit_file) {
+    if (const int error = premature_exit.create(*settings.premature_exit_file)) {
+      return fail(err, file_error("creating", "TEST_PREMATURE_EXIT_FILE",
+                                  *settings.premature_exit_file, error));
+    }
+  }
 
   std::unique_ptr<std::FILE, FileCloser> log_file;
   std::optional<StdioSink> log_sink;
   std::optional<Output> log;
-  if (options.logfile) {
-    log_file.reset(std::fopen(options.logfile->c_str(), "w"));
-    if (!log_file) return errors.io_error(describe_os_error(errno));
+  if (settings.logfile) {
+    log_file.reset(std::fopen(settings.logfile->c_str(), "w"));
+    if (!log_file) return io_error(describe_os_error(errno));
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
 
-  const ReportStyle style{options.show_output, config.time, std::string(base_name(program))};
-  const std::unique_ptr<Reporter> reporter = make_reporter(options.format, out, style);
-  const SessionSettings session_settings{
-      options.fail_fast, options.show_output,
-      config.ensure_time ? std::optional(config.time.thresholds) : std::nullopt, config.time.shown};
-  RunSession session(*reporter, out, errors.output(), log ? &*log : nullptr, session_settings);
+  // The JUnit report a build system asked for gathers here and is written
+  // when the run ends; it never shares a descriptor with what cases print.
+  StringSink xml_sink;
+  Output xml_out(xml_sink, false);
+  std::unique_ptr<Reporter> reporter = make_reporter(out, settings);
+  if (settings.xml_output_file) reporter = with_junit_copy(std::move(reporter), xml_out, settings);
+  RunSession session(*reporter, out, err, log ? &*log : nullptr, settings);
 
-  const auto started = context.clock();
-  reporter->run_started(RunStart{plan.cases.size(), config.shuffle_seed, config.threads == 1});
-  const RunnerSettings runner{config.threads, config.capture, context.clock,
-                              context.long_running_after};
-  if (config.isolation == Isolation::processes) {
-    run_in_processes(plan.cases, runner, session);
+  const auto started = settings.clock();
+  reporter->run_started(plan.cases.size());
+  if (settings.isolation == Isolation::processes) {
+    run_in_processes(plan.cases, settings, session);
   } else {
-    run_in_threads(plan.cases, runner, session);
+    run_in_threads(plan.cases, settings, session);
   }
-  const RunSummary summary = session.summary(plan, context.clock() - started);
+  const RunSummary summary = session.summary(plan, settings.clock() - started);
   reporter->run_finished(summary);
 
-  if (const auto error = session.output_error()) return errors.io_error(*error);
+  if (settings.xml_output_file) {
+    if (const int error = write_file_whole(*settings.xml_output_file, xml_sink.text)) {
+      return fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
+    }
+  }
+  if (const auto error = session.output_error()) return io_error(*error);
   return summary.failed == 0 ? 0 : failure_status;
 }
 

@@ -7,7 +7,7 @@
 namespace harness {
 
 RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
-                       const SessionSettings& settings)
+                       const Settings& settings)
     : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
 
 void RunSession::started(const TestCase& test) {
@@ -16,12 +16,13 @@ void RunSession::started(const TestCase& test) {
 }
 
 void RunSession::finished(const TestCase& test, CaseResult result) {
-  if (result.verdict == Verdict::passed && settings_.time_limits && result.time) {
-    const auto limit = settings_.time_limits->for_kind(test.kind);
+  // --ensure-time: a passed case over its critical time fails.
+  if (result.verdict == Verdict::passed && settings_.ensure_time && result.time) {
+    const auto limit = settings_.time.thresholds.for_kind(test.kind);
     if (limit && *result.time > limit->critical) result.verdict = Verdict::failed_time_limit;
   }
   reporter_.case_finished(test, result);
-  if (log_ != nullptr) write_log_line(*log_, test, result, settings_.log_times);
+  if (log_ != nullptr) write_log_line(*log_, test, result, settings_.time.shown);
   switch (result.verdict) {
     case Verdict::passed:
       ++totals_.passed;

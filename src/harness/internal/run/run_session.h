@@ -8,26 +8,17 @@
 #include <optional>
 #include <string_view>
 
+#include "command_line/settings.h"
 #include "report/output.h"
 #include "report/reporter.h"
-#include "report/time_thresholds.h"
 #include "run/case_result.h"
 #include "run/selection.h"
 
 namespace harness {
 
-struct SessionSettings {
-  bool fail_fast = false;
-  bool show_output = false;
-  // Set with --ensure-time: a passed case over its critical time fails.
-  std::optional<TimeThresholds> time_limits;
-  bool log_times = false;
-};
-
 class RunSession {
  public:
-  RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
-             const SessionSettings& settings);
+  RunSession(Reporter& reporter, Output& out, Output& err, Output* log, const Settings& settings);
 
   void started(const TestCase& test);
   void finished(const TestCase& test, CaseResult result);
@@ -51,7 +42,7 @@ class RunSession {
   Output& out_;
   Output& err_;
   Output* log_;
-  const SessionSettings& settings_;
+  const Settings& settings_;
   RunSummary totals_;
   std::size_t started_ = 0;
   bool stopped_ = false;

@@ -4,18 +4,18 @@
 
 namespace harness {
 
-Plan select_cases(std::span<const TestCase> registry, const Options& options) {
-  const Filter filter(options.filters, options.skips, options.exact);
+Plan select_cases(std::span<const TestCase> registry, const Settings& settings) {
+  const Filter filter(settings.filters, settings.skips, settings.exact);
   Plan plan;
   for (const TestCase& test : registry) {
     if (!filter.matches(test.name)) continue;
-    if (options.exclude_expected_failures &&
+    if (settings.exclude_expected_failures &&
         test.expected_failure.mode != ExpectedFailure::Mode::none) {
       continue;
     }
-    if (options.ignored == IgnoredCases::only && !test.ignore) continue;
-    const bool run = options.ignored != IgnoredCases::report || !test.ignore;
-    plan.cases.push_back({&test, run && (options.test || !options.bench)});
+    if (settings.ignored == IgnoredCases::only && !test.ignore) continue;
+    const bool run = settings.ignored != IgnoredCases::report || !test.ignore;
+    plan.cases.push_back({&test, run && (settings.test || !settings.bench)});
   }
   plan.filtered_out = registry.size() - plan.cases.size();
   return plan;

@@ -17,12 +17,11 @@ namespace {
 
 class ThreadPoolRun {
  public:
-  ThreadPoolRun(std::span<const PlannedCase> plan, const RunnerSettings& settings,
-                RunSession& session)
+  ThreadPoolRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session)
       : plan_(plan),
         settings_(settings),
         session_(session),
-        running_(std::min(settings.workers, plan.size())) {}
+        running_(std::min(settings.threads, plan.size())) {}
 
   void run() {
     if (plan_.empty()) return;
@@ -30,7 +29,7 @@ class ThreadPoolRun {
     if (settings_.capture) capture.emplace();
     // No more threads than cases; the long-running line still goes by the
     // worker count asked for.
-    const std::size_t thread_count = std::min(settings_.workers, plan_.size());
+    const std::size_t thread_count = std::min(settings_.threads, plan_.size());
     std::vector<std::thread> workers;
     workers.reserve(thread_count);
     add_workers(workers, 1);
@@ -42,7 +41,7 @@ class ThreadPoolRun {
     if (thread_count > 1 && !finished_within(ramp_up_delay)) {
       add_workers(workers, thread_count);
     }
-    watch(settings_.workers > 1);
+    watch(settings_.threads > 1);
     for (std::thread& worker : workers) worker.join();
   }
 
@@ -145,7 +144,7 @@ class ThreadPoolRun {
   }
 
   std::span<const PlannedCase> plan_;
-  const RunnerSettings& settings_;
+  const Settings& settings_;
   RunSession& session_;
   std::mutex mutex_;
   std::condition_variable all_finished_;
@@ -157,7 +156,7 @@ class ThreadPoolRun {
 
 }  // namespace
 
-void run_in_threads(std::span<const PlannedCase> plan, const RunnerSettings& settings,
+void run_in_threads(std::span<const PlannedCase> plan, const Settings& settings,
                     RunSession& session) {
   ThreadPoolRun(plan, settings, session).run();
 }

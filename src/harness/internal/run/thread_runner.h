@@ -8,13 +8,13 @@
 
 #include <span>
 
+#include "command_line/settings.h"
 #include "run/run_session.h"
-#include "run/runner_settings.h"
 #include "run/selection.h"
 
 namespace harness {
 
-void run_in_threads(std::span<const PlannedCase> plan, const RunnerSettings& settings,
+void run_in_threads(std::span<const PlannedCase> plan, const Settings& settings,
                     RunSession& session);
 
 }  // namespace harness

@@ -15,7 +15,7 @@
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/matches.h"
 #include "kiv/argparse/result.h"
-#include "kiv/cli/text_form.h"
+#include "kiv/text/quote.h"
 
 namespace cli {
 
@@ -41,7 +41,7 @@ struct RequiredValue {
 
 template <>
 struct FieldType<std::string> : RequiredValue<std::string, argparse::ValueType::Text> {
-  static void print(std::string& out, const std::string& v) { append_quoted(out, v); }
+  static void print(std::string& out, const std::string& v) { text::append_quoted(out, v); }
   static std::string word(const std::string& v) { return v; }
 };
 template <>
@@ -75,7 +75,7 @@ struct FieldType<bool> {
 struct PathValue {
   static constexpr argparse::ValueType kType = argparse::ValueType::Path;
   static void print(std::string& out, const std::filesystem::path& v) {
-    append_quoted(out, v.native());
+    text::append_quoted(out, v.native());
   }
   static std::string word(const std::filesystem::path& v) { return v.native(); }
 };
@@ -125,7 +125,7 @@ struct FieldType<std::vector<std::string>> {
     out += '[';
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i != 0) out += ", ";
-      append_quoted(out, v[i]);
+      text::append_quoted(out, v[i]);
     }
     out += ']';
   }

@@ -5,10 +5,10 @@
 //   void append_diagnostic(std::string& out, const MyType& value);
 //
 // and argument-dependent lookup finds it, also inside optionals and vectors.
-// Built in: texts (quoted, with \" \\ \t \r \n \0 escaped, other control
-// characters as \u{hex}, UTF-8 kept and invalid bytes as \x{hex}), char,
-// bool, integers, std::filesystem::path, std::optional (None / Some(x)),
-// std::nullopt and std::vector ([a, b]).
+// Built in: texts and chars (quoted by the text core's one rule: \" \\ \t
+// \r \n \0 escaped, other characters that do not print as \u{hex}, UTF-8
+// kept and invalid bytes as \xNN), bool, integers, std::filesystem::path,
+// std::optional (None / Some(x)), std::nullopt and std::vector ([a, b]).
 #pragma once
 
 #include <concepts>

@@ -9,12 +9,8 @@
 // each reported on standard error as "error: " and a message. main returns
 // the status; no case or harness path calls exit().
 //
-// Environment: KIV_TEST_THREADS (worker threads, default: the processors
-// available), KIV_TEST_NOCAPTURE (anything but "0" turns capture off),
-// KIV_TEST_UNSTABLE=1 (accept -Z unstable-options), KIV_TEST_ISOLATION
-// (thread, the default, or process: a forked process per case); under -Z
-// unstable-options also KIV_TEST_SHUFFLE, KIV_TEST_SHUFFLE_SEED and
-// KIV_TEST_TIME_UNIT / _INTEGRATION / _DOCTEST ("WARN_MS,CRITICAL_MS").
+// The KIV_TEST_* environment variables (worker count, capture, isolation,
+// shuffling, time thresholds) are listed in the harness README.
 //
 // Capture: in thread mode everything a case writes through std::cout,
 // std::cerr and std::clog, and the report of its failure, goes into its own

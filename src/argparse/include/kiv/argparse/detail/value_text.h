@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kiv/argparse/arg.h"
+#include "kiv/text/utf8.h"
 
 namespace argparse::detail {
 
@@ -16,44 +17,6 @@ struct ValueReading {
   std::string_view problem{};  // why the text is not a value; empty when it is
   constexpr bool ok() const { return problem.empty(); }
 };
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-constexpr bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      extra = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      extra = 2;
-      if (b0 == 0xE0) low = 0xA0;   // overlong
-      if (b0 == 0xED) high = 0x9F;  // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      extra = 3;
-      if (b0 == 0xF0) low = 0x90;   // overlong
-      if (b0 == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (n - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      const unsigned char lo = k == 1 ? low : 0x80;
-      const unsigned char hi = k == 1 ? high : 0xBF;
-      if (b < lo || b > hi) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 // Plain decimal digits, nothing else (no sign, no blanks), at most `max`.
 constexpr bool read_decimal(std::string_view text, std::uint64_t max, std::uint64_t& out) {
@@ -73,7 +36,7 @@ constexpr ValueReading read_value(ValueType type, std::string_view text) {
   ValueReading reading;
   switch (type) {
     case ValueType::Text:
-      if (!is_valid_utf8(text)) reading.problem = "not valid UTF-8";
+      if (!text::is_valid_utf8(text)) reading.problem = "not valid UTF-8";
       break;
     case ValueType::Path:
       if (text.empty()) reading.problem = "a path must not be empty";

@@ -1,0 +1,197 @@
+#include "command_line/settings.h"
+
+#include <sched.h>
+
+#include <thread>
+
+#include "command_line/options.h"
+#include "command_line/unsigned_text.h"
+#include "kiv/text/quote.h"
+
+namespace harness {
+namespace {
+
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+HarnessError bad_variable(std::string_view name, const std::string& value,
+                          std::string_view expected) {
+  return HarnessError::usage("the environment variable " + std::string(name) + " is `" + value +
+                             "`; it should be " + std::string(expected));
+}
+
+std::variant<std::size_t, HarnessError> thread_count(const Settings& settings,
+                                                     const Environment& env) {
+  if (settings.test_threads) return *settings.test_threads;
+  const auto variable = env("KIV_TEST_THREADS");
+  if (!variable) return available_processors();
+  const auto parsed = parse_unsigned(*variable, SIZE_MAX);
+  if (!std::holds_alternative<std::uint64_t>(parsed) || std::get<std::uint64_t>(parsed) == 0) {
+    return bad_variable("KIV_TEST_THREADS", *variable, "a positive integer");
+  }
+  return static_cast<std::size_t>(std::get<std::uint64_t>(parsed));
+}
+
+std::variant<Isolation, HarnessError> isolation(const Settings& settings, const Environment& env) {
+  if (settings.force_run_in_process) return Isolation::threads;
+  const auto variable = env("KIV_TEST_ISOLATION");
+  if (!variable || *variable == "thread") return Isolation::threads;
+  if (*variable == "process") return Isolation::processes;
+  return bad_variable("KIV_TEST_ISOLATION", *variable, "`thread` or `process`");
+}
+
+std::variant<std::optional<std::uint64_t>, HarnessError> shuffle_seed(
+    const Settings& settings, const Environment& env, std::uint64_t (*clock_seed)()) {
+  if (settings.shuffle_seed) return settings.shuffle_seed;
+  if (settings.unstable_options) {
+    if (const auto variable = env("KIV_TEST_SHUFFLE_SEED")) {
+      const auto parsed = parse_unsigned(*variable);
+      if (!std::holds_alternative<std::uint64_t>(parsed)) {
+        return bad_variable("KIV_TEST_SHUFFLE_SEED", *variable, "a number");
+      }
+      return std::optional<std::uint64_t>{std::get<std::uint64_t>(parsed)};
+    }
+  }
+  bool shuffle = settings.shuffle;
+  if (!shuffle && settings.unstable_options) {
+    const auto variable = env("KIV_TEST_SHUFFLE");
+    shuffle = variable && *variable != "0";
+  }
+  if (!shuffle) return std::optional<std::uint64_t>{};
+  return std::optional<std::uint64_t>{clock_seed()};
+}
+
+// "WARN_MS,CRITICAL_MS" with WARN_MS <= CRITICAL_MS.
+std::optional<TimeThreshold> parse_threshold(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto warn = parse_unsigned(text.substr(0, comma), INT64_MAX);
+  const auto critical = parse_unsigned(text.substr(comma + 1), INT64_MAX);
+  if (!std::holds_alternative<std::uint64_t>(warn) ||
+      !std::holds_alternative<std::uint64_t>(critical)) {
+    return std::nullopt;
+  }
+  const TimeThreshold threshold{
+      std::chrono::milliseconds{static_cast<std::int64_t>(std::get<std::uint64_t>(warn))},
+      std::chrono::milliseconds{static_cast<std::int64_t>(std::get<std::uint64_t>(critical))}};
+  if (threshold.warn > threshold.critical) return std::nullopt;
+  return threshold;
+}
+
+std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& env) {
+  TimeThresholds thresholds;
+  const struct {
+    const char* name;
+    TimeThreshold& threshold;
+  } variables[] = {{"KIV_TEST_TIME_UNIT", thresholds.unit},
+                   {"KIV_TEST_TIME_INTEGRATION", thresholds.integration},
+                   {"KIV_TEST_TIME_DOCTEST", thresholds.doc}};
+  for (const auto& variable : variables) {
+    const auto value = env(variable.name);
+    if (!value) continue;
+    const auto parsed = parse_threshold(*value);
+    if (!parsed) {
+      return bad_variable(variable.name, *value,
+                          "WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS");
+    }
+    variable.threshold = *parsed;
+  }
+  return thresholds;
+}
+
+// The value is quoted by the diagnostic rule: it comes from outside and
+// may hold anything.
+HarnessError bad_shard_variable(std::string_view name, std::string_view value,
+                                std::string_view expected) {
+  std::string message = "the environment variable " + std::string(name) + " is ";
+  text::append_quoted(message, value);
+  return HarnessError::usage(message + "; it should be " + std::string(expected));
+}
+
+std::variant<std::optional<Shard>, HarnessError> shard(const Environment& env) {
+  const auto total = env("TEST_TOTAL_SHARDS");
+  const auto index = env("TEST_SHARD_INDEX");
+  if (!total && !index) return std::optional<Shard>{};
+  if (!total || !index) {
+    const std::string_view given = total ? "TEST_TOTAL_SHARDS" : "TEST_SHARD_INDEX";
+    const std::string_view missing = total ? "TEST_SHARD_INDEX" : "TEST_TOTAL_SHARDS";
+    std::string message = "the environment variable " + std::string(given) + " is ";
+    text::append_quoted(message, total ? *total : *index);
+    return HarnessError::usage(message + " but " + std::string(missing) +
+                               " is not set; set both or neither");
+  }
+  const auto parsed_total = parse_unsigned(*total);
+  if (!std::holds_alternative<std::uint64_t>(parsed_total) ||
+      std::get<std::uint64_t>(parsed_total) == 0) {
+    return bad_shard_variable("TEST_TOTAL_SHARDS", *total, "a positive integer");
+  }
+  const std::uint64_t total_count = std::get<std::uint64_t>(parsed_total);
+  const auto parsed_index = parse_unsigned(*index);
+  if (!std::holds_alternative<std::uint64_t>(parsed_index) ||
+      std::get<std::uint64_t>(parsed_index) >= total_count) {
+    return bad_shard_variable(
+        "TEST_SHARD_INDEX", *index,
+        "a number below TEST_TOTAL_SHARDS (" + std::to_string(total_count) + ")");
+  }
+  return std::optional<Shard>{Shard{std::get<std::uint64_t>(parsed_index), total_count}};
+}
+
+}  // namespace
+
+std::variant<Settings, HarnessError> read_settings(std::span<const std::string_view> argv,
+                                                   const Environment& env) {
+  const std::string_view program = argv.empty() ? "..." : argv.front();
+  const auto args = argv.empty() ? argv : argv.subspan(1);
+  auto parsed = parse_command_line(args, env("KIV_TEST_UNSTABLE") == "1");
+  if (auto* error = std::get_if<HarnessError>(&parsed)) return std::move(*error);
+  Settings& settings = std::get<Settings>(parsed);
+  settings.program = std::string(program);
+  settings.suite_name = std::string(base_name(program));
+  const auto no_capture = env("KIV_TEST_NOCAPTURE");
+  settings.capture = !settings.no_capture && (!no_capture || *no_capture == "0");
+  return parsed;
+}
+
+std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,
+                                       std::uint64_t (*clock_seed)()) {
+  auto threads = thread_count(settings, env);
+  if (auto* error = std::get_if<HarnessError>(&threads)) return std::move(*error);
+  settings.threads = std::get<std::size_t>(threads);
+
+  auto chosen_isolation = isolation(settings, env);
+  if (auto* error = std::get_if<HarnessError>(&chosen_isolation)) return std::move(*error);
+  settings.isolation = std::get<Isolation>(chosen_isolation);
+
+  auto seed = shuffle_seed(settings, env, clock_seed);
+  if (auto* error = std::get_if<HarnessError>(&seed)) return std::move(*error);
+  settings.shuffle_seed = std::get<std::optional<std::uint64_t>>(seed);
+
+  if (settings.report_time || settings.ensure_time) {
+    auto thresholds = time_thresholds(env);
+    if (auto* error = std::get_if<HarnessError>(&thresholds)) return std::move(*error);
+    settings.time = TimeDisplay{true, std::get<TimeThresholds>(thresholds)};
+  }
+
+  auto chosen_shard = shard(env);
+  if (auto* error = std::get_if<HarnessError>(&chosen_shard)) return std::move(*error);
+  settings.shard = std::get<std::optional<Shard>>(chosen_shard);
+  settings.shard_status_file = env("TEST_SHARD_STATUS_FILE");
+  settings.xml_output_file = env("XML_OUTPUT_FILE");
+  settings.premature_exit_file = env("TEST_PREMATURE_EXIT_FILE");
+  return std::nullopt;
+}
+
+std::size_t available_processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<std::size_t>(count);
+  }
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+}  // namespace harness

@@ -9,7 +9,10 @@
 //
 // The body is a lambda without captures returning void (the case passes when
 // it returns), int (an exit status: 0 passes, anything else fails) or
-// harness::Outcome. A failed check (see checks.h) stops the case.
+// harness::Outcome. A failed check (see checks.h) stops the case; a failed
+// continuing check fails it when it ends. harness::test<Fixture> gives the
+// body a fresh Fixture&. Cases that register themselves, and table cases:
+// registration.h.
 //
 // The source fields come from the compiler at the call of harness::test:
 // write the name literal directly after the opening parenthesis, on the same

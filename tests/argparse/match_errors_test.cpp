@@ -1,7 +1,9 @@
 // Command lines the test grammar rejects: the kind, the offending text, and
 // the whole report for a few.
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error_kind_diagnostic.h"
@@ -36,6 +38,10 @@ const std::vector<Rejected> rejected = {
      {"tool", "--", "put"},
      Kind::UnexpectedArgument,
      "put"},  // no subcommand after "--"
+    {"option_after_double_dash",
+     {"tool", "put", "k", "slow", "--", "--verbose"},
+     Kind::UnexpectedArgument,
+     "--verbose"},
     {"extra_positional", {"tool", "put", "k", "slow", "extra"}, Kind::UnexpectedArgument, "extra"},
     {"unknown_long_option", {"tool", "put", "k", "--bogus"}, Kind::UnexpectedArgument, "--bogus"},
     {"unknown_short_option", {"tool", "put", "k", "-x"}, Kind::UnexpectedArgument, "-x"},
@@ -85,6 +91,19 @@ const std::vector<Rejected> rejected = {
      "--count"},
     {"missing_short_value", {"tool", "put", "k", "-m"}, Kind::BadValue, "-m"},
     {"missing_required_option_value", {"tool", "need", "--name"}, Kind::BadValue, "--name"},
+    {"missing_value_before_double_dash",
+     {"tool", "put", "k", "--count", "--"},
+     Kind::BadValue,
+     "--count"},
+    {"missing_value_before_help", {"tool", "put", "k", "--count", "-h"}, Kind::BadValue, "--count"},
+    {"missing_short_value_before_cluster", {"tool", "put", "k", "-m", "-vq"}, Kind::BadValue, "-m"},
+    // a value that begins with '-' but names no option: it had to be attached
+    {"detached_negative_number", {"tool", "put", "k", "--count", "-1"}, Kind::BadValue, "-1"},
+    {"detached_hyphen_value", {"tool", "put", "k", "-m", "-x"}, Kind::BadValue, "-x"},
+    {"detached_unknown_long_option",
+     {"tool", "put", "k", "--from-file", "--nope=1"},
+     Kind::BadValue,
+     "--nope=1"},
     // values their type rejects
     {"count_not_a_number", {"tool", "put", "k", "--count", "abc"}, Kind::BadValue, "abc"},
     {"count_empty", {"tool", "put", "k", "--count", ""}, Kind::BadValue, ""},
@@ -127,6 +146,50 @@ const harness::Registered rejected_command_lines =
       HARNESS_SOFT_CHECK(!error.is_request());
     });
 
+// With several conflicts on one line, the pair reported is the one whose
+// first member comes earliest, then whose second does; the declaration order
+// does not matter.
+const harness::Registered conflict_reports_the_earliest_pair =
+    harness::test("match_errors::conflict_reports_the_earliest_pair", [] {
+      using argparse::Action;
+      using argparse::Arg;
+      using argparse::Command;
+      using argparse::ValueType;
+      static constexpr std::array kArgs = {
+          Arg("a").long_option().value_type(ValueType::Flag).conflicts_with("b"),
+          Arg("b").long_option().value_type(ValueType::Flag),
+          Arg("c").long_option().value_type(ValueType::Flag),
+          Arg("d")
+              .long_option()
+              .value_type(ValueType::Flag)
+              .conflicts_with("c")
+              .conflicts_with("a"),
+          Arg("e").long_option().action(Action::Append).conflicts_with("a"),
+          Arg("words").action(Action::Append).one_or_more(),
+      };
+      static constexpr Command kPairs = Command("pairs").args(kArgs);
+      const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+          {{"pairs", "--c", "--a", "--b", "--d"}, "--c, --d"},
+          {{"pairs", "--a", "--c", "--d", "--b"}, "--a, --d"},
+          {{"pairs", "--a", "--c", "--b", "--d"}, "--a, --b"},
+          {{"pairs", "--d", "--c"}, "--d, --c"},
+          {{"pairs", "w", "--e", "1", "x", "--e", "2", "--b", "--a"}, "--e <E>, --a"},
+          {{"pairs", "--b", "--e", "1", "--a"}, "--b, --a"},
+          {{"pairs", "--e", "1", "--b", "--e", "2", "--a", "--d"}, "--e <E>, --a"},
+      };
+      for (const auto& [argv, offending] : cases) {
+        HARNESS_CONTEXT(argv);
+        argparse::Result<argparse::Matches> result = argparse::parse(kPairs, argv);
+        HARNESS_CHECK(!result);
+        harness::soft_expect_eq(result.error().kind(), Kind::ConflictingArguments);
+        harness::soft_expect_eq(result.error().offending(), offending);
+      }
+      // No pair: each side alone, however often.
+      const std::vector<std::string_view> alone = {"pairs", "--e", "1", "w",
+                                                   "--b",   "--e", "2", "--c"};
+      HARNESS_SOFT_CHECK(argparse::parse(kPairs, alone));
+    });
+
 // Every failure ends with the usage of the command concerned and the hint.
 const harness::Registered report_layout = harness::test("match_errors::report_layout", [] {
   harness::soft_expect_eq(
@@ -152,6 +215,24 @@ const harness::Registered report_layout = harness::test("match_errors::report_la
                           "For more information, try '--help'.\n");
 });
 
+const harness::Registered value_beginning_with_hyphen_must_be_attached =
+    harness::test("match_errors::value_beginning_with_hyphen_must_be_attached", [] {
+      harness::soft_expect_eq(
+          parse_error({"tool", "job", "start", "1", "--period", "-5"}).message(),
+          "error: the value '-5' for '--period <PERIOD>' starts with '-', so it must be "
+          "attached: '--period=-5'\n"
+          "\n"
+          "Usage: tool job start [OPTIONS] <ID>\n"
+          "\n"
+          "For more information, try '--help'.\n");
+      // the form shown is the option as typed, a cluster of short options included
+      const std::string cluster = parse_error({"tool", "put", "k", "-vm", "-x"}).message();
+      harness::soft_expect_eq(
+          cluster.substr(0, cluster.find('\n')),
+          "error: the value '-x' for '--message <MESSAGE>' starts with '-', so it must be "
+          "attached: '-vm=-x'");
+    });
+
 const harness::Registered messages_name_the_offending_text =
     harness::test("match_errors::messages_name_the_offending_text", [] {
       const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
@@ -166,9 +247,10 @@ const harness::Registered messages_name_the_offending_text =
            "error: the following required argument was not provided: --name <NAME>\n"},
           {{"tool", "cat", ""},
            "error: invalid value '' for '<FILES>...': a path must not be empty\n"},
-          // invalid UTF-8 is shown as U+FFFD, so the message itself stays valid text
+          // an invalid byte is shown as \xNN, so the message itself stays valid text
           {{"tool", "put", "a\xff"},
-           "error: invalid value 'a\xef\xbf\xbd' for '<KEY>': not valid UTF-8\n"},
+           R"(error: invalid value 'a\xff' for '<KEY>': not valid UTF-8)"
+           "\n"},
           {{"tool", "nope"}, "error: the subcommand 'nope' wasn't recognized\n"},
       };
       for (const auto& [argv, first_line] : cases) {
@@ -176,6 +258,45 @@ const harness::Registered messages_name_the_offending_text =
         const std::string message = parse_error(argv).message();
         harness::soft_expect_eq(message.substr(0, message.find('\n') + 1), first_line);
       }
+    });
+
+// Words from the command line reach the terminal escaped as the diagnostic
+// form escapes them: no escape sequence, carriage return, C1 control or
+// direction override gets through raw, wherever the word lands.
+const harness::Registered user_text_is_escaped =
+    harness::test("match_errors::user_text_is_escaped_in_every_message", [] {
+      const std::string_view hostile = "\x1b]0;TITLE\x07\x1b[2J\rfake";
+      const std::string_view shown = R"(\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake)";
+      const std::string attached_flag = std::string("--verbose=") + std::string(hostile);
+      const std::string unknown_option = std::string("--") + std::string(hostile);
+      const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+          {{"tool", hostile},
+           "error: the subcommand '" + std::string(shown) + "' wasn't recognized\n"},
+          {{"tool", "put", "k", unknown_option},
+           "error: unexpected argument '--" + std::string(shown) + "' found\n"},
+          {{"tool", "put", "k", "--count", "1\x1b[2J"},
+           R"(error: invalid value '1\u{1b}[2J' for '--count <COUNT>': expected a whole number)"},
+          {{"tool", "put", "k", attached_flag},
+           "error: unexpected value '" + std::string(shown) + "' for '--verbose' found;"},
+          {{"tool", "put", "k", "slow",
+            "\xC2\x9B"
+            "2J\xE2\x80\xAEx"},
+           R"(error: unexpected argument '\u{9b}2J\u{202e}x' found)"},
+          {{"tool", "put", "k", "slow", "it's\\"}, R"(error: unexpected argument 'it\'s\\' found)"},
+      };
+      for (const auto& [argv, start] : cases) {
+        HARNESS_CONTEXT(argv);
+        const ParseError error = parse_error(argv);
+        const harness::Context message("message", error.message());
+        harness::soft_expect_starts_with(error.message(), start);
+        for (const char c : error.message()) {
+          const auto byte = static_cast<unsigned char>(c);
+          HARNESS_SOFT_CHECK(byte == '\n' || (byte >= 0x20 && byte != 0x7f));
+        }
+      }
+      // The bare message of a record conversion escapes too.
+      harness::soft_expect_eq(ParseError::unknown_subcommand("\x1b[2J").message(),
+                              R"(the subcommand '\u{1b}[2J' wasn't recognized)");
     });
 
 const harness::Registered unknown_subcommand_suggests_similar_names =
@@ -215,6 +336,35 @@ const harness::Registered unexpected_option_tips =
                               "Usage: tool job start [OPTIONS] <ID>\n"
                               "\n"
                               "For more information, try '--help'.\n");
+      // after "--" a word is a value: no tip repeats it, one says why it was not
+      // read as the option or subcommand it names
+      harness::soft_expect_eq(
+          parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
+          "error: unexpected argument '--verbose' found\n"
+          "\n"
+          "  tip: '--verbose' was taken as a value because it comes after '--'\n"
+          "\n"
+          "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+          "\n"
+          "For more information, try '--help'.\n");
+      for (const std::vector<std::string_view>& argv :
+           {std::vector<std::string_view>{"tool", "--", "job"},
+            {"tool", "--", "help"},
+            {"tool", "--", "--help"},
+            {"tool", "--", "secret"},
+            {"tool", "put", "k", "slow", "--", "-vq"}}) {
+        HARNESS_CONTEXT(argv);
+        const std::string message = parse_error(argv).message();
+        harness::soft_expect_contains(message, "was taken as a value because it comes after '--'");
+        harness::soft_expect_eq(message.find("similar"), std::string::npos);
+      }
+      for (const std::vector<std::string_view>& argv :
+           {std::vector<std::string_view>{"tool", "put", "k", "slow", "--", "extra"},
+            {"tool", "put", "k", "slow", "--", "--verbos"}}) {
+        HARNESS_CONTEXT(argv);
+        const std::string message = parse_error(argv).message();
+        harness::soft_expect_eq(message.find("tip"), std::string::npos);
+      }
       // with a positional still to fill, how to pass the word as a value
       harness::soft_expect_eq(parse_error({"tool", "put", "-x"}).message(),
                               "error: unexpected argument '-x' found\n"

@@ -1,5 +1,7 @@
 // Command lines the test grammar accepts, and what their matches hold.
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -226,6 +228,36 @@ const harness::Registered empty_vector =
         harness::soft_expect_eq(result.error().message(),
                                 argparse::help_text(test_grammar::kTool, "tool"));
       }
+    });
+
+// A long line: a many-valued positional split by a many-valued option and a
+// flag keeps every word, in order, on each side.
+const harness::Registered long_lists =
+    harness::test("matching::long_lists_keep_every_word_in_order", [] {
+      constexpr std::size_t kHalf = 50'000;
+      std::vector<std::string> files;
+      std::vector<std::string> also;
+      for (std::size_t i = 0; i < kHalf; ++i) {
+        files.push_back("f" + std::to_string(i));
+        also.push_back("a" + std::to_string(i));
+      }
+      std::vector<std::string_view> argv = {"tool", "cat"};
+      argv.insert(argv.end(), files.begin(), files.end() - 1);
+      argv.push_back("--also");
+      argv.insert(argv.end(), also.begin(), also.end());
+      argv.push_back("-n");
+      argv.push_back(files.back());
+
+      argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+      if (!result) harness::unexpected_error(result.error().message());
+      std::optional<argparse::Subcommand> cat = result->take_subcommand();
+      HARNESS_CHECK(cat);
+      const std::optional<std::vector<std::filesystem::path>> taken_files =
+          cat->matches.take_all<std::filesystem::path>("files");
+      const std::vector<std::filesystem::path>& taken = harness::expect_some(taken_files);
+      HARNESS_SOFT_CHECK(std::equal(taken.begin(), taken.end(), files.begin(), files.end()));
+      harness::soft_expect_eq(cat->matches.take_all<std::string>("also"), also);
+      harness::soft_expect_eq(cat->matches.take_one<bool>("number"), true);
     });
 
 // Parses share nothing mutable: many at once on several threads agree with

@@ -1,6 +1,9 @@
 #include "errors/suggestions.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kiv/harness.h"
@@ -35,5 +38,41 @@ const harness::Registered closest_first =
       HARNESS_SOFT_CHECK(similar_names("foobar", names).empty());
       HARNESS_SOFT_CHECK(similar_names("x", names).empty());
     });
+
+// Bounded, the distance is exact up to the limit and above it beyond.
+const harness::Registered edit_distance_within_a_limit =
+    harness::test("suggestions::edit_distance_within_a_limit", [] {
+      const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
+          {"", ""},          {"", "abc"},          {"sya", "say"},       {"kitten", "sitting"},
+          {"setup", "stop"}, {"abcdef", "badcfe"}, {"aaaa", "bbbbbbbb"}, {"list", "live"},
+      };
+      for (const auto& [a, b] : pairs) {
+        HARNESS_CONTEXT(a);
+        HARNESS_CONTEXT(b);
+        const std::size_t exact = edit_distance(a, b);
+        for (std::size_t limit = 0; limit <= 9; ++limit) {
+          HARNESS_CONTEXT(limit);
+          const std::size_t bounded = edit_distance(a, b, limit);
+          if (exact <= limit) {
+            soft_expect_eq(bounded, exact);
+          } else {
+            harness::soft_expect_gt(bounded, limit);
+          }
+        }
+      }
+    });
+
+// Long words: one far longer than every name finds nothing; one a few edits
+// from a long name still finds it.
+const harness::Registered long_words = harness::test("suggestions::long_words", [] {
+  const std::string long_name(300, 'n');
+  const std::vector<std::string> names = {"stop", "start", long_name};
+  HARNESS_SOFT_CHECK(similar_names(std::string(1'000'000, 'x'), names).empty());
+  HARNESS_SOFT_CHECK(similar_names(std::string(1'000'000, 'n'), names).empty());
+  std::string near = long_name;
+  near[10] = 'x';
+  near.insert(200, "yy");
+  soft_expect_eq(similar_names(near, names), std::vector<std::string>{long_name});
+});
 
 }  // namespace

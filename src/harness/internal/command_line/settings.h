@@ -31,6 +31,13 @@ enum class Format : std::uint8_t { pretty, terse, json, junit };
 enum class IgnoredCases : std::uint8_t { report, include, only };
 enum class Isolation : std::uint8_t { threads, processes };
 
+// One shard of a run spread over several processes or machines: the cases
+// whose name hash modulo `total` is `index` (run/sharding.h).
+struct Shard {
+  std::uint64_t index = 0;  // below total
+  std::uint64_t total = 1;  // at least 1
+};
+
 struct Settings {
   // Given by the command line; each is bound to its option in options.cpp.
   std::vector<std::string> filters;
@@ -68,6 +75,13 @@ struct Settings {
   std::size_t threads = 1;  // workers, at least 1
   Isolation isolation = Isolation::threads;
   TimeDisplay time;  // shown with --report-time or --ensure-time
+  // The protocol of build systems that spread tests over shards and
+  // collect report files (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX,
+  // TEST_SHARD_STATUS_FILE, XML_OUTPUT_FILE, TEST_PREMATURE_EXIT_FILE).
+  std::optional<Shard> shard;
+  std::optional<std::string> shard_status_file;
+  std::optional<std::string> xml_output_file;
+  std::optional<std::string> premature_exit_file;
 
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
@@ -82,7 +96,8 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
                                                    const Environment& env);
 
 // What only a run needs, so that --help and --list never fail on it: the
-// worker count, the isolation, the shuffle seed and the time thresholds.
+// worker count, the isolation, the shuffle seed, the time thresholds, the
+// shard and the files a build system asks for.
 // `clock_seed` seeds a shuffle that names no seed. The error names the
 // environment variable and its value.
 std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,

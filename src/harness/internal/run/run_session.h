@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "command_line/settings.h"
+#include "harness_error.h"
 #include "report/output.h"
 #include "report/reporter.h"
 #include "run/case_result.h"
@@ -31,8 +32,8 @@ class RunSession {
 
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;
-  // The first output error (console or logfile), described.
-  std::optional<std::string> output_error() const;
+  // The first output error (console or logfile), as the harness reports it.
+  std::optional<HarnessError> output_error() const;
 
   // Cases of `plan` that never started count as not run.
   RunSummary summary(const Plan& plan, std::chrono::nanoseconds elapsed);

@@ -144,7 +144,9 @@ class Threads(unittest.TestCase):
 class Colour(unittest.TestCase):
     def run_on_terminal(self, args):
         leader, follower = pty.openpty()
-        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM,
+        # NO_COLOR would turn automatic colour off.
+        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM, env=env,
                                    stdout=follower, stderr=subprocess.PIPE)
         os.close(follower)
         chunks = []

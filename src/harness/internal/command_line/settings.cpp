@@ -157,6 +157,8 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
   settings.suite_name = std::string(base_name(program));
   const auto no_capture = env("KIV_TEST_NOCAPTURE");
   settings.capture = !settings.no_capture && (!no_capture || *no_capture == "0");
+  const auto no_color = env("NO_COLOR");
+  settings.no_color = no_color && !no_color->empty();
   return parsed;
 }
 

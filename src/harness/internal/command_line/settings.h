@@ -68,6 +68,8 @@ struct Settings {
   std::string program;     // as invoked, for --help
   std::string suite_name;  // the program's file name: the JUnit suite and class
   bool capture = true;
+  // NO_COLOR is set and not empty: `--color auto` does not colour.
+  bool no_color = false;
 
   // Decided by settle_run, for a run only.
   std::size_t threads = 1;  // workers, at least 1

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cases/registration.h"
 #include "command_line/options.h"
 #include "command_line/settings.h"
 #include "harness_error.h"
@@ -39,8 +40,8 @@ int fail(Output& err, const HarnessError& error) {
   return failure_status;
 }
 
-bool colored(ColorChoice choice, bool capture, bool terminal) {
-  switch (choice) {
+bool colored(const Settings& settings, bool terminal) {
+  switch (settings.color) {
     case ColorChoice::always:
       return true;
     case ColorChoice::never:
@@ -48,7 +49,7 @@ bool colored(ColorChoice choice, bool capture, bool terminal) {
     case ColorChoice::automatic:
       break;
   }
-  return capture && terminal;
+  return settings.capture && terminal && !settings.no_color;
 }
 
 // An io error on a file a build system named in `variable`.
@@ -85,7 +86,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
 
   // Without capture, cases write to the console between our lines, so
   // lines cannot wait.
-  Output out(*context.out, colored(settings.color, settings.capture, context.out_is_terminal),
+  Output out(*context.out, colored(settings, context.out_is_terminal),
              settings.capture && !context.out_is_terminal);
   const auto io_error = [&](const std::string& description) {
     return fail(err, HarnessError::io(description));
@@ -185,13 +186,23 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
 
   StdioSink out(stdout, stdout_closed ? EBADF : 0);
   StdioSink err(stderr);
+  GatheredCases gathered;
+  const auto cases = cases_of_run(registry, gathered);
+  if (const auto* error = std::get_if<HarnessError>(&cases)) {
+    Output err_output(err, false);
+    return fail(err_output, *error);
+  }
   RunContext context;
   for (int i = 0; i < argc; ++i) context.args.emplace_back(argv[i]);
   context.environment = process_environment();
   context.out = &out;
   context.err = &err;
   context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
-  return run_with(context, registry);
+  return run_with(context, std::get<std::span<const TestCase>>(cases));
+}
+
+int run(int argc, char** argv) {
+  return run(argc, argv, {});
 }
 
 }  // namespace harness

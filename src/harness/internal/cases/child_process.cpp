@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <regex>
 
 #include "cases/soft_failures.h"
@@ -160,6 +161,10 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
                    where);
     return;
   }
+  // libstdc++'s regex fills the shared ctype<char> narrowing cache without a
+  // lock; cases checking deaths on several threads take turns.
+  static std::mutex regex_turn;
+  std::unique_lock turn(regex_turn);
   std::string problem;
   try {
     if (std::regex_search(child.err, std::regex(pattern.begin(), pattern.end()))) return;
@@ -168,6 +173,7 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
   } catch (const std::regex_error& error) {
     problem = std::string("the pattern is not a valid regular expression: ") + error.what();
   }
+  turn.unlock();
   report_failure(
       severity,
       problem + "\n  stderr: " + diagnostic(child.err) + "\n pattern: " + diagnostic(pattern),

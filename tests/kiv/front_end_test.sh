@@ -89,7 +89,8 @@ done
 
 # With SIGPIPE at its default, a pipe without a reader ends kiv by that signal,
 # as it does any command-line tool, and nothing is written to standard error.
-"$kiv" --help >&5 2>"$err"
+# env sets the default here, whatever disposition this script inherited.
+env --default-signal=PIPE "$kiv" --help >&5 2>"$err"
 actual=$?
 if [ "$actual" != 141 ] || [ -s "$err" ]; then
   echo "FAIL: kiv --help to a pipe without a reader: status $actual (want 141, SIGPIPE), standard error '$(cat "$err")'"

@@ -1,13 +1,14 @@
 // Command lines the test grammar accepts, and what their matches hold.
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kiv/argparse/parser.h"
+#include "kiv/harness.h"
 #include "test_grammar.h"
 
 namespace {
@@ -86,129 +87,197 @@ std::string parse_and_describe(std::vector<std::string_view> argv) {
 }
 
 struct Accepted {
+  std::string_view name;
   std::vector<std::string_view> argv;
   std::string expected;
 };
 
-TEST(Matching, AcceptedCommandLines) {
-  const std::string put_defaults = R"( count=3(d) verbose=false(d) quiet=false(d) })";
-  const std::vector<Accepted> cases = {
-      // positionals in order, defaults filling the rest
-      {{"tool", "put", "k"}, R"(tool{ } put{ key="k" mode="fast"(d))" + put_defaults},
-      {{"tool", "put", "k", "slow"}, R"(tool{ } put{ key="k" mode="slow")" + put_defaults},
-      // --name value and --name=value; options before, between, after positionals
-      {{"tool", "put", "--count", "5", "k", "slow"},
-       R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "k", "--count=5", "slow"},
-       R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "k", "slow", "--count", "5"},
-       R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
-      // short options: following, attached, attached after '=', empty after '='
-      {{"tool", "put", "-m", "hi", "k"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "-mhi", "k"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "-m=hi", "k"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "-m=", "k"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="" verbose=false(d) quiet=false(d) })"},
-      // a cluster of flags ending in an option that takes the next element
-      {{"tool", "put", "-vm", "note", "k"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="note" verbose=true quiet=false(d) })"},
-      // a value that begins with '-' can be attached; "-" alone is a value
-      {{"tool", "put", "--message=-x", "k", "-"},
-       R"(tool{ } put{ key="k" mode="-" count=3(d) message="-x" verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "k", "--message", ""},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="" verbose=false(d) quiet=false(d) })"},
-      // after "--" every element is a positional value
-      {{"tool", "put", "--", "-k", "--count"},
-       R"(tool{ } put{ key="-k" mode="--count")" + put_defaults},
-      // the hidden alias is recorded under the command's own name
-      {{"tool", "store", "k"}, R"(tool{ } put{ key="k" mode="fast"(d))" + put_defaults},
-      // appended values in command-line order
-      {{"tool", "put", "--tag", "a", "k", "--tag=b"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) verbose=false(d) quiet=false(d) tag="a","b" })"},
-      // the largest numbers; a path keeps bytes that are not UTF-8
-      {{"tool", "put", "k", "--count", "18446744073709551615", "--limit", "4294967295"},
-       R"(tool{ } put{ key="k" mode="fast"(d) count=18446744073709551615 limit=4294967295 verbose=false(d) quiet=false(d) })"},
-      {{"tool", "put", "k", "--from-file", "dir/\xff.txt"},
-       "tool{ } put{ key=\"k\" mode=\"fast\"(d) count=3(d) verbose=false(d) quiet=false(d) "
-       "file=\"dir/\xff.txt\" }"},
-      {{"tool", "put", "caf\xc3\xa9 \xe2\x86\x92"},
-       "tool{ } put{ key=\"caf\xc3\xa9 \xe2\x86\x92\" mode=\"fast\"(d)" + put_defaults},
-      // a trailing list: after its first word, hyphen words and "--" are words
-      {{"tool", "say", "bob", "hello", "--loud", "-x", "--", "-h"},
-       R"(tool{ } say{ speaker="bob" loud=false(d) words="hello","--loud","-x","--","-h" })"},
-      {{"tool", "say", "--loud", "bob", "hi"},
-       R"(tool{ } say{ speaker="bob" loud=true words="hi" })"},
-      {{"tool", "say", "bob"}, R"(tool{ } say{ speaker="bob" loud=false(d) })"},
-      // a many-valued positional that is not trailing lets options in between
-      {{"tool", "cat", "a", "b", "-n", "c"}, R"(tool{ } cat{ files="a","b","c" number=true })"},
-      // nested subcommands, by name and by alias
-      {{"tool", "job", "start", "7", "--period", "60"},
-       R"(tool{ } job{ dry_run=false(d) } start{ id="7" period=60 fast=false(d) })"},
-      {{"tool", "job", "--dry-run", "halt"}, R"(tool{ } job{ dry_run=true } stop{ })"},
-      // a hidden command parses like any other; a required option
-      {{"tool", "secret"}, R"(tool{ } secret{ })"},
-      {{"tool", "need", "--name", "x"}, R"(tool{ } need{ name="x" level=1(d) })"},
-      // the program name is not matched, whatever its path
-      {{"/usr/local/bin/other", "secret"}, R"(tool{ } secret{ })"},
-  };
-  for (const Accepted& c : cases) {
-    std::string line;
-    for (std::string_view word : c.argv) line += std::string(word) + ' ';
-    EXPECT_EQ(parse_and_describe(c.argv), c.expected) << line;
-  }
-}
+const std::string put_defaults = R"( count=3(d) verbose=false(d) quiet=false(d) })";
 
-TEST(Matching, ProgramNameIsTheLastPathComponent) {
-  using test_grammar::kTool;
-  const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
-      {{"tool"}, "tool"},
-      {{"/usr/local/bin/mytool", "x"}, "mytool"},
-      {{"./build/mytool"}, "mytool"},
-      {{}, "tool"},        // an empty vector shows the root's own name
-      {{""}, "tool"},      // so do an empty program name
-      {{"dir/"}, "tool"},  // and a path that ends in a separator
-  };
-  for (const auto& [argv, expected] : cases)
-    EXPECT_EQ(argparse::program_name(kTool, argv), expected);
+const std::vector<Accepted> accepted = {
+    // positionals in order, defaults filling the rest
+    {"positional_and_defaults",
+     {"tool", "put", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d))" + put_defaults},
+    {"two_positionals",
+     {"tool", "put", "k", "slow"},
+     R"(tool{ } put{ key="k" mode="slow")" + put_defaults},
+    // --name value and --name=value; options before, between, after positionals
+    {"option_before_positionals",
+     {"tool", "put", "--count", "5", "k", "slow"},
+     R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
+    {"option_with_equals_between_positionals",
+     {"tool", "put", "k", "--count=5", "slow"},
+     R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
+    {"option_after_positionals",
+     {"tool", "put", "k", "slow", "--count", "5"},
+     R"(tool{ } put{ key="k" mode="slow" count=5 verbose=false(d) quiet=false(d) })"},
+    // short options: following, attached, attached after '=', empty after '='
+    {"short_option_value_following",
+     {"tool", "put", "-m", "hi", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
+    {"short_option_value_attached",
+     {"tool", "put", "-mhi", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
+    {"short_option_value_after_equals",
+     {"tool", "put", "-m=hi", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="hi" verbose=false(d) quiet=false(d) })"},
+    {"short_option_empty_after_equals",
+     {"tool", "put", "-m=", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="" verbose=false(d) quiet=false(d) })"},
+    // a cluster of flags ending in an option that takes the next element
+    {"flag_cluster_ending_in_an_option",
+     {"tool", "put", "-vm", "note", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="note" verbose=true quiet=false(d) })"},
+    // a value that begins with '-' can be attached; "-" alone is a value
+    {"hyphen_values",
+     {"tool", "put", "--message=-x", "k", "-"},
+     R"(tool{ } put{ key="k" mode="-" count=3(d) message="-x" verbose=false(d) quiet=false(d) })"},
+    {"empty_option_value",
+     {"tool", "put", "k", "--message", ""},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) message="" verbose=false(d) quiet=false(d) })"},
+    // after "--" every element is a positional value
+    {"after_double_dash",
+     {"tool", "put", "--", "-k", "--count"},
+     R"(tool{ } put{ key="-k" mode="--count")" + put_defaults},
+    // the hidden alias is recorded under the command's own name
+    {"hidden_alias",
+     {"tool", "store", "k"},
+     R"(tool{ } put{ key="k" mode="fast"(d))" + put_defaults},
+    // appended values in command-line order
+    {"appended_values",
+     {"tool", "put", "--tag", "a", "k", "--tag=b"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=3(d) verbose=false(d) quiet=false(d) tag="a","b" })"},
+    // the largest numbers; a path keeps bytes that are not UTF-8
+    {"largest_numbers",
+     {"tool", "put", "k", "--count", "18446744073709551615", "--limit", "4294967295"},
+     R"(tool{ } put{ key="k" mode="fast"(d) count=18446744073709551615 limit=4294967295 verbose=false(d) quiet=false(d) })"},
+    {"path_keeps_bytes",
+     {"tool", "put", "k", "--from-file", "dir/\xff.txt"},
+     "tool{ } put{ key=\"k\" mode=\"fast\"(d) count=3(d) verbose=false(d) quiet=false(d) "
+     "file=\"dir/\xff.txt\" }"},
+    {"utf8_text",
+     {"tool", "put", "caf\xc3\xa9 \xe2\x86\x92"},
+     "tool{ } put{ key=\"caf\xc3\xa9 \xe2\x86\x92\" mode=\"fast\"(d)" + put_defaults},
+    // a trailing list: after its first word, hyphen words and "--" are words
+    {"trailing_list_takes_hyphen_words",
+     {"tool", "say", "bob", "hello", "--loud", "-x", "--", "-h"},
+     R"(tool{ } say{ speaker="bob" loud=false(d) words="hello","--loud","-x","--","-h" })"},
+    {"option_before_trailing_list",
+     {"tool", "say", "--loud", "bob", "hi"},
+     R"(tool{ } say{ speaker="bob" loud=true words="hi" })"},
+    {"trailing_list_empty",
+     {"tool", "say", "bob"},
+     R"(tool{ } say{ speaker="bob" loud=false(d) })"},
+    // a many-valued positional that is not trailing lets options in between
+    {"many_valued_positional",
+     {"tool", "cat", "a", "b", "-n", "c"},
+     R"(tool{ } cat{ files="a","b","c" number=true })"},
+    // nested subcommands, by name and by alias
+    {"nested_subcommand",
+     {"tool", "job", "start", "7", "--period", "60"},
+     R"(tool{ } job{ dry_run=false(d) } start{ id="7" period=60 fast=false(d) })"},
+    {"nested_alias",
+     {"tool", "job", "--dry-run", "halt"},
+     R"(tool{ } job{ dry_run=true } stop{ })"},
+    // a hidden command parses like any other; a required option
+    {"hidden_command", {"tool", "secret"}, R"(tool{ } secret{ })"},
+    {"required_option", {"tool", "need", "--name", "x"}, R"(tool{ } need{ name="x" level=1(d) })"},
+    // the program name is not matched, whatever its path
+    {"program_path_not_matched", {"/usr/local/bin/other", "secret"}, R"(tool{ } secret{ })"},
+};
 
-  const std::vector<std::string_view> argv = {"/opt/x/mytool", "job", "start"};
-  argparse::Result<Matches> result = argparse::parse(kTool, argv);
-  ASSERT_FALSE(result);
-  EXPECT_NE(result.error().message().find("\n\nUsage: mytool job start [OPTIONS] <ID>\n"),
-            std::string::npos)
-      << result.error().message();
-}
+const harness::Registered accepted_command_lines =
+    harness::table("matching::accepted", accepted, [](const Accepted& c) {
+      HARNESS_CONTEXT(c.argv);
+      harness::soft_expect_eq(parse_and_describe(c.argv), c.expected);
+    });
 
-TEST(Matching, EmptyVectorIsLikeProgramNameAlone) {
-  for (const std::vector<std::string_view>& argv :
-       {std::vector<std::string_view>{}, std::vector<std::string_view>{"tool"}}) {
-    argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), argparse::ParseErrorKind::HelpOnEmptyCommandLine);
-    EXPECT_EQ(result.error().message(), argparse::help_text(test_grammar::kTool, "tool"));
-  }
-}
+const harness::Registered program_name =
+    harness::test("matching::program_name_is_the_last_path_component", [] {
+      using test_grammar::kTool;
+      const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+          {{"tool"}, "tool"},
+          {{"/usr/local/bin/mytool", "x"}, "mytool"},
+          {{"./build/mytool"}, "mytool"},
+          {{}, "tool"},        // an empty vector shows the root's own name
+          {{""}, "tool"},      // so do an empty program name
+          {{"dir/"}, "tool"},  // and a path that ends in a separator
+      };
+      for (const auto& [argv, expected] : cases) {
+        HARNESS_CONTEXT(argv);
+        harness::soft_expect_eq(argparse::program_name(kTool, argv), expected);
+      }
+
+      const std::vector<std::string_view> argv = {"/opt/x/mytool", "job", "start"};
+      argparse::Result<Matches> result = argparse::parse(kTool, argv);
+      HARNESS_CHECK(!result);
+      harness::soft_expect_contains(result.error().message(),
+                                    "\n\nUsage: mytool job start [OPTIONS] <ID>\n");
+    });
+
+const harness::Registered empty_vector =
+    harness::test("matching::empty_vector_is_like_program_name_alone", [] {
+      for (const std::vector<std::string_view>& argv :
+           {std::vector<std::string_view>{}, std::vector<std::string_view>{"tool"}}) {
+        HARNESS_CONTEXT(argv);
+        argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+        HARNESS_CHECK(!result);
+        harness::soft_expect_eq(result.error().kind(),
+                                argparse::ParseErrorKind::HelpOnEmptyCommandLine);
+        harness::soft_expect_eq(result.error().message(),
+                                argparse::help_text(test_grammar::kTool, "tool"));
+      }
+    });
+
+// A long line: a many-valued positional split by a many-valued option and a
+// flag keeps every word, in order, on each side.
+const harness::Registered long_lists =
+    harness::test("matching::long_lists_keep_every_word_in_order", [] {
+      constexpr std::size_t kHalf = 50'000;
+      std::vector<std::string> files;
+      std::vector<std::string> also;
+      for (std::size_t i = 0; i < kHalf; ++i) {
+        files.push_back("f" + std::to_string(i));
+        also.push_back("a" + std::to_string(i));
+      }
+      std::vector<std::string_view> argv = {"tool", "cat"};
+      argv.insert(argv.end(), files.begin(), files.end() - 1);
+      argv.push_back("--also");
+      argv.insert(argv.end(), also.begin(), also.end());
+      argv.push_back("-n");
+      argv.push_back(files.back());
+
+      argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+      if (!result) harness::unexpected_error(result.error().message());
+      std::optional<argparse::Subcommand> cat = result->take_subcommand();
+      HARNESS_CHECK(cat);
+      const std::optional<std::vector<std::filesystem::path>> taken_files =
+          cat->matches.take_all<std::filesystem::path>("files");
+      const std::vector<std::filesystem::path>& taken = harness::expect_some(taken_files);
+      HARNESS_SOFT_CHECK(std::equal(taken.begin(), taken.end(), files.begin(), files.end()));
+      harness::soft_expect_eq(cat->matches.take_all<std::string>("also"), also);
+      harness::soft_expect_eq(cat->matches.take_one<bool>("number"), true);
+    });
 
 // Parses share nothing mutable: many at once on several threads agree with
 // one parse alone.
-TEST(Matching, ConcurrentParsesNeedNoLock) {
-  const std::vector<std::string_view> argv = {"tool", "job", "start", "7", "--period", "60"};
-  const std::string expected = parse_and_describe(argv);
-  std::vector<std::string> mismatches(4);
-  std::vector<std::thread> threads;
-  for (std::string& mismatch : mismatches) {
-    threads.emplace_back([&mismatch, &argv, &expected] {
-      for (int i = 0; i < 200 && mismatch.empty(); ++i) {
-        std::string now = parse_and_describe(argv);
-        if (now != expected) mismatch = now;
+const harness::Registered concurrent_parses =
+    harness::test("matching::concurrent_parses_need_no_lock", [] {
+      const std::vector<std::string_view> argv = {"tool", "job", "start", "7", "--period", "60"};
+      const std::string expected = parse_and_describe(argv);
+      std::vector<std::string> mismatches(4);
+      std::vector<std::thread> threads;
+      for (std::string& mismatch : mismatches) {
+        threads.emplace_back([&mismatch, &argv, &expected] {
+          for (int i = 0; i < 200 && mismatch.empty(); ++i) {
+            std::string now = parse_and_describe(argv);
+            if (now != expected) mismatch = now;
+          }
+        });
       }
+      for (std::thread& t : threads) t.join();
+      for (const std::string& mismatch : mismatches) harness::soft_expect_eq(mismatch, "");
     });
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::string& mismatch : mismatches) EXPECT_EQ(mismatch, "");
-}
 
 }  // namespace

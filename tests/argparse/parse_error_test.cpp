@@ -3,77 +3,84 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "error_kind_diagnostic.h"
+#include "kiv/harness.h"
 
 namespace {
 
 using argparse::ParseError;
 using Kind = argparse::ParseErrorKind;
 
-TEST(ParseError, KindsNamesAndWhereTheyBelong) {
-  struct Case {
-    Kind kind;
-    std::string_view name;
-    bool request;
-  };
-  const std::vector<Case> cases = {
-      {Kind::UnexpectedArgument, "UnexpectedArgument", false},
-      {Kind::UnknownSubcommand, "UnknownSubcommand", false},
-      {Kind::BadValue, "BadValue", false},
-      {Kind::ConflictingArguments, "ConflictingArguments", false},
-      {Kind::MissingArgument, "MissingArgument", false},
-      {Kind::NoSubcommand, "NoSubcommand", false},
-      {Kind::HelpRequested, "HelpRequested", true},
-      {Kind::HelpOnEmptyCommandLine, "HelpOnEmptyCommandLine", false},
-      {Kind::VersionRequested, "VersionRequested", true},
-  };
-  for (const Case& c : cases) {
-    const ParseError error(c.kind, "text");
-    EXPECT_EQ(argparse::kind_name(c.kind), c.name);
-    EXPECT_EQ(error.is_request(), c.request) << c.name;
-    EXPECT_EQ(error.exit_status(), c.request ? 0 : 2) << c.name;
-  }
-}
+const harness::Registered kinds_names_and_where_they_belong =
+    harness::test("parse_error::kinds_names_and_where_they_belong", [] {
+      struct Case {
+        Kind kind;
+        std::string_view name;
+        bool request;
+      };
+      const std::vector<Case> cases = {
+          {Kind::UnexpectedArgument, "UnexpectedArgument", false},
+          {Kind::UnknownSubcommand, "UnknownSubcommand", false},
+          {Kind::BadValue, "BadValue", false},
+          {Kind::ConflictingArguments, "ConflictingArguments", false},
+          {Kind::MissingArgument, "MissingArgument", false},
+          {Kind::NoSubcommand, "NoSubcommand", false},
+          {Kind::HelpRequested, "HelpRequested", true},
+          {Kind::HelpOnEmptyCommandLine, "HelpOnEmptyCommandLine", false},
+          {Kind::VersionRequested, "VersionRequested", true},
+      };
+      for (const Case& c : cases) {
+        HARNESS_CONTEXT(c.name);
+        const ParseError error(c.kind, "text");
+        harness::soft_expect_eq(argparse::kind_name(c.kind), c.name);
+        harness::soft_expect_eq(error.is_request(), c.request);
+        harness::soft_expect_eq(error.exit_status(), c.request ? 0 : 2);
+      }
+    });
 
-TEST(ParseError, ConversionErrorsHaveTheirExactTexts) {
-  const ParseError missing = ParseError::missing_argument("pulse_psyche");
-  EXPECT_EQ(missing.kind(), Kind::MissingArgument);
-  EXPECT_EQ(missing.message(), "the following required argument was not provided: pulse_psyche");
-  EXPECT_EQ(missing.offending(), "pulse_psyche");
-  const ParseError none = ParseError::no_subcommand();
-  EXPECT_EQ(none.kind(), Kind::NoSubcommand);
-  EXPECT_EQ(none.message(), "a subcommand is required but one was not provided");
-  const ParseError unknown = ParseError::unknown_subcommand("foobar");
-  EXPECT_EQ(unknown.kind(), Kind::UnknownSubcommand);
-  EXPECT_EQ(unknown.message(), "the subcommand 'foobar' wasn't recognized");
-  EXPECT_EQ(unknown.offending(), "foobar");
-}
+const harness::Registered conversion_errors_have_their_exact_texts =
+    harness::test("parse_error::conversion_errors_have_their_exact_texts", [] {
+      const ParseError missing = ParseError::missing_argument("pulse_psyche");
+      harness::soft_expect_eq(missing.kind(), Kind::MissingArgument);
+      harness::soft_expect_eq(missing.message(),
+                              "the following required argument was not provided: pulse_psyche");
+      harness::soft_expect_eq(missing.offending(), "pulse_psyche");
+      const ParseError none = ParseError::no_subcommand();
+      harness::soft_expect_eq(none.kind(), Kind::NoSubcommand);
+      harness::soft_expect_eq(none.message(), "a subcommand is required but one was not provided");
+      const ParseError unknown = ParseError::unknown_subcommand("foobar");
+      harness::soft_expect_eq(unknown.kind(), Kind::UnknownSubcommand);
+      harness::soft_expect_eq(unknown.message(), "the subcommand 'foobar' wasn't recognized");
+      harness::soft_expect_eq(unknown.offending(), "foobar");
+    });
 
-TEST(ParseError, CompletedKeepsKindAndAddsUsageAndHint) {
-  const ParseError done = ParseError::no_subcommand().completed("Usage: kiv [COMMAND]");
-  EXPECT_EQ(done.kind(), Kind::NoSubcommand);
-  EXPECT_EQ(done.message(),
-            "error: a subcommand is required but one was not provided\n"
-            "\n"
-            "Usage: kiv [COMMAND]\n"
-            "\n"
-            "For more information, try '--help'.\n");
-}
+const harness::Registered completed_keeps_kind_and_adds_usage_and_hint =
+    harness::test("parse_error::completed_keeps_kind_and_adds_usage_and_hint", [] {
+      const ParseError done = ParseError::no_subcommand().completed("Usage: kiv [COMMAND]");
+      harness::soft_expect_eq(done.kind(), Kind::NoSubcommand);
+      harness::soft_expect_eq(done.message(),
+                              "error: a subcommand is required but one was not provided\n"
+                              "\n"
+                              "Usage: kiv [COMMAND]\n"
+                              "\n"
+                              "For more information, try '--help'.\n");
+    });
 
-TEST(ParseError, PrintWritesWhereTheKindBelongsAndReturnsTheStatus) {
-  const ParseError help(Kind::HelpRequested, "help text\n");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(help.print(), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "help text\n");
+// print() writes to the standard streams, so it runs in a child process
+// whose output is kept; its exit status is what print() returned.
+const harness::Registered print_writes =
+    harness::test("parse_error::print_writes_where_the_kind_belongs_and_returns_the_status", [] {
+      const ParseError help(Kind::HelpRequested, "help text\n");
+      const harness::ChildResult help_run = harness::run_in_child([&] { return help.print(); });
+      harness::soft_expect_eq(help_run.exit_status, 0);
+      harness::soft_expect_eq(help_run.err, "");
+      harness::soft_expect_eq(help_run.out, "help text\n");
 
-  const ParseError empty(Kind::HelpOnEmptyCommandLine, "help text\n");
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(empty.print(), 2);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "help text\n");
-}
+      const ParseError empty(Kind::HelpOnEmptyCommandLine, "help text\n");
+      const harness::ChildResult empty_run = harness::run_in_child([&] { return empty.print(); });
+      harness::soft_expect_eq(empty_run.exit_status, 2);
+      harness::soft_expect_eq(empty_run.out, "");
+      harness::soft_expect_eq(empty_run.err, "help text\n");
+    });
 
 }  // namespace

@@ -1,37 +1,78 @@
 #include "errors/suggestions.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "kiv/harness.h"
 
 namespace {
 
 using argparse::detail::edit_distance;
 using argparse::detail::similar_names;
+using harness::soft_expect_eq;
 
-TEST(Suggestions, EditDistance) {
-  EXPECT_EQ(edit_distance("", ""), 0u);
-  EXPECT_EQ(edit_distance("", "abc"), 3u);
-  EXPECT_EQ(edit_distance("live", "live"), 0u);
-  EXPECT_EQ(edit_distance("lve", "live"), 1u);   // insertion
-  EXPECT_EQ(edit_distance("sya", "say"), 1u);    // neighbours swapped
-  EXPECT_EQ(edit_distance("stop", "step"), 1u);  // replacement
-  EXPECT_EQ(edit_distance("setup", "stop"), 2u);
-  EXPECT_EQ(edit_distance("kitten", "sitting"), 3u);
-}
+const harness::Registered edit_distance_case = harness::test("suggestions::edit_distance", [] {
+  soft_expect_eq(edit_distance("", ""), 0u);
+  soft_expect_eq(edit_distance("", "abc"), 3u);
+  soft_expect_eq(edit_distance("live", "live"), 0u);
+  soft_expect_eq(edit_distance("lve", "live"), 1u);   // insertion
+  soft_expect_eq(edit_distance("sya", "say"), 1u);    // neighbours swapped
+  soft_expect_eq(edit_distance("stop", "step"), 1u);  // replacement
+  soft_expect_eq(edit_distance("setup", "stop"), 2u);
+  soft_expect_eq(edit_distance("kitten", "sitting"), 3u);
+});
 
-TEST(Suggestions, ClosestFirstWithinAThirdOfTheWord) {
-  const std::vector<std::string> names = {"setup", "stop", "start", "list", "live"};
-  EXPECT_EQ(similar_names("stpo", names), (std::vector<std::string>{"stop"}));
-  EXPECT_EQ(similar_names("lis", names), (std::vector<std::string>{"list"}));
-  EXPECT_EQ(similar_names("lst", names), (std::vector<std::string>{"list"}));
-  // closest first, equally close ones in the names' order
-  const std::vector<std::string> near = {"stop", "stops", "step"};
-  EXPECT_EQ(similar_names("stopps", near), (std::vector<std::string>{"stops", "stop"}));
-  EXPECT_EQ(similar_names("stip", near), (std::vector<std::string>{"stop", "step"}));
-  EXPECT_TRUE(similar_names("foobar", names).empty());
-  EXPECT_TRUE(similar_names("x", names).empty());
-}
+const harness::Registered closest_first =
+    harness::test("suggestions::closest_first_within_a_third_of_the_word", [] {
+      const std::vector<std::string> names = {"setup", "stop", "start", "list", "live"};
+      soft_expect_eq(similar_names("stpo", names), std::vector<std::string>{"stop"});
+      soft_expect_eq(similar_names("lis", names), std::vector<std::string>{"list"});
+      soft_expect_eq(similar_names("lst", names), std::vector<std::string>{"list"});
+      // closest first, equally close ones in the names' order
+      const std::vector<std::string> near = {"stop", "stops", "step"};
+      soft_expect_eq(similar_names("stopps", near), std::vector<std::string>{"stops", "stop"});
+      soft_expect_eq(similar_names("stip", near), std::vector<std::string>{"stop", "step"});
+      HARNESS_SOFT_CHECK(similar_names("foobar", names).empty());
+      HARNESS_SOFT_CHECK(similar_names("x", names).empty());
+    });
+
+// Bounded, the distance is exact up to the limit and above it beyond.
+const harness::Registered edit_distance_within_a_limit =
+    harness::test("suggestions::edit_distance_within_a_limit", [] {
+      const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
+          {"", ""},          {"", "abc"},          {"sya", "say"},       {"kitten", "sitting"},
+          {"setup", "stop"}, {"abcdef", "badcfe"}, {"aaaa", "bbbbbbbb"}, {"list", "live"},
+      };
+      for (const auto& [a, b] : pairs) {
+        HARNESS_CONTEXT(a);
+        HARNESS_CONTEXT(b);
+        const std::size_t exact = edit_distance(a, b);
+        for (std::size_t limit = 0; limit <= 9; ++limit) {
+          HARNESS_CONTEXT(limit);
+          const std::size_t bounded = edit_distance(a, b, limit);
+          if (exact <= limit) {
+            soft_expect_eq(bounded, exact);
+          } else {
+            harness::soft_expect_gt(bounded, limit);
+          }
+        }
+      }
+    });
+
+// Long words: one far longer than every name finds nothing; one a few edits
+// from a long name still finds it.
+const harness::Registered long_words = harness::test("suggestions::long_words", [] {
+  const std::string long_name(300, 'n');
+  const std::vector<std::string> names = {"stop", "start", long_name};
+  HARNESS_SOFT_CHECK(similar_names(std::string(1'000'000, 'x'), names).empty());
+  HARNESS_SOFT_CHECK(similar_names(std::string(1'000'000, 'n'), names).empty());
+  std::string near = long_name;
+  near[10] = 'x';
+  near.insert(200, "yy");
+  soft_expect_eq(similar_names(near, names), std::vector<std::string>{long_name});
+});
 
 }  // namespace

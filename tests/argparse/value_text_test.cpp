@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "kiv/harness.h"
 
 namespace {
 
@@ -15,45 +15,49 @@ static_assert(read_value(ValueType::U64, "18446744073709551615").number == UINT6
 static_assert(!read_value(ValueType::U32, "4294967296").ok());
 
 struct Reading {
+  std::string_view name;
   ValueType type;
   std::string_view text;
   bool ok;
   std::uint64_t number;
 };
 
-TEST(ValueText, ReadsEachType) {
-  const std::vector<Reading> cases = {
-      {ValueType::U64, "0", true, 0},
-      {ValueType::U64, "007", true, 7},
-      {ValueType::U64, "18446744073709551615", true, UINT64_MAX},
-      {ValueType::U64, "18446744073709551616", false, 0},
-      {ValueType::U64, "99999999999999999999", false, 0},
-      {ValueType::U64, "", false, 0},
-      {ValueType::U64, "-1", false, 0},
-      {ValueType::U64, "+1", false, 0},
-      {ValueType::U64, "1 ", false, 0},
-      {ValueType::U64, "1e3", false, 0},
-      {ValueType::U32, "4294967295", true, 4294967295u},
-      {ValueType::U32, "4294967296", false, 0},
-      {ValueType::Path, "a", true, 0},
-      {ValueType::Path, "\xff\xfe", true, 0},  // any bytes
-      {ValueType::Path, "", false, 0},
-      {ValueType::Text, "", true, 0},
-      {ValueType::Text, "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xa6", true, 0},
-      {ValueType::Text, "\xff", false, 0},
-      {ValueType::Flag, "true", true, 1},
-      {ValueType::Flag, "false", true, 0},
-      {ValueType::Flag, "yes", false, 0},
-  };
-  for (const Reading& c : cases) {
-    const argparse::detail::ValueReading reading = read_value(c.type, c.text);
-    EXPECT_EQ(reading.ok(), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(reading.number, c.number) << c.text;
-    }
-  }
-  EXPECT_EQ(read_value(ValueType::U32, "x").problem,
-            "expected a whole number from 0 to 4294967295");
-}
+const std::vector<Reading> readings = {
+    {"u64_zero", ValueType::U64, "0", true, 0},
+    {"u64_leading_zeros", ValueType::U64, "007", true, 7},
+    {"u64_largest", ValueType::U64, "18446744073709551615", true, UINT64_MAX},
+    {"u64_one_past_largest", ValueType::U64, "18446744073709551616", false, 0},
+    {"u64_far_past_largest", ValueType::U64, "99999999999999999999", false, 0},
+    {"u64_empty", ValueType::U64, "", false, 0},
+    {"u64_minus", ValueType::U64, "-1", false, 0},
+    {"u64_plus", ValueType::U64, "+1", false, 0},
+    {"u64_trailing_space", ValueType::U64, "1 ", false, 0},
+    {"u64_exponent", ValueType::U64, "1e3", false, 0},
+    {"u32_largest", ValueType::U32, "4294967295", true, 4294967295u},
+    {"u32_one_past_largest", ValueType::U32, "4294967296", false, 0},
+    {"path_plain", ValueType::Path, "a", true, 0},
+    {"path_any_bytes", ValueType::Path, "\xff\xfe", true, 0},
+    {"path_empty", ValueType::Path, "", false, 0},
+    {"text_empty", ValueType::Text, "", true, 0},
+    {"text_utf8", ValueType::Text, "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xa6", true, 0},
+    {"text_invalid_utf8", ValueType::Text, "\xff", false, 0},
+    {"flag_true", ValueType::Flag, "true", true, 1},
+    {"flag_false", ValueType::Flag, "false", true, 0},
+    {"flag_yes", ValueType::Flag, "yes", false, 0},
+};
+
+const harness::Registered reads_each_type =
+    harness::table("value_text::reads_each_type", readings, [](const Reading& c) {
+      HARNESS_CONTEXT(c.text);
+      const argparse::detail::ValueReading reading = read_value(c.type, c.text);
+      harness::soft_expect_eq(reading.ok(), c.ok);
+      if (c.ok) harness::soft_expect_eq(reading.number, c.number);
+    });
+
+const harness::Registered names_the_range =
+    harness::test("value_text::a_bad_number_names_the_range", [] {
+      harness::expect_eq(read_value(ValueType::U32, "x").problem,
+                         "expected a whole number from 0 to 4294967295");
+    });
 
 }  // namespace

@@ -61,6 +61,9 @@ const std::vector<RejectedLine> kRejectedLines = {
     {{"kiv", "live", "stop", "myid", "extra"}, Kind::UnexpectedArgument},
     {{"kiv", "live", "list-psyches", "extra"}, Kind::UnexpectedArgument},
     {{"kiv", "live", "start", "doyle", "--all"}, Kind::UnexpectedArgument},
+    // After "--" every word is a value, even one that names an option.
+    {{"kiv", "stop", "--", "a", "--all"}, Kind::UnexpectedArgument},
+    {{"kiv", "doctor", "--", "--fix"}, Kind::UnexpectedArgument},
 
     {{"kiv", "setup"}, Kind::MissingArgument},
     {{"kiv", "poll"}, Kind::MissingArgument},
@@ -96,6 +99,8 @@ const std::vector<RejectedLine> kRejectedLines = {
     {{"kiv", "poll", "myid", "--timeout", "abc"}, Kind::BadValue},
     {{"kiv", "poll", "myid", "--timeout", "1.5"}, Kind::BadValue},
     {{"kiv", "poll", "myid", "--timeout=-1"}, Kind::BadValue},
+    {{"kiv", "poll", "myid", "--timeout", "-5"}, Kind::BadValue},  // must be attached
+    {{"kiv", "poll", "myid", "--timeout", "--once"}, Kind::BadValue},
     {{"kiv", "poll", "myid", "--timeout", "18446744073709551616"}, Kind::BadValue},
     {{"kiv", "poll", "myid", "--pulse-interval", "30s"}, Kind::BadValue},
     {{"kiv", "live", "pulse-wait", "abc"}, Kind::BadValue},
@@ -135,6 +140,43 @@ TEST(RejectedCommandLines, FailWithTheirKind) {
     if (error) {
       EXPECT_EQ(argparse::kind_name(error->kind()), argparse::kind_name(line.kind))
           << error->message();
+    }
+  }
+}
+
+// The whole report where its wording was chosen for what users type.
+TEST(RejectedCommandLines, MessagesAnswerWhatWasTyped) {
+  struct Report {
+    std::vector<std::string_view> argv;
+    std::string_view message;
+  };
+  const std::vector<Report> reports = {
+      {{"kiv", "stop", "--", "a", "--all"},
+       "error: unexpected argument '--all' found\n\n"
+       "  tip: '--all' was taken as a value because it comes after '--'\n\n"
+       "Usage: kiv stop [OPTIONS] [ID]\n\n"
+       "For more information, try '--help'.\n"},
+      {{"kiv", "doctor", "--", "--fix"},
+       "error: unexpected argument '--fix' found\n\n"
+       "  tip: '--fix' was taken as a value because it comes after '--'\n\n"
+       "Usage: kiv doctor [OPTIONS]\n\n"
+       "For more information, try '--help'.\n"},
+      {{"kiv", "poll", "myid", "--timeout", "-5"},
+       "error: the value '-5' for '--timeout <TIMEOUT>' starts with '-', so it must be attached: "
+       "'--timeout=-5'\n\n"
+       "Usage: kiv poll [OPTIONS] <ID> [MODE]\n\n"
+       "For more information, try '--help'.\n"},
+      // An option in the value's place still means the value is missing.
+      {{"kiv", "poll", "myid", "--timeout", "--once"},
+       "error: a value is required for '--timeout <TIMEOUT>' but none was supplied\n\n"
+       "Usage: kiv poll [OPTIONS] <ID> [MODE]\n\n"
+       "For more information, try '--help'.\n"},
+  };
+  for (const Report& report : reports) {
+    SCOPED_TRACE(argv_text(report.argv));
+    const std::optional<argparse::ParseError> error = parse_error(report.argv);
+    if (error) {
+      EXPECT_EQ(error->message(), report.message);
     }
   }
 }

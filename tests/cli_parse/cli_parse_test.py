@@ -4,10 +4,13 @@ harness errors and exit statuses, as a user of the test program meets them.
 
 Usage: cli_parse_test.py PATH_TO_CLI_PARSE
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 PROGRAM = None
 DURATION = re.compile(r"finished in \d+\.\d\ds")
@@ -75,6 +78,33 @@ class Selection(unittest.TestCase):
         lines = result.stdout.decode().split("\n")
         self.assertEqual(lines[1], "running 48 tests")
         self.assertEqual(lines[2], "." * 48)
+
+
+class Sharding(unittest.TestCase):
+    """As a build system runs the program in shards, each with its report file."""
+
+    def shard_report(self, args, index, total):
+        with tempfile.TemporaryDirectory() as folder:
+            xml = os.path.join(folder, "test.xml")
+            env = {**os.environ, "TEST_TOTAL_SHARDS": str(total), "TEST_SHARD_INDEX": str(index),
+                   "XML_OUTPUT_FILE": xml}
+            result = run(*args, env=env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            cases = ElementTree.parse(xml).getroot().findall("testsuite/testcase")
+        self.assertTrue(all(len(case) == 0 for case in cases))  # no failure, no skip
+        names = [case.get("name") for case in cases]
+        filtered = re.search(r"; (\d+) filtered out;", result.stdout.decode()).group(1)
+        self.assertEqual(int(filtered), 48 - len(names))
+        return names
+
+    def test_three_shards_partition_the_cases(self):
+        for args, count in (([], 48), (["live"], 21)):
+            with self.subTest(args=args):
+                shards = [self.shard_report(args, index, 3) for index in range(3)]
+                union = [name for names in shards for name in names]
+                self.assertEqual(len(union), count)
+                self.assertEqual(sorted(union), sorted(set(union)))
+                self.assertTrue(all(shards), shards)
 
 
 class Listing(unittest.TestCase):

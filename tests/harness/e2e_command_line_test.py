@@ -65,6 +65,14 @@ class Errors(unittest.TestCase):
          "the environment variable KIV_TEST_THREADS is `many`; it should be a positive integer"),
         ([], {"KIV_TEST_THREADS": ""},
          "the environment variable KIV_TEST_THREADS is ``; it should be a positive integer"),
+        # Words from the command line and the environment are escaped.
+        (["--\x1b]0;TITLE\x07\x1b[2J\rfake"], {},
+         r"Unrecognized option: '\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake'"),
+        (["-\u00e9"], {}, r"Unrecognized option: '\xc3'"),
+        (["--color", "\u0085\u202e"], {},
+         r"argument for --color must be auto, always, or never (was \u{85}\u{202e})"),
+        ([], {"KIV_TEST_ISOLATION": "\x1b[2J`"},
+         r"the environment variable KIV_TEST_ISOLATION is `\u{1b}[2J\``; it should be `thread`, `process` or `case`"),
     ]
 
     def test_each_error_goes_to_stderr_with_status_101_and_runs_nothing(self):

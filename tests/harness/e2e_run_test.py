@@ -123,7 +123,9 @@ class Logfile(unittest.TestCase):
             self.skipTest("no /dev/full")
         result = run(["--logfile", "/dev/full", "pass_plain"])
         self.assertEqual(result.err, "warning: `--logfile` is deprecated\n"
-                         "error: io error when listing tests: No space left on device (os error 28)\n")
+                         "error: io error when writing the logfile `/dev/full`: "
+                         "No space left on device (os error 28)\n")
+        self.assertIn("\ntest result: FAILED. 1 passed; 0 failed;", result.out)
         self.assertEqual(result.status, 101)
 
 
@@ -142,7 +144,9 @@ class Threads(unittest.TestCase):
 class Colour(unittest.TestCase):
     def run_on_terminal(self, args):
         leader, follower = pty.openpty()
-        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM,
+        # NO_COLOR would turn automatic colour off.
+        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM, env=env,
                                    stdout=follower, stderr=subprocess.PIPE)
         os.close(follower)
         chunks = []

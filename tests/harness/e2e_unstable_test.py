@@ -176,11 +176,25 @@ class Timing(unittest.TestCase):
                                      "failed (time limit exceeded) sleep_unit_kind <X.XXXs>\n")
 
     def test_threshold_variables_are_checked_when_times_are_used(self):
-        for value in ("abc", "10", "10,5", "5,"):
-            result = run_unstable(["--report-time", "pass_plain"], {"KIV_TEST_TIME_UNIT": value})
-            self.assertEqual(result.err, "error: the environment variable KIV_TEST_TIME_UNIT is `" + value +
-                             "`; it should be WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS\n")
-            self.assertEqual(result.status, 101)
+        # Times are compared in nanoseconds: 9223372036854 ms is the largest
+        # that fits, one more is refused rather than overflowing.
+        for name, value in (("KIV_TEST_TIME_UNIT", "abc"), ("KIV_TEST_TIME_UNIT", "10"),
+                            ("KIV_TEST_TIME_UNIT", "10,5"), ("KIV_TEST_TIME_UNIT", "5,"),
+                            ("KIV_TEST_TIME_INTEGRATION", "9223372036855,9223372036855"),
+                            ("KIV_TEST_TIME_DOCTEST", "1,9223372036855"),
+                            ("KIV_TEST_TIME_UNIT", "1,99999999999999999999999")):
+            with self.subTest(name=name, value=value):
+                result = run_unstable(["--ensure-time", "pass_plain"], {name: value})
+                self.assertEqual(result.err, "error: the environment variable " + name + " is `" + value +
+                                 "`; it should be WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS"
+                                 " and CRITICAL_MS at most 9223372036854\n")
+                self.assertEqual(result.out, "")
+                self.assertEqual(result.status, 101)
+        largest = run_unstable(["--ensure-time", "--test-threads", "1", "pass_plain", "sleep_unit_kind"],
+                               {"KIV_TEST_TIME_UNIT": "9223372036854,9223372036854"})
+        self.assertEqual(result_names(largest.out), ["pass_plain", "sleep_unit_kind"])
+        self.assertNotIn("FAILED", largest.out)
+        self.assertEqual(largest.status, 0)
         self.assertEqual(run_unstable(["pass_plain"], {"KIV_TEST_TIME_UNIT": "abc"}).status, 0)
 
 

@@ -290,8 +290,78 @@ TEST(Report, LogfileGetsOneLinePerResultAfterAWarning) {
   const auto unwritable = run_in_process(report_cases, {"--logfile", "/nonexistent/dir/log"});
   EXPECT_EQ(unwritable.err,
             "warning: `--logfile` is deprecated\n"
-            "error: io error when listing tests: No such file or directory (os error 2)\n");
+            "error: io error when opening the logfile `/nonexistent/dir/log`: No such file or "
+            "directory (os error 2)\n");
   EXPECT_EQ(unwritable.status, 101);
+}
+
+// A note or reason with line breaks stays on its result's line, so that it
+// cannot forge the line of another result.
+TEST(Report, LogfileKeepsOneLinePerResult) {
+  static constexpr std::array forging_cases{
+      harness::test("forger",
+                    [] { return harness::Outcome::failure("no\nok forged\r\x1b[2Jx\\n"); }),
+      harness::test("skipped", [] {}).mark_ignored("two\nlines"),
+  };
+  const std::string path = ::testing::TempDir() + "harness_report_forging.log";
+  EXPECT_EQ(run_in_process(forging_cases, {"--logfile", path}).status, 101);
+  std::ifstream file(path);
+  const std::string logged{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(logged,
+            "failed: no\\nok forged\\r\\u{1b}[2Jx\\\\n forger\n"
+            "ignored: two\\nlines skipped\n");
+  std::remove(path.c_str());
+}
+
+// A logfile that cannot be written stops the run, and every format says
+// the run failed, and why, rather than "ok" or a --fail-fast that was not
+// given.
+TEST(Report, AnUnwritableLogfileFailsTheRunInEveryFormat) {
+  if (std::FILE* full = std::fopen("/dev/full", "w")) {
+    std::fclose(full);
+  } else {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  const std::string error =
+      "io error when writing the logfile `/dev/full`: No space left on device (os error 28)";
+  const std::vector<std::string_view> logfile = {"--logfile", "/dev/full", "--test-threads", "1"};
+  const auto with = [&](std::vector<std::string_view> args) {
+    args.insert(args.begin(), logfile.begin(), logfile.end());
+    return run_in_process(report_cases, args, {{"KIV_TEST_UNSTABLE", "1"}});
+  };
+
+  const auto pretty = with({});
+  EXPECT_EQ(pretty.err, "warning: `--logfile` is deprecated\nerror: " + error + "\n");
+  EXPECT_EQ(pretty.status, 101);
+  EXPECT_NE(pretty.out.find("\ntest result: FAILED. 1 passed; 0 failed; 0 ignored; 0 measured; "
+                            "0 filtered out; 4 not run; finished in 0.00s\n"),
+            std::string::npos)
+      << pretty.out;
+
+  const auto terse = with({"-q"});
+  EXPECT_NE(terse.out.find("test result: FAILED. 1 passed;"), std::string::npos) << terse.out;
+  EXPECT_EQ(terse.status, 101);
+
+  const auto json = with({"-Z", "unstable-options", "--format", "json"});
+  const std::string last = json.out.substr(json.out.rfind("\n{") + 1);
+  EXPECT_EQ(last, R"({"type": "suite", "event": "failed", "passed": 1, "failed": 0, "ignored": 0, )"
+                  R"("measured": 0, "filtered_out": 0, "not_run": 4, "exec_time": 0.000000, )"
+                  R"("message": ")" +
+                      error + "\"}\n");
+  EXPECT_EQ(json.status, 101);
+
+  const auto junit = with({"-Z", "unstable-options", "--format", "junit"});
+  EXPECT_NE(junit.out.find(R"(tests="5" failures="0" errors="1" skipped="4")"), std::string::npos)
+      << junit.out;
+  EXPECT_EQ(junit.out.find("fail-fast"), std::string::npos) << junit.out;
+  EXPECT_NE(junit.out.find(R"(<skipped message="not run: the run stopped on an error: )" + error +
+                           "\"/>"),
+            std::string::npos)
+      << junit.out;
+  EXPECT_NE(junit.out.find("    <system-err>error: " + error + "</system-err>\n  </testsuite>"),
+            std::string::npos)
+      << junit.out;
+  EXPECT_EQ(junit.status, 101);
 }
 
 // Fails every write, as a closed pipe does.

@@ -73,6 +73,49 @@ TEST(ThreadRunner, EachCaseCapturesOnlyItsOwnOutputOnItsNamedWorker) {
   EXPECT_LE(worker_ids.size(), 8u);  // a pool, not a thread per case
 }
 
+// A thread that a case starts and leaves running, writing to the standard
+// streams until told to stop; the empty writes go through the streams'
+// buffers without printing anything.
+std::atomic<bool> stop_writing{false};
+std::atomic<bool> writer_stopped{false};
+std::atomic<long> late_writes{0};
+
+void keep_writing() {
+  while (!stop_writing) {
+    std::cout << "";
+    std::cerr << "";
+    std::clog << "";
+    ++late_writes;
+  }
+  writer_stopped = true;
+}
+
+void wait_for_writes(long count) {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (late_writes < count && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
+}
+
+// The capture outlives the run: the writer keeps using the streams while
+// the run ends and after it, and never meets a buffer taken away or freed
+// (the ThreadSanitizer and AddressSanitizer builds check every access).
+TEST(ThreadRunner, AThreadLeftRunningMayWriteDuringAndAfterTheEndOfTheRun) {
+  constexpr std::array registry{harness::TestCase{.name = "leaves_a_writer", .function = [] {
+                                                    std::thread(keep_writing).detach();
+                                                    wait_for_writes(100);
+                                                    return harness::Outcome::success();
+                                                  }}};
+  stop_writing = false;
+  const auto result = harness_test::run_in_process(registry, {"--test-threads", "2"});
+  wait_for_writes(late_writes + 100);
+  stop_writing = true;
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!writer_stopped && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  EXPECT_TRUE(writer_stopped);
+  EXPECT_EQ(result.status, 0) << result.out;
+}
+
 std::atomic<bool> released{false};
 
 harness::Outcome wait_for_release() {

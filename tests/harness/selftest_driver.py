@@ -10,6 +10,9 @@ import unittest
 
 GOLDEN_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden")
 PROGRAM = None
+# What a build system that runs this suite sets for the program it runs.
+BUILD_SYSTEM_VARIABLES = {"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE",
+                          "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE"}
 
 
 class Run:
@@ -22,7 +25,8 @@ class Run:
 def run(args, env=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60):
     """Runs the program as "selftest" with `args`; `env` adds to a clean
     environment without the harness's variables."""
-    full_env = {k: v for k, v in os.environ.items() if not k.startswith("KIV_TEST_")}
+    full_env = {k: v for k, v in os.environ.items()
+                if not k.startswith("KIV_TEST_") and k not in BUILD_SYSTEM_VARIABLES}
     full_env.update(env or {})
     completed = subprocess.run(
         ["selftest"] + list(args), executable=PROGRAM, env=full_env, stdout=stdout,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace harness {
@@ -21,6 +22,14 @@ struct HarnessError {
   static HarnessError io(const std::string& description) {
     return {Kind::io, "io error when listing tests: " + description};
   }
+  // `doing` says what failed, e.g. "writing XML_OUTPUT_FILE \"report.xml\"".
+  static HarnessError io_when(const std::string& doing, const std::string& description) {
+    return {Kind::io, "io error when " + doing + ": " + description};
+  }
+  // The logfile named by --logfile could not be opened or written; `doing`
+  // is "opening" or "writing".
+  static HarnessError logfile(std::string_view doing, std::string_view path,
+                              const std::string& description);
 };
 
 }  // namespace harness

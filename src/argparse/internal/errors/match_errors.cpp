@@ -10,7 +10,7 @@
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
 #include "kiv/argparse/parser.h"
-#include "kiv/text/utf8.h"
+#include "kiv/text/quote.h"
 
 namespace argparse::detail {
 namespace {
@@ -21,9 +21,11 @@ ParseError report(ParseErrorKind kind, const Command& command, std::string_view 
       .completed(usage_line(command, path));
 }
 
-std::string in_quotes(std::string_view text) {
+// User text in a message, escaped as the diagnostic form escapes it, so
+// that no control or invisible character reaches the terminal raw.
+std::string in_quotes(std::string_view word) {
   std::string out = "'";
-  out += lossy_text(text);
+  text::append_escaped(out, word, '\'');
   out += '\'';
   return out;
 }
@@ -31,7 +33,10 @@ std::string in_quotes(std::string_view text) {
 // "\n\n  tip: a similar subcommand exists: 'live'"; nothing when none is similar.
 std::string similar_tip(std::string_view what, std::string_view prefix, std::string_view word,
                         const std::vector<std::string>& candidates) {
-  const std::vector<std::string> names = similar_names(word, candidates);
+  std::vector<std::string> names = similar_names(word, candidates);
+  // Only a word that names nothing gets here, except after "--": a tip that
+  // repeats it would only send the user back to what they typed.
+  std::erase(names, std::string(word));
   if (names.empty()) return {};
   std::string tip = "\n\n  tip: ";
   tip += names.size() == 1 ? "a similar " : "some similar ";
@@ -46,20 +51,22 @@ std::string similar_tip(std::string_view what, std::string_view prefix, std::str
 
 }  // namespace
 
-std::string lossy_text(std::string_view text) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const text::Utf8Step step = text::decode_utf8(text, at);
-    if (step.valid) {
-      out += text.substr(at, step.length);
-      at += step.length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++at;
-    }
+bool names_option(const Command& command, std::string_view word) {
+  if (word.size() < 2 || word.front() != '-' || word == "--") return false;
+  if (word[1] == '-') {
+    std::string_view name = word.substr(2);
+    name = name.substr(0, name.find('='));
+    if (name == "help" || (name == "version" && command.has_version())) return true;
+    for (const Arg& arg : command.arg_list())
+      if (arg.long_name_is(name)) return true;
+    return false;
   }
-  return out;
+  // A cluster of short options is read from its first letter on.
+  const char letter = word[1];
+  if (letter == 'h' || (letter == 'V' && command.has_version())) return true;
+  for (const Arg& arg : command.arg_list())
+    if (arg.short_name() == letter) return true;
+  return false;
 }
 
 ParseError unexpected_argument(const Command& command, std::string_view path,
@@ -84,6 +91,20 @@ ParseError unexpected_argument(const Command& command, std::string_view path,
   return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), shown);
 }
 
+ParseError unexpected_after_separator(const Command& command, std::string_view path,
+                                      std::string_view word) {
+  std::string message = concat({"unexpected argument ", in_quotes(word), " found"});
+  bool names_subcommand = false;
+  for (const Command& sub : command.subcommand_list())
+    if (sub.answers_to(word)) names_subcommand = true;
+  if (command.has_subcommands() && word == kHelpCommand.name()) names_subcommand = true;
+  // Before "--" the word would have meant something else; say why it did not.
+  if (names_subcommand || names_option(command, word))
+    message += concat(
+        {"\n\n  tip: ", in_quotes(word), " was taken as a value because it comes after '--'"});
+  return report(ParseErrorKind::UnexpectedArgument, command, path, std::move(message), word);
+}
+
 ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
                             std::string_view value, std::string_view word) {
   return report(ParseErrorKind::UnexpectedArgument, command, path,
@@ -94,7 +115,7 @@ ParseError unexpected_value(const Command& command, std::string_view path, std::
 
 ParseError unknown_subcommand(const Command& command, std::string_view path,
                               std::string_view word) {
-  std::string message = ParseError::unknown_subcommand(lossy_text(word)).message();
+  std::string message = ParseError::unknown_subcommand(word).message();
   std::vector<std::string> candidates;
   for (const Command& sub : command.subcommand_list())
     if (!sub.is_hidden()) candidates.emplace_back(sub.name());
@@ -109,6 +130,15 @@ ParseError missing_value(const Command& command, std::string_view path, const Ar
       ParseErrorKind::BadValue, command, path,
       concat({"a value is required for ", in_quotes(option_usage(arg)), " but none was supplied"}),
       word);
+}
+
+ParseError value_not_attached(const Command& command, std::string_view path, const Arg& arg,
+                              std::string_view word, std::string_view next) {
+  return report(
+      ParseErrorKind::BadValue, command, path,
+      concat({"the value ", in_quotes(next), " for ", in_quotes(option_usage(arg)),
+              " starts with '-', so it must be attached: ", in_quotes(concat({word, "=", next}))}),
+      next);
 }
 
 ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,

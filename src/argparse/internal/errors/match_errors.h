@@ -21,9 +21,16 @@ ParseError unexpected_argument(const Command& command, std::string_view path,
 ParseError unexpected_value(const Command& command, std::string_view path, std::string_view option,
                             std::string_view value, std::string_view word);
 ParseError unknown_subcommand(const Command& command, std::string_view path, std::string_view word);
+// A word after "--" that no positional takes.
+ParseError unexpected_after_separator(const Command& command, std::string_view path,
+                                      std::string_view word);
 // An option at the end of the line, or followed by another option.
 ParseError missing_value(const Command& command, std::string_view path, const Arg& arg,
                          std::string_view word);
+// An option followed by a word that begins with '-' and names no option of
+// the command: most likely a value, which must then be attached (`word=next`).
+ParseError value_not_attached(const Command& command, std::string_view path, const Arg& arg,
+                              std::string_view word, std::string_view next);
 ParseError bad_value(const Command& command, std::string_view path, const Arg& arg,
                      std::string_view text, std::string_view problem);
 ParseError given_twice(const Command& command, std::string_view path, const Arg& arg);
@@ -32,8 +39,8 @@ ParseError conflict(const Command& command, std::string_view path, const Arg& fi
 ParseError missing_required(const Command& command, std::string_view path, const Arg& arg);
 ParseError no_subcommand(const Command& command, std::string_view path);
 
-// `text` with every invalid UTF-8 byte shown as U+FFFD, so that messages
-// stay valid text whatever the command line held.
-std::string lossy_text(std::string_view text);
+// True when `word` ("--name", "--name=x", "-abc") would be read as one of
+// `command`'s options, the built-in help and version flags included.
+bool names_option(const Command& command, std::string_view word);
 
 }  // namespace argparse::detail

@@ -1,9 +1,12 @@
 #include "kiv/argparse/parse_error.h"
 #include "concat.h"
+#include "kiv/text/quote.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace argparse {
 
@@ -43,9 +46,10 @@ ParseError ParseError::no_subcommand() {
 }
 
 ParseError ParseError::unknown_subcommand(std::string_view name) {
-  return ParseError(ParseErrorKind::UnknownSubcommand,
-                    detail::concat({"the subcommand '", name, "' wasn't recognized"}),
-                    std::string(name));
+  return ParseError(
+      ParseErrorKind::UnknownSubcommand,
+      detail::concat({"the subcommand '", text::escaped(name, '\''), "' wasn't recognized"}),
+      std::string(name));
 }
 
 bool ParseError::is_request() const {
@@ -53,9 +57,9 @@ bool ParseError::is_request() const {
 }
 
 int ParseError::print() const {
-  std::FILE* const stream = is_request() ? stdout : stderr;
-  std::fwrite(message_.data(), 1, message_.size(), stream);
-  std::fflush(stream);
+  if (is_request()) return write_standard_output(message_);
+  std::fwrite(message_.data(), 1, message_.size(), stderr);
+  std::fflush(stderr);
   return exit_status();
 }
 
@@ -68,6 +72,29 @@ ParseError ParseError::completed(std::string_view usage_line) const {
   full += usage_line;
   full += "\n\nFor more information, try '--help'.\n";
   return ParseError(kind_, std::move(full), offending_);
+}
+
+int write_standard_output(std::string_view text) {
+  // The first failure's reason: a failed write usually fails the flush too.
+  int reason = 0;
+  bool failed = false;
+  const auto note_failure = [&] {
+    if (!failed) reason = errno;
+    failed = true;
+  };
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) note_failure();
+  if (std::fflush(stdout) != 0) note_failure();
+  if (!failed) return 0;
+  std::string message = "error: cannot write to standard output";
+  if (reason != 0) {
+    message += ": ";
+    message += std::generic_category().message(reason);
+  }
+  message += '\n';
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fflush(stderr);
+  return kOutputFailureStatus;
 }
 
 }  // namespace argparse

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,9 @@
 namespace argparse::detail {
 
 // Edits (insert, delete, replace, swap of neighbours) that turn `a` into `b`.
-std::size_t edit_distance(std::string_view a, std::string_view b);
+// When that exceeds `limit`, some number above `limit`, found without
+// computing the rest.
+std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t limit = SIZE_MAX);
 
 // The candidates within a third of the word's length in edits (at least one
 // edit), closest first; equally close ones keep the candidates' order.

@@ -130,7 +130,9 @@ class Matcher {
   MaybeError positional(std::string_view word) {
     const std::span<const Arg> args = command_->arg_list();
     if (next_positional_ == args.size()) {
-      if (command_->has_subcommands() && !options_ended_)
+      if (options_ended_)
+        return detail::unexpected_after_separator(*command_, path_to(level_), word);
+      if (command_->has_subcommands())
         return detail::unknown_subcommand(*command_, path_to(level_), word);
       return unexpected_argument(std::string(word), word);
     }
@@ -149,12 +151,18 @@ class Matcher {
     return std::nullopt;
   }
 
-  // The option's value is the next element, unless there is none or it is
-  // itself an option: then the value is missing (a hyphen value can still be
-  // attached: `--name=-x`).
+  // The option's value is the next element, unless there is none or it
+  // begins with '-': then the value is missing when the element is "--" or
+  // names an option, and otherwise had to be attached (`--name=-x`).
   MaybeError option_values_from_next(std::size_t i, std::string_view word) {
-    if (pos_ == argv_.size() || option_like(argv_[pos_]))
-      return detail::missing_value(*command_, path_to(level_), command_->arg_list()[i], word);
+    const Arg& arg = command_->arg_list()[i];
+    if (pos_ == argv_.size()) return detail::missing_value(*command_, path_to(level_), arg, word);
+    const std::string_view next = argv_[pos_];
+    if (option_like(next)) {
+      if (next == "--" || detail::names_option(*command_, next))
+        return detail::missing_value(*command_, path_to(level_), arg, word);
+      return detail::value_not_attached(*command_, path_to(level_), arg, word, next);
+    }
     return option_values(i, argv_[pos_++]);
   }
 
@@ -232,9 +240,7 @@ class Matcher {
   }
 
   bool given_in(std::size_t begin, std::size_t end, std::size_t i) const {
-    for (std::size_t e = begin; e < end; ++e)
-      if (entries_.get()[e].arg == i) return true;
-    return false;
+    return next_entry_of(begin, end, i) != end;
   }
 
   MaybeError check_level(const Command& command, std::size_t level, std::size_t begin,
@@ -243,25 +249,55 @@ class Matcher {
       return ParseError(ParseErrorKind::HelpOnEmptyCommandLine, help_text(command, path_to(level)));
     if (deepest && command.requires_subcommand())
       return detail::no_subcommand(command, path_to(level));
+    if (MaybeError error = check_conflicts(command, level, begin, end)) return error;
     const std::span<const Arg> args = command.arg_list();
-    for (std::size_t a = begin; a < end; ++a) {
-      for (std::size_t b = a + 1; b < end; ++b) {
-        const Arg& first = args[entries_.get()[a].arg];
-        const Arg& second = args[entries_.get()[b].arg];
-        if (conflicts(first, second) || conflicts(second, first))
-          return detail::conflict(command, path_to(level), first, second);
-      }
-    }
     for (std::size_t i = 0; i < args.size(); ++i)
       if (args[i].is_required() && !args[i].has_default() && !given_in(begin, end, i))
         return detail::missing_required(command, path_to(level), args[i]);
     return std::nullopt;
   }
 
-  static bool conflicts(const Arg& arg, const Arg& other) {
-    for (std::size_t k = 0; k < arg.conflict_count(); ++k)
-      if (arg.conflict(k) == other.id()) return true;
-    return false;
+  // Reports the earliest pair of entries, in command-line order, whose
+  // arguments conflict (the first entry as early as possible, then the
+  // second). Only the first occurrence of an argument can open that pair,
+  // since any later one has fewer entries after it; so each declared conflict
+  // costs at most four scans of the level's entries, whatever their number.
+  MaybeError check_conflicts(const Command& command, std::size_t level, std::size_t begin,
+                             std::size_t end) const {
+    const std::span<const Arg> args = command.arg_list();
+    std::size_t first = end;
+    std::size_t second = end;
+    const auto consider = [&](std::size_t opener, std::size_t partner) {
+      const std::size_t a = next_entry_of(begin, end, opener);
+      if (a == end || a > first) return;
+      const std::size_t b = next_entry_of(a + 1, end, partner);
+      if (b == end || (a == first && b >= second)) return;
+      first = a;
+      second = b;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      for (std::size_t k = 0; k < args[i].conflict_count(); ++k) {
+        const std::size_t j = declared_index(args, args[i].conflict(k));
+        consider(i, j);
+        consider(j, i);
+      }
+    }
+    if (first == end) return std::nullopt;
+    return detail::conflict(command, path_to(level), args[entries_.get()[first].arg],
+                            args[entries_.get()[second].arg]);
+  }
+
+  // The first entry in [from, end) that holds a value of argument `i`, or `end`.
+  std::size_t next_entry_of(std::size_t from, std::size_t end, std::size_t i) const {
+    while (from < end && entries_.get()[from].arg != i) ++from;
+    return from;
+  }
+
+  // Conflicts name declared arguments: the tree checks refuse any other.
+  static std::size_t declared_index(std::span<const Arg> args, std::string_view id) {
+    std::size_t i = 0;
+    while (i < args.size() && args[i].id() != id) ++i;
+    return i;
   }
 
   void add_implicit_values(const Command& command, std::size_t level, std::size_t begin,

@@ -56,6 +56,11 @@ std::string_view type_name(ValueType type) {
   return "?";
 }
 
+// A value of argument `arg` at `level` that is still there to take.
+bool untaken_value(const MatchEntry& e, std::size_t level, std::size_t arg) {
+  return e.level == level && e.arg == arg && !e.taken;
+}
+
 }  // namespace
 
 Matches::Matches(std::shared_ptr<MatchEntry[]> entries, std::size_t count, std::size_t level,
@@ -125,7 +130,7 @@ std::size_t Matches::untaken_count(std::size_t arg) const {
   std::size_t n = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     const MatchEntry& e = entries_.get()[i];
-    if (e.level == level_ && e.arg == arg && !e.taken) ++n;
+    if (untaken_value(e, level_, arg)) ++n;
   }
   return n;
 }
@@ -133,7 +138,7 @@ std::size_t Matches::untaken_count(std::size_t arg) const {
 const MatchEntry* Matches::take_next(std::size_t arg) {
   for (std::size_t i = 0; i < count_; ++i) {
     MatchEntry& e = entries_.get()[i];
-    if (e.level == level_ && e.arg == arg && !e.taken) {
+    if (untaken_value(e, level_, arg)) {
       e.taken = true;
       return &e;
     }
@@ -157,6 +162,8 @@ std::optional<T> Matches::take_one(std::string_view id) {
   return value_of<T>(*e);
 }
 
+// One pass to count and one to take, so that a long list costs time in
+// proportion to its length.
 template <class T>
 std::optional<std::vector<T>> Matches::take_all(std::string_view id) {
   const std::size_t arg = declared_index(id, kTypeOf<T>);
@@ -164,7 +171,12 @@ std::optional<std::vector<T>> Matches::take_all(std::string_view id) {
   if (n == 0) return std::nullopt;
   std::vector<T> values;
   values.reserve(n);
-  while (const MatchEntry* e = take_next(arg)) values.push_back(value_of<T>(*e));
+  for (std::size_t i = 0; i < count_; ++i) {
+    MatchEntry& e = entries_.get()[i];
+    if (!untaken_value(e, level_, arg)) continue;
+    e.taken = true;
+    values.push_back(value_of<T>(e));
+  }
   return values;
 }
 

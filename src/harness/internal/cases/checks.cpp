@@ -1,13 +1,23 @@
 #include "kiv/harness/checks.h"
 
+#include "cases/soft_failures.h"
+
 namespace harness {
 
 void fail(std::string_view message, SourceLocation where) {
   throw Failure(std::string{message}, where);
 }
 
+void soft_fail(std::string_view message, SourceLocation where) {
+  detail::report_failure(detail::Severity::go_on, std::string{message}, where);
+}
+
 void check(bool condition, std::string_view condition_text, SourceLocation where) {
-  if (!condition) throw Failure("check failed: " + std::string{condition_text}, where);
+  if (!condition) fail("check failed: " + std::string{condition_text}, where);
+}
+
+void soft_check(bool condition, std::string_view condition_text, SourceLocation where) {
+  if (!condition) soft_fail("check failed: " + std::string{condition_text}, where);
 }
 
 void unexpected_error(std::string_view error_diagnostic, SourceLocation where) {
@@ -20,8 +30,10 @@ void unexpected_absent(SourceLocation where) {
 
 namespace detail {
 
-void fail_equality(const std::string& actual, const std::string& expected, SourceLocation where) {
-  throw Failure("values differ\n  actual: " + actual + "\nexpected: " + expected, where);
+void report_failure(Severity severity, std::string message, SourceLocation where) {
+  Failure failure(std::move(message), where);
+  if (severity == Severity::go_on && SoftFailures::record(failure)) return;
+  throw failure;
 }
 
 }  // namespace detail

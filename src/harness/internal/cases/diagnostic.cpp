@@ -7,11 +7,12 @@
 namespace harness {
 namespace {
 
-template <class Integer>
-void append_decimal(std::string& out, Integer value) {
-  char digits[24];
+template <class Number>
+void append_decimal(std::string& out, Number value) {
+  // Enough for any long double in its shortest form.
+  char digits[64];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+  if (result.ec == std::errc{}) out.append(digits, result.ptr);
 }
 
 }  // namespace
@@ -25,6 +26,10 @@ void append_diagnostic(std::string& out, const std::string& text) {
 }
 
 void append_diagnostic(std::string& out, const char* text) {
+  if (text == nullptr) {
+    out += "nullptr";
+    return;
+  }
   append_diagnostic(out, std::string_view{text});
 }
 
@@ -41,6 +46,18 @@ void append_diagnostic(std::string& out, long long value) {
 }
 
 void append_diagnostic(std::string& out, unsigned long long value) {
+  append_decimal(out, value);
+}
+
+void append_diagnostic(std::string& out, float value) {
+  append_decimal(out, value);
+}
+
+void append_diagnostic(std::string& out, double value) {
+  append_decimal(out, value);
+}
+
+void append_diagnostic(std::string& out, long double value) {
   append_decimal(out, value);
 }
 

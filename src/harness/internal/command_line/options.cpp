@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line/unsigned_text.h"
+#include "kiv/text/quote.h"
 
 namespace harness {
 namespace {
@@ -96,7 +97,7 @@ std::optional<HarnessError> color(Settings& settings, const OptionSpec& /*spec*/
     settings.color = ColorChoice::never;
   } else {
     return HarnessError::usage("argument for --color must be auto, always, or never (was " +
-                               std::string(value) + ")");
+                               text::escaped(value) + ")");
   }
   return std::nullopt;
 }
@@ -114,7 +115,7 @@ std::optional<HarnessError> format(Settings& settings, const OptionSpec& /*spec*
     settings.format = value == "json" ? Format::json : Format::junit;
   } else {
     return HarnessError::usage("argument for --format must be pretty, terse, json or junit (was " +
-                               std::string(value) + ")");
+                               text::escaped(value) + ")");
   }
   return std::nullopt;
 }
@@ -254,7 +255,7 @@ std::variant<Scanned, HarnessError> scan(std::span<const std::string_view> args)
       const std::string_view name = body.substr(0, equals);
       const OptionSpec* spec = find_long(name);
       if (spec == nullptr)
-        return HarnessError::usage("Unrecognized option: '" + std::string(name) + "'");
+        return HarnessError::usage("Unrecognized option: '" + text::escaped(name, '\'') + "'");
       std::optional<std::string_view> attached;
       if (equals != std::string_view::npos) attached = body.substr(equals + 1);
       if (spec->value_name.empty()) {
@@ -274,7 +275,8 @@ std::variant<Scanned, HarnessError> scan(std::span<const std::string_view> args)
       for (std::size_t at = 1; at < arg.size(); ++at) {
         const OptionSpec* spec = find_short(arg[at]);
         if (spec == nullptr) {
-          return HarnessError::usage("Unrecognized option: '" + std::string(1, arg[at]) + "'");
+          return HarnessError::usage("Unrecognized option: '" +
+                                     text::escaped(std::string_view(&arg[at], 1), '\'') + "'");
         }
         if (spec->value_name.empty()) {
           scanned.occurrences.push_back({spec, {}});

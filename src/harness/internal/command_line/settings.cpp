@@ -6,6 +6,7 @@
 
 #include "command_line/options.h"
 #include "command_line/unsigned_text.h"
+#include "kiv/text/quote.h"
 
 namespace harness {
 namespace {
@@ -17,8 +18,9 @@ std::string_view base_name(std::string_view path) {
 
 HarnessError bad_variable(std::string_view name, const std::string& value,
                           std::string_view expected) {
-  return HarnessError::usage("the environment variable " + std::string(name) + " is `" + value +
-                             "`; it should be " + std::string(expected));
+  return HarnessError::usage("the environment variable " + std::string(name) + " is `" +
+                             text::escaped(value, '`') + "`; it should be " +
+                             std::string(expected));
 }
 
 std::variant<std::size_t, HarnessError> thread_count(const Settings& settings,
@@ -106,12 +108,17 @@ std::variant<std::optional<std::uint64_t>, HarnessError> shuffle_seed(
   return std::optional<std::uint64_t>{clock_seed()};
 }
 
-// "WARN_MS,CRITICAL_MS" with WARN_MS <= CRITICAL_MS.
+// Times are compared in nanoseconds, so a threshold must fit there: about
+// 292 years.
+constexpr std::uint64_t max_threshold_ms =
+    static_cast<std::uint64_t>(std::chrono::nanoseconds::max().count()) / 1'000'000;
+
+// "WARN_MS,CRITICAL_MS" with WARN_MS <= CRITICAL_MS <= max_threshold_ms.
 std::optional<TimeThreshold> parse_threshold(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const auto warn = parse_unsigned(text.substr(0, comma), INT64_MAX);
-  const auto critical = parse_unsigned(text.substr(comma + 1), INT64_MAX);
+  const auto warn = parse_unsigned(text.substr(0, comma), max_threshold_ms);
+  const auto critical = parse_unsigned(text.substr(comma + 1), max_threshold_ms);
   if (!std::holds_alternative<std::uint64_t>(warn) ||
       !std::holds_alternative<std::uint64_t>(critical)) {
     return std::nullopt;
@@ -124,6 +131,9 @@ std::optional<TimeThreshold> parse_threshold(std::string_view text) {
 }
 
 std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& env) {
+  static const std::string expected =
+      "WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS and CRITICAL_MS at most " +
+      std::to_string(max_threshold_ms);
   TimeThresholds thresholds;
   const struct {
     const char* name;
@@ -135,13 +145,47 @@ std::variant<TimeThresholds, HarnessError> time_thresholds(const Environment& en
     const auto value = env(variable.name);
     if (!value) continue;
     const auto parsed = parse_threshold(*value);
-    if (!parsed) {
-      return bad_variable(variable.name, *value,
-                          "WARN_MS,CRITICAL_MS with WARN_MS not above CRITICAL_MS");
-    }
+    if (!parsed) return bad_variable(variable.name, *value, expected);
     variable.threshold = *parsed;
   }
   return thresholds;
+}
+
+// The value is quoted by the diagnostic rule: it comes from outside and
+// may hold anything.
+HarnessError bad_shard_variable(std::string_view name, std::string_view value,
+                                std::string_view expected) {
+  std::string message = "the environment variable " + std::string(name) + " is ";
+  text::append_quoted(message, value);
+  return HarnessError::usage(message + "; it should be " + std::string(expected));
+}
+
+std::variant<std::optional<Shard>, HarnessError> shard(const Environment& env) {
+  const auto total = env("TEST_TOTAL_SHARDS");
+  const auto index = env("TEST_SHARD_INDEX");
+  if (!total && !index) return std::optional<Shard>{};
+  if (!total || !index) {
+    const std::string_view given = total ? "TEST_TOTAL_SHARDS" : "TEST_SHARD_INDEX";
+    const std::string_view missing = total ? "TEST_SHARD_INDEX" : "TEST_TOTAL_SHARDS";
+    std::string message = "the environment variable " + std::string(given) + " is ";
+    text::append_quoted(message, total ? *total : *index);
+    return HarnessError::usage(message + " but " + std::string(missing) +
+                               " is not set; set both or neither");
+  }
+  const auto parsed_total = parse_unsigned(*total);
+  if (!std::holds_alternative<std::uint64_t>(parsed_total) ||
+      std::get<std::uint64_t>(parsed_total) == 0) {
+    return bad_shard_variable("TEST_TOTAL_SHARDS", *total, "a positive integer");
+  }
+  const std::uint64_t total_count = std::get<std::uint64_t>(parsed_total);
+  const auto parsed_index = parse_unsigned(*index);
+  if (!std::holds_alternative<std::uint64_t>(parsed_index) ||
+      std::get<std::uint64_t>(parsed_index) >= total_count) {
+    return bad_shard_variable(
+        "TEST_SHARD_INDEX", *index,
+        "a number below TEST_TOTAL_SHARDS (" + std::to_string(total_count) + ")");
+  }
+  return std::optional<Shard>{Shard{std::get<std::uint64_t>(parsed_index), total_count}};
 }
 
 }  // namespace
@@ -157,6 +201,8 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
   settings.suite_name = std::string(base_name(program));
   const auto no_capture = env("KIV_TEST_NOCAPTURE");
   settings.capture = !settings.no_capture && (!no_capture || *no_capture == "0");
+  const auto no_color = env("NO_COLOR");
+  settings.no_color = no_color && !no_color->empty();
   return parsed;
 }
 
@@ -183,6 +229,13 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
     if (auto* error = std::get_if<HarnessError>(&thresholds)) return std::move(*error);
     settings.time = TimeDisplay{true, std::get<TimeThresholds>(thresholds)};
   }
+
+  auto chosen_shard = shard(env);
+  if (auto* error = std::get_if<HarnessError>(&chosen_shard)) return std::move(*error);
+  settings.shard = std::get<std::optional<Shard>>(chosen_shard);
+  settings.shard_status_file = env("TEST_SHARD_STATUS_FILE");
+  settings.xml_output_file = env("XML_OUTPUT_FILE");
+  settings.premature_exit_file = env("TEST_PREMATURE_EXIT_FILE");
   return std::nullopt;
 }
 

@@ -33,6 +33,13 @@ enum class IgnoredCases : std::uint8_t { report, include, only };
 // run one case after another, or in a fresh process for every case.
 enum class Isolation : std::uint8_t { threads, workers, cases };
 
+// One shard of a run spread over several processes or machines: the cases
+// whose name hash modulo `total` is `index` (run/sharding.h).
+struct Shard {
+  std::uint64_t index = 0;  // below total
+  std::uint64_t total = 1;  // at least 1
+};
+
 struct Settings {
   // Given by the command line; each is bound to its option in options.cpp.
   std::vector<std::string> filters;
@@ -63,6 +70,8 @@ struct Settings {
   std::string program;     // as invoked, for --help
   std::string suite_name;  // the program's file name: the JUnit suite and class
   bool capture = true;
+  // NO_COLOR is set and not empty: `--color auto` does not colour.
+  bool no_color = false;
 
   // Decided by settle_run, for a run only.
   std::size_t threads = 1;  // workers, at least 1
@@ -70,6 +79,13 @@ struct Settings {
   // KIV_TEST_TIMEOUT: how long a case may run in a process of its own.
   std::optional<std::chrono::milliseconds> case_timeout;
   TimeDisplay time;  // shown with --report-time or --ensure-time
+  // The protocol of build systems that spread tests over shards and
+  // collect report files (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX,
+  // TEST_SHARD_STATUS_FILE, XML_OUTPUT_FILE, TEST_PREMATURE_EXIT_FILE).
+  std::optional<Shard> shard;
+  std::optional<std::string> shard_status_file;
+  std::optional<std::string> xml_output_file;
+  std::optional<std::string> premature_exit_file;
 
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
@@ -84,7 +100,8 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
                                                    const Environment& env);
 
 // What only a run needs, so that --help and --list never fail on it: the
-// worker count, the isolation, the shuffle seed and the time thresholds.
+// worker count, the isolation, the shuffle seed, the time thresholds, the
+// shard and the files a build system asks for.
 // `clock_seed` seeds a shuffle that names no seed. The error names the
 // environment variable and its value.
 std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,

@@ -85,7 +85,7 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
     write_section(out, "failures (time limit exceeded)", summary.time_failures);
   }
   out.text("\ntest result: ");
-  if (summary.failed == 0) {
+  if (summary.ok()) {
     out.colored("ok", Color::green);
   } else {
     out.colored("FAILED", Color::red);

@@ -61,17 +61,18 @@ class JsonReporter final : public Reporter {
   }
 
   void run_finished(const RunSummary& summary) override {
-    out_.text(JsonObject()
-                  .text("type", "suite")
-                  .text("event", summary.failed == 0 ? "ok" : "failed")
-                  .number("passed", summary.passed)
-                  .number("failed", summary.failed)
-                  .number("ignored", summary.ignored)
-                  .number("measured", summary.measured)
-                  .number("filtered_out", summary.filtered_out)
-                  .number("not_run", summary.not_run)
-                  .seconds("exec_time", seconds_of(summary.elapsed))
-                  .line());
+    JsonObject event;
+    event.text("type", "suite")
+        .text("event", summary.ok() ? "ok" : "failed")
+        .number("passed", summary.passed)
+        .number("failed", summary.failed)
+        .number("ignored", summary.ignored)
+        .number("measured", summary.measured)
+        .number("filtered_out", summary.filtered_out)
+        .number("not_run", summary.not_run)
+        .seconds("exec_time", seconds_of(summary.elapsed));
+    if (!summary.run_error.empty()) event.text("message", summary.run_error);
+    out_.text(event.line());
     out_.flush();
   }
 

@@ -67,24 +67,39 @@ class JunitReporter final : public Reporter {
   }
 
   void run_finished(const RunSummary& summary) override {
+    // Cases are left unfinished by a signal, kept from starting by an output
+    // error, or else by --fail-fast.
+    const std::string not_run_reason =
+        !summary.interruption.empty() ? "not run: " + summary.interruption
+        : !summary.run_error.empty()
+            ? "not run: the run stopped on an error: " + summary.run_error
+            : "not run: an earlier case failed and --fail-fast stopped the run";
     for (const TestCase* test : summary.not_run_cases) {
       cases_ += "    <testcase classname=";
       append_xml_attribute(cases_, settings_.suite_name);
       cases_ += " name=";
       append_xml_attribute(cases_, test->name);
       cases_ += " time=\"0.000\">\n      <skipped message=";
-      append_xml_attribute(cases_, "not run: " + summary.not_run_reason);
+      append_xml_attribute(cases_, not_run_reason);
       cases_ += "/>\n    </testcase>\n";
     }
     const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
+    // An output error fails the run without failing a case: it is the
+    // suite's one error, told in the suite's system-err.
+    const bool run_error = !summary.run_error.empty();
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
     append_xml_attribute(document, settings_.suite_name);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
-                std::to_string(summary.failed) + "\" errors=\"0\" skipped=\"" +
-                std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
+                std::to_string(summary.failed) + "\" errors=\"" + (run_error ? "1" : "0") +
+                "\" skipped=\"" + std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
                 seconds_text(summary.elapsed) + "\">\n";
     document += cases_;
+    if (run_error) {
+      document += "    <system-err>error: ";
+      append_xml_text(document, summary.run_error);
+      document += "</system-err>\n";
+    }
     document += "  </testsuite>\n</testsuites>\n";
     out_.text(document);
     out_.flush();

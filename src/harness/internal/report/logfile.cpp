@@ -2,28 +2,40 @@
 
 #include <string>
 
+#include "kiv/text/quote.h"
 #include "report/time_thresholds.h"
 
 namespace harness {
 
 void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time) {
+  // One line per result whatever a note or a name holds: line breaks and
+  // other characters that do not print are escaped, so that no message can
+  // end its line early and forge another result.
   std::string line;
   switch (result.verdict) {
     case Verdict::passed:
       line = "ok";
       break;
     case Verdict::failed:
-      line = result.message_is_note ? "failed: " + result.message : "failed";
+      line = "failed";
+      if (result.message_is_note) {
+        line += ": ";
+        text::append_escaped(line, result.message);
+      }
       break;
     case Verdict::failed_time_limit:
       line = "failed (time limit exceeded)";
       break;
     case Verdict::ignored:
-      line = result.message.empty() ? "ignored" : "ignored: " + result.message;
+      line = "ignored";
+      if (!result.message.empty()) {
+        line += ": ";
+        text::append_escaped(line, result.message);
+      }
       break;
   }
   line += ' ';
-  line += test.name;
+  text::append_escaped(line, test.name);
   if (show_time && result.time) line += " <" + format_seconds(*result.time) + ">";
   line += '\n';
   log.text(line);

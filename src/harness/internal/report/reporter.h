@@ -33,16 +33,24 @@ struct RunSummary {
   std::size_t ignored = 0;
   std::size_t measured = 0;
   std::size_t filtered_out = 0;
-  // Selected cases that did not finish: --fail-fast kept them from
-  // starting, or a signal ended the run; the reason, for the reports.
+  // Selected cases that did not finish: --fail-fast or an output error kept
+  // them from starting, or a signal ended the run.
   std::size_t not_run = 0;
-  std::string not_run_reason = "an earlier case failed and --fail-fast stopped the run";
+  // Why the run failed although every case may have passed: the output
+  // error that stopped it (a logfile that cannot be written), as the error
+  // message reads; empty when there was none.
+  std::string run_error;
+  // The signal that ended the run, as the error message reads; empty when
+  // the run was not interrupted.
+  std::string interruption;
   std::chrono::nanoseconds elapsed{0};
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;
   std::vector<NamedResult> time_failures;
   std::vector<NamedResult> successes;
   std::vector<const TestCase*> not_run_cases;
+
+  bool ok() const { return failed == 0 && run_error.empty(); }
 };
 
 class Reporter {
@@ -58,5 +66,10 @@ class Reporter {
 // The format, whether passes show their output, the times and the suite name
 // come from `settings`.
 std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
+
+// `console`, and a JUnit reporter writing the same run's document to
+// `copy` (the XML_OUTPUT_FILE report, whatever the console format).
+std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
+                                          const Settings& settings);
 
 }  // namespace harness

@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
+#include "cases/soft_failures.h"
 #include "kiv/harness/checks.h"
 
 namespace harness {
@@ -12,36 +14,68 @@ std::string location_text(std::string_view file, std::uint32_t line, std::uint32
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-std::string stop_report(const TestCase& test, const std::string& where,
-                        const std::string& message) {
+// "case 'NAME' failed at FILE:LINE:COL:", the message and its context.
+std::string failure_report(const TestCase& test, const std::string& where,
+                           const std::string& message) {
   return "case '" + std::string(test.name) + "' failed at " + where + ":\n" + message + "\n";
 }
 
-Execution stopped(const TestCase& test, const std::string& where, std::string message) {
-  Execution execution;
-  execution.failed = true;
-  execution.report = stop_report(test, where, message);
-  execution.message = std::move(message);
-  return execution;
+std::string message_with_context(const Failure& failure) {
+  if (failure.context().empty()) return failure.message();
+  return failure.message() + "\n" + failure.context();
 }
 
+// Adds one failure to the case's report; the messages of several failures
+// are kept one after another.
+void add_failure(Execution& execution, const TestCase& test, const std::string& where,
+                 const std::string& message) {
+  execution.failed = true;
+  execution.report += failure_report(test, where, message);
+  if (!execution.message.empty()) execution.message += '\n';
+  execution.message += message;
+}
+
+void add_failure(Execution& execution, const TestCase& test, const Failure& failure) {
+  const SourceLocation& where = failure.where();
+  add_failure(execution, test, location_text(where.file, where.line, where.column),
+              message_with_context(failure));
+}
+
+// What ended the case, if anything: a returned failure, a stopped check, an
+// exception.
 Execution call_case(const TestCase& test) {
   const auto declared_at = [&] {
     return location_text(test.source_path, test.start_line, test.start_col);
   };
+  Execution execution;
   try {
-    const Outcome outcome = test.function();
-    if (outcome.succeeded()) return {};
-    return noted_failure(outcome.message());
+    const Outcome outcome = test.invoke();
+    if (!outcome.succeeded()) execution = noted_failure(outcome.message());
   } catch (const Failure& failure) {
-    const SourceLocation& where = failure.where();
-    return stopped(test, location_text(where.file, where.line, where.column), failure.message());
+    add_failure(execution, test, failure);
   } catch (const std::exception& exception) {
-    return stopped(test, declared_at(),
-                   std::string("the case threw an exception: ") + exception.what());
+    add_failure(execution, test, declared_at(),
+                std::string("the case threw an exception: ") + exception.what());
   } catch (...) {
-    return stopped(test, declared_at(), "the case threw an exception of an unknown type");
+    add_failure(execution, test, declared_at(), "the case threw an exception of an unknown type");
   }
+  return execution;
+}
+
+// The continuing checks' failures come first, in order, then what ended
+// the case.
+Execution run_case_body(const TestCase& test) {
+  SoftFailures soft;
+  Execution ended = call_case(test);
+  std::vector<Failure> recorded = soft.take();
+  if (recorded.empty()) return ended;
+  Execution execution;
+  for (const Failure& failure : recorded) add_failure(execution, test, failure);
+  if (ended.failed) {
+    execution.report += ended.report;
+    execution.message += '\n' + ended.message;
+  }
+  return execution;
 }
 
 }  // namespace
@@ -63,7 +97,7 @@ CaseResult ignored_result(const TestCase& test) {
 }
 
 Execution execute_case(const TestCase& test) {
-  return judge_expected_failure(test, call_case(test));
+  return judge_expected_failure(test, run_case_body(test));
 }
 
 Execution judge_expected_failure(const TestCase& test, Execution execution) {

@@ -10,16 +10,21 @@
 #include <optional>
 #include <string>
 
+#include "cases/registration.h"
 #include "command_line/options.h"
 #include "command_line/settings.h"
 #include "harness_error.h"
+#include "kiv/text/quote.h"
 #include "report/listing.h"
 #include "report/output.h"
+#include "report/report_file.h"
 #include "report/reporter.h"
+#include "run/marker_files.h"
 #include "run/process_runner.h"
 #include "run/run_context.h"
 #include "run/run_session.h"
 #include "run/selection.h"
+#include "run/sharding.h"
 #include "run/shuffle.h"
 #include "run/signal_guard.h"
 #include "run/thread_runner.h"
@@ -36,8 +41,8 @@ int fail(Output& err, const HarnessError& error) {
   return failure_status;
 }
 
-bool colored(ColorChoice choice, bool capture, bool terminal) {
-  switch (choice) {
+bool colored(const Settings& settings, bool terminal) {
+  switch (settings.color) {
     case ColorChoice::always:
       return true;
     case ColorChoice::never:
@@ -45,7 +50,15 @@ bool colored(ColorChoice choice, bool capture, bool terminal) {
     case ColorChoice::automatic:
       break;
   }
-  return capture && terminal;
+  return settings.capture && terminal && !settings.no_color;
+}
+
+// An io error on a file a build system named in `variable`.
+HarnessError file_error(std::string_view doing, std::string_view variable, const std::string& path,
+                        int error_number) {
+  std::string what = std::string(doing) + " " + std::string(variable) + " ";
+  text::append_quoted(what, path);
+  return HarnessError::io_when(what, describe_os_error(error_number));
 }
 
 // Why the cases that did not finish were not run.
@@ -75,7 +88,7 @@ struct FileCloser {
 int run_with(const RunContext& context, std::span<const TestCase> registry) {
   Output err(*context.err, false);
   if (const auto duplicate = find_duplicate_name(registry)) {
-    return fail(err, HarnessError::usage("the test name `" + std::string(*duplicate) +
+    return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +
                                          "` is registered more than once"));
   }
   const Environment& env = context.environment;
@@ -91,7 +104,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
 
   // Without capture, cases write to the console between our lines, so
   // lines cannot wait.
-  Output out(*context.out, colored(settings.color, settings.capture, context.out_is_terminal),
+  Output out(*context.out, colored(settings, context.out_is_terminal),
              settings.capture && !context.out_is_terminal);
   const auto io_error = [&](const std::string& description) {
     return fail(err, HarnessError::io(description));
@@ -108,18 +121,43 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   }
 
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
+  // The shard is taken from the selection before shuffling, so that a seed
+  // gives one order of a shard everywhere.
+  if (settings.shard) keep_shard(plan, *settings.shard);
   if (settings.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *settings.shuffle_seed);
+
+  if (settings.shard_status_file) {
+    if (const int error = touch_file(*settings.shard_status_file)) {
+      return fail(err, file_error("touching", "TEST_SHARD_STATUS_FILE", *settings.shard_status_file,
+                                  error));
+    }
+  }
+  PrematureExitMarker premature_exit;
+  if (settings.premature_exit_file) {
+    if (const int error = premature_exit.create(*settings.premature_exit_file)) {
+      return fail(err, file_error("creating", "TEST_PREMATURE_EXIT_FILE",
+                                  *settings.premature_exit_file, error));
+    }
+  }
 
   std::unique_ptr<std::FILE, FileCloser> log_file;
   std::optional<StdioSink> log_sink;
   std::optional<Output> log;
   if (settings.logfile) {
     log_file.reset(std::fopen(settings.logfile->c_str(), "w"));
-    if (!log_file) return io_error(describe_os_error(errno));
+    if (!log_file) {
+      return fail(err,
+                  HarnessError::logfile("opening", *settings.logfile, describe_os_error(errno)));
+    }
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
 
-  const std::unique_ptr<Reporter> reporter = make_reporter(out, settings);
+  // The JUnit report a build system asked for gathers here and is written
+  // when the run ends; it never shares a descriptor with what cases print.
+  StringSink xml_sink;
+  Output xml_out(xml_sink, false);
+  std::unique_ptr<Reporter> reporter = make_reporter(out, settings);
+  if (settings.xml_output_file) reporter = with_junit_copy(std::move(reporter), xml_out, settings);
   RunSession session(*reporter, out, err, log ? &*log : nullptr, settings);
 
   const auto started = settings.clock();
@@ -134,10 +172,16 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
     if (!caught) caught = guard.caught();
     if (caught) {
       RunSummary summary = session.summary(plan, settings.clock() - started);
-      summary.not_run_reason = stop_reason(*caught);
+      summary.interruption = stop_reason(*caught);
       reporter->run_finished(summary);
       if (log) log->flush();
       if (log_file) std::fflush(log_file.get());
+      // A build system that stops a run still gets the report of what finished.
+      if (settings.xml_output_file) {
+        if (const int error = write_file_whole(*settings.xml_output_file, xml_sink.text)) {
+          fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
+        }
+      }
       err.text("error: " + stop_reason(*caught) + stop_advice(*caught, settings) + "\n");
       err.flush();
       guard.end_process(*caught);
@@ -146,7 +190,12 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   const RunSummary summary = session.summary(plan, settings.clock() - started);
   reporter->run_finished(summary);
 
-  if (const auto error = session.output_error()) return io_error(*error);
+  if (settings.xml_output_file) {
+    if (const int error = write_file_whole(*settings.xml_output_file, xml_sink.text)) {
+      return fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
+    }
+  }
+  if (const auto error = session.output_error()) return fail(err, *error);
   return summary.failed == 0 ? 0 : failure_status;
 }
 
@@ -175,13 +224,23 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
 
   StdioSink out(stdout, stdout_closed ? EBADF : 0);
   StdioSink err(stderr);
+  GatheredCases gathered;
+  const auto cases = cases_of_run(registry, gathered);
+  if (const auto* error = std::get_if<HarnessError>(&cases)) {
+    Output err_output(err, false);
+    return fail(err_output, *error);
+  }
   RunContext context;
   for (int i = 0; i < argc; ++i) context.args.emplace_back(argv[i]);
   context.environment = process_environment();
   context.out = &out;
   context.err = &err;
   context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
-  return run_with(context, registry);
+  return run_with(context, std::get<std::span<const TestCase>>(cases));
+}
+
+int run(int argc, char** argv) {
+  return run(argc, argv, {});
 }
 
 }  // namespace harness

@@ -69,9 +69,13 @@ bool RunSession::may_start_more() const {
   return !stopped_ && !output_error();
 }
 
-std::optional<std::string> RunSession::output_error() const {
-  if (out_.error()) return out_.error();
-  if (log_ != nullptr && log_->error()) return log_->error();
+std::optional<HarnessError> RunSession::output_error() const {
+  if (const auto error = out_.error()) return HarnessError::io(*error);
+  if (log_ != nullptr) {
+    if (const auto error = log_->error()) {
+      return HarnessError::logfile("writing", settings_.logfile.value_or(""), *error);
+    }
+  }
   return std::nullopt;
 }
 
@@ -88,6 +92,7 @@ RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapse
     }
   }
   summary.not_run = summary.not_run_cases.size();
+  if (const auto error = output_error()) summary.run_error = error->message;
   return summary;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line/settings.h"
+#include "harness_error.h"
 #include "report/output.h"
 #include "report/reporter.h"
 #include "run/case_result.h"
@@ -37,8 +38,8 @@ class RunSession {
 
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;
-  // The first output error (console or logfile), described.
-  std::optional<std::string> output_error() const;
+  // The first output error (console or logfile), as the harness reports it.
+  std::optional<HarnessError> output_error() const;
 
   // Cases of `plan` that did not finish count as not run.
   RunSummary summary(const Plan& plan, std::chrono::nanoseconds elapsed);

@@ -8,17 +8,12 @@ namespace {
 
 thread_local std::string* capture_buffer = nullptr;
 
-}  // namespace
-
 // Has no put area of its own, so every write reaches it and it holds no
 // state that threads share: each write goes to the writing thread's buffer
 // or, failing that, to the stream's original buffer.
-class StreamCapture::Dispatcher final : public std::streambuf {
+class Dispatcher final : public std::streambuf {
  public:
-  Dispatcher(std::ostream& stream) : stream_(stream), original_(stream.rdbuf(this)) {}
-  ~Dispatcher() override { stream_.rdbuf(original_); }
-  Dispatcher(const Dispatcher&) = delete;
-  Dispatcher& operator=(const Dispatcher&) = delete;
+  explicit Dispatcher(std::streambuf* original) : original_(original) {}
 
  protected:
   int_type overflow(int_type character) override {
@@ -42,16 +37,25 @@ class StreamCapture::Dispatcher final : public std::streambuf {
   int sync() override { return capture_buffer != nullptr ? 0 : original_->pubsync(); }
 
  private:
-  std::ostream& stream_;
   std::streambuf* original_;
 };
 
-StreamCapture::StreamCapture()
-    : out_(std::make_unique<Dispatcher>(std::cout)),
-      err_(std::make_unique<Dispatcher>(std::cerr)),
-      log_(std::make_unique<Dispatcher>(std::clog)) {}
+// Installed for the life of the process and deliberately never freed (see
+// the header). A stream whose buffer someone else has replaced since gets a
+// new dispatcher in front of that buffer; the old one stays alive too, for
+// whoever still holds it.
+void install_in(std::ostream& stream) {
+  if (dynamic_cast<Dispatcher*>(stream.rdbuf()) != nullptr) return;
+  stream.rdbuf(new Dispatcher(stream.rdbuf()));  // NOLINT: intentionally leaked
+}
 
-StreamCapture::~StreamCapture() = default;
+}  // namespace
+
+StreamCapture::StreamCapture() {
+  install_in(std::cout);
+  install_in(std::cerr);
+  install_in(std::clog);
+}
 
 void StreamCapture::capture_this_thread_into(std::string* buffer) {
   capture_buffer = buffer;

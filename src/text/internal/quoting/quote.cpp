@@ -9,19 +9,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Code points that do not print: the C0 and C1 controls, DEL, the line and
-// paragraph separators, and the invisible format characters (zero-width
-// spaces and joiners, direction marks and overrides, the byte-order mark).
-bool is_non_printing(char32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) return true;
-  if (cp == 0xad || cp == 0x2028 || cp == 0x2029 || cp == 0xfeff) return true;
-  if (cp >= 0x200b && cp <= 0x200f) return true;
-  if (cp >= 0x202a && cp <= 0x202e) return true;
-  if (cp >= 0x2060 && cp <= 0x2064) return true;
-  if (cp >= 0xfff9 && cp <= 0xfffb) return true;
-  return cp == 0xfffe || cp == 0xffff;
-}
-
 void append_code_point_escape(std::string& out, char32_t cp) {
   out += "\\u{";
   bool started = false;
@@ -41,9 +28,9 @@ void append_byte_escape(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xf];
 }
 
-// The text between the quotes; `quote` is the delimiter that needs a
-// backslash.
-void append_escaped(std::string& out, std::string_view text, char quote) {
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text, char delimiter) {
   std::size_t at = 0;
   while (at < text.size()) {
     const Utf8Step step = decode_utf8(text, at);
@@ -70,9 +57,9 @@ void append_escaped(std::string& out, std::string_view text, char quote) {
         out += "\\0";
         break;
       default:
-        if (step.code_point == static_cast<unsigned char>(quote)) {
+        if (delimiter != '\0' && step.code_point == static_cast<unsigned char>(delimiter)) {
           out += '\\';
-          out += quote;
+          out += delimiter;
         } else if (is_non_printing(step.code_point)) {
           append_code_point_escape(out, step.code_point);
         } else {
@@ -83,7 +70,12 @@ void append_escaped(std::string& out, std::string_view text, char quote) {
   }
 }
 
-}  // namespace
+std::string escaped(std::string_view text, char delimiter) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text, delimiter);
+  return out;
+}
 
 void append_quoted(std::string& out, std::string_view text) {
   out += '"';

@@ -50,7 +50,9 @@ class ParseError {
   bool is_request() const;
   int exit_status() const { return is_request() ? 0 : 2; }
   // Writes the message where it belongs and returns the exit status, so a
-  // front end ends with `return error.print();`.
+  // front end ends with `return error.print();`. Help or a version that
+  // cannot be written is a failure: see `write_standard_output`. A failure
+  // that cannot be written keeps its status; there is nowhere left to say more.
   int print() const;
 
   // The same error with its bare message turned into the full failure layout:
@@ -63,5 +65,15 @@ class ParseError {
   std::string message_;
   std::string offending_;
 };
+
+// The exit status of a program whose standard output could not be written.
+inline constexpr int kOutputFailureStatus = 1;
+
+// Writes `text` to standard output and flushes it. Returns 0 when all of it
+// was written; otherwise says why on standard error ("error: cannot write to
+// standard output: No space left on device") and returns kOutputFailureStatus.
+// A pipe without a reader raises SIGPIPE as for any write; only where that
+// signal is ignored does the write fail here, with "Broken pipe".
+int write_standard_output(std::string_view text);
 
 }  // namespace argparse

@@ -7,8 +7,10 @@
 // and argument-dependent lookup finds it, also inside optionals and vectors.
 // Built in: texts and chars (quoted by the text core's one rule: \" \\ \t
 // \r \n \0 escaped, other characters that do not print as \u{hex}, UTF-8
-// kept and invalid bytes as \xNN), bool, integers, std::filesystem::path,
-// std::optional (None / Some(x)), std::nullopt and std::vector ([a, b]).
+// kept and invalid bytes as \xNN), bool, integers, floating-point values,
+// std::filesystem::path,
+// std::optional (None / Some(x)), std::nullopt, std::vector ([a, b]) and
+// enumerations (their number).
 #pragma once
 
 #include <concepts>
@@ -33,10 +35,18 @@ void append_diagnostic(std::string& out, char character);
 void append_diagnostic(std::string& out, bool value);
 void append_diagnostic(std::string& out, long long value);
 void append_diagnostic(std::string& out, unsigned long long value);
+// The shortest text that reads back as the same value: 0.1, 1e-09, inf, nan.
+void append_diagnostic(std::string& out, float value);
+void append_diagnostic(std::string& out, double value);
+void append_diagnostic(std::string& out, long double value);
 void append_diagnostic(std::string& out, const std::filesystem::path& path);
 void append_diagnostic(std::string& out, std::nullopt_t);
 
 template <DiagnosticInteger T>
+void append_diagnostic(std::string& out, T value);
+// An enumeration without a diagnostic of its own shows its number.
+template <class T>
+requires std::is_enum_v<T>
 void append_diagnostic(std::string& out, T value);
 template <class T>
 void append_diagnostic(std::string& out, const std::optional<T>& value);
@@ -50,6 +60,12 @@ void append_diagnostic(std::string& out, T value) {
   } else {
     append_diagnostic(out, static_cast<unsigned long long>(value));
   }
+}
+
+template <class T>
+requires std::is_enum_v<T>
+void append_diagnostic(std::string& out, T value) {
+  append_diagnostic(out, static_cast<std::underlying_type_t<T>>(value));
 }
 
 template <class T>

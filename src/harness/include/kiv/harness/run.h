@@ -2,6 +2,10 @@
 //
 //   int main(int argc, char** argv) { return harness::run(argc, argv, registry); }
 //
+// The cases run are the registry's and those registered with
+// harness::Registered (registration.h); with registered cases, all of them
+// are sorted by name, otherwise the registry keeps its own order.
+//
 // run() reads the test program's command line (--help shows it), selects
 // the cases of `registry`, lists or runs them and prints the report. It
 // returns 0 when no selected case failed, after --help and after --list;
@@ -26,5 +30,9 @@
 namespace harness {
 
 int run(int argc, char** argv, std::span<const TestCase> registry);
+
+// The same for a program whose cases all register themselves
+// (registration.h). run() with a registry runs the registered cases too.
+int run(int argc, char** argv);
 
 }  // namespace harness

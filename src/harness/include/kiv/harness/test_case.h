@@ -9,7 +9,10 @@
 //
 // The body is a lambda without captures returning void (the case passes when
 // it returns), int (an exit status: 0 passes, anything else fails) or
-// harness::Outcome. A failed check (see checks.h) stops the case.
+// harness::Outcome. A failed check (see checks.h) stops the case; a failed
+// continuing check fails it when it ends. harness::test<Fixture> gives the
+// body a fresh Fixture&. Cases that register themselves, and table cases:
+// registration.h.
 //
 // The source fields come from the compiler at the call of harness::test:
 // write the name literal directly after the opening parenthesis, on the same
@@ -51,6 +54,8 @@ struct ExpectedFailure {
 };
 
 using CaseFunction = Outcome (*)();
+// The function of a case made from a table row: it is given the row.
+using RowFunction = Outcome (*)(const void* row);
 
 // A case's name together with where it is written. Only a string literal
 // converts to it, at compile time, and an empty name does not compile.
@@ -88,6 +93,13 @@ struct TestCase {
   bool no_run = false;
   Kind kind = Kind::unit;
   CaseFunction function = nullptr;
+  // Set instead of `function` for a case made from a table row (see
+  // registration.h); `row` points at the row, which outlives the run.
+  RowFunction row_function = nullptr;
+  const void* row = nullptr;
+
+  // Runs the case's body; a failed check inside it throws.
+  Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
 
   constexpr TestCase mark_ignored() const {
     TestCase changed = *this;
@@ -128,28 +140,52 @@ struct TestCase {
 
 namespace detail {
 
-template <class Body>
-Outcome invoke_body() {
-  using Result = std::invoke_result_t<Body>;
+template <class Result>
+constexpr void check_body_result() {
+  static_assert(
+      std::is_void_v<Result> || std::is_same_v<Result, Outcome> || std::is_same_v<Result, int>,
+      "a case body returns void, int (an exit status) or harness::Outcome");
+}
+
+// Calls `run` and turns what the body returned into an Outcome.
+template <class Run>
+Outcome outcome_of(Run run) {
+  using Result = std::invoke_result_t<Run>;
+  check_body_result<Result>();
   if constexpr (std::is_void_v<Result>) {
-    Body{}();
+    run();
     return Outcome::success();
   } else if constexpr (std::is_same_v<Result, Outcome>) {
-    return Body{}();
+    return run();
   } else {
-    static_assert(std::is_same_v<Result, int>,
-                  "a case body returns void, int (an exit status) or harness::Outcome");
-    return outcome_of_status(Body{}());
+    return outcome_of_status(run());
   }
 }
 
-}  // namespace detail
+// A fresh Fixture lives for the body alone: constructed before it and
+// destroyed after it, also when a failed check stops the body.
+template <class Body, class Fixture>
+Outcome invoke_body() {
+  if constexpr (std::is_void_v<Fixture>) {
+    return outcome_of([] { return Body{}(); });
+  } else {
+    Fixture fixture;
+    return outcome_of([&fixture] { return Body{}(fixture); });
+  }
+}
 
-// constexpr rather than consteval: clang 14 crashes on a consteval function
-// taking a CaseName. CaseName itself keeps the name a compile-time literal.
-template <class Body>
-requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> && std::is_invocable_v<Body>
-constexpr TestCase test(CaseName name, Body /*body*/) {
+template <class Body, class Fixture>
+constexpr bool is_case_body() {
+  if constexpr (std::is_void_v<Fixture>) {
+    return std::is_invocable_v<Body>;
+  } else {
+    return std::is_default_constructible_v<Fixture> && std::is_invocable_v<Body, Fixture&>;
+  }
+}
+
+// The descriptor fields every kind of case shares: the name and where it
+// is written.
+constexpr TestCase named_case(const CaseName& name) {
   TestCase made;
   made.name = name.text;
   made.source_path = name.where.file;
@@ -157,7 +193,23 @@ constexpr TestCase test(CaseName name, Body /*body*/) {
   made.start_col = name.where.column;
   made.end_line = name.where.line;
   made.end_col = name.where.column + static_cast<std::uint32_t>(name.text.size());
-  made.function = &detail::invoke_body<Body>;
+  return made;
+}
+
+}  // namespace detail
+
+// constexpr rather than consteval: clang 14 crashes on a consteval function
+// taking a CaseName. CaseName itself keeps the name a compile-time literal.
+//
+// With a Fixture type, the body takes a Fixture& and each run of the case
+// gets a fresh, default-constructed one:
+//
+//   harness::test<TempDir>("writes_a_file", [](TempDir& dir) { ... });
+template <class Fixture = void, class Body>
+requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> &&
+    (detail::is_case_body<Body, Fixture>()) constexpr TestCase test(CaseName name, Body /*body*/) {
+  TestCase made = detail::named_case(name);
+  made.function = &detail::invoke_body<Body, Fixture>;
   return made;
 }
 

@@ -1,0 +1,37 @@
+"""Compiler options shared by every C++ target of this workspace."""
+
+load("@rules_cc//cc:defs.bzl", "cc_library")
+
+# The language level and the warning set of the CMake build
+# (cmake/project_options.cmake). Warnings stay warnings here, so that a newer
+# compiler cannot break a dependent's build; CI adds -Werror.
+KIV_COPTS = [
+    "-std=c++20",
+    "-Wall",
+    "-Wextra",
+    "-Wpedantic",
+    "-Wshadow",
+    "-Wconversion",
+    "-Wsign-conversion",
+]
+
+def kiv_library(name, deps = [], linkopts = []):
+    """One library of this workspace, laid out as the CMake build lays it out.
+
+    include/ holds the public headers (included as "kiv/..."); internal/ holds
+    the sources and the internal headers, reachable from this library's own
+    sources only, as a private include folder, so that a dependent that
+    reaches into them fails to build.
+    """
+    repository = native.repository_name()
+    root = "" if repository == "@" else "external/" + repository.lstrip("@") + "/"
+    cc_library(
+        name = name,
+        srcs = native.glob(["internal/**/*.cpp", "internal/**/*.h"]),
+        hdrs = native.glob(["include/**/*.h"]),
+        strip_include_prefix = "include",
+        copts = KIV_COPTS + ["-I" + root + native.package_name() + "/internal"],
+        linkopts = linkopts,
+        visibility = ["//visibility:public"],
+        deps = deps,
+    )

@@ -1,0 +1,142 @@
+#include "generate/completion_model.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "concat.h"
+#include "generate/text_template.h"
+#include "help/arg_display.h"
+#include "help/builtin_help.h"
+
+namespace argparse::detail {
+namespace {
+
+WordCount word_count(const Arg& arg) {
+  if (arg.is_flag()) return WordCount::None;
+  if (arg.is_trailing()) return WordCount::EveryLater;
+  return arg.takes_many() ? WordCount::UpToOption : WordCount::One;
+}
+
+CompletedArg completed_arg(const Arg& arg) {
+  CompletedArg out;
+  if (arg.short_name() != '\0') out.short_word = {'-', arg.short_name()};
+  out.long_word = long_option_word(arg);
+  if (!arg.is_flag()) out.value_name = value_name(arg);
+  out.help = arg.help_text();
+  out.count = word_count(arg);
+  out.path = arg.type() == ValueType::Path;
+  return out;
+}
+
+CompletedArg builtin_flag(char letter, std::string_view name, std::string_view help) {
+  CompletedArg out;
+  out.short_word = {'-', letter};
+  out.long_word = std::string("--").append(name);
+  out.help = help;
+  out.ends_line = true;
+  return out;
+}
+
+void add(std::vector<CompletedCommand>& nodes, const Command& command, std::string path,
+         std::optional<std::size_t> parent) {
+  const std::size_t at = nodes.size();
+  nodes.push_back({});
+  {
+    CompletedCommand& node = nodes[at];
+    node.command = &command;
+    node.path = std::move(path);
+    node.parent = parent;
+    node.has_help_command = command.has_subcommands();
+    for (const Arg& arg : command.arg_list())
+      (arg.is_positional() ? node.positionals : node.options).push_back(completed_arg(arg));
+    node.options.push_back(builtin_flag('h', "help", kHelpFlagHelp));
+    if (command.has_version())
+      node.options.push_back(builtin_flag('V', "version", kVersionFlagHelp));
+  }
+  for (const Command& sub : command.subcommand_list()) {
+    if (sub.is_hidden()) continue;
+    nodes[at].children.push_back(nodes.size());
+    add(nodes, sub, concat({nodes[at].path, " ", sub.name()}), at);
+  }
+}
+
+struct OptionWord {
+  std::string word;  // "-m" or "--message"
+  const CompletedArg* arg;
+};
+
+// The words that name the node's options, in the order they are offered:
+// for each option its short word, then its long word.
+std::vector<OptionWord> option_words(const CompletedCommand& node) {
+  std::vector<OptionWord> words;
+  for (const CompletedArg& option : node.options) {
+    if (!option.short_word.empty()) words.push_back({option.short_word, &option});
+    if (!option.long_word.empty()) words.push_back({option.long_word, &option});
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string CompletedArg::kind_code() const {
+  if (ends_line) return "x";
+  switch (count) {
+    case WordCount::None:
+      return "f";
+    case WordCount::One:
+      return path ? "p1" : "v1";
+    case WordCount::UpToOption:
+      return path ? "pm" : "vm";
+    case WordCount::EveryLater:
+      return path ? "pt" : "vt";
+  }
+  return "f";
+}
+
+std::string CompletedArg::one_line_help() const {
+  return one_line(help);
+}
+
+std::vector<CompletedCommand> completed_commands(const Command& root) {
+  std::vector<CompletedCommand> nodes;
+  add(nodes, root, std::string(root.name()), std::nullopt);
+  return nodes;
+}
+
+NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index) {
+  const CompletedCommand& node = nodes[index];
+  NodeLists lists;
+  for (const std::size_t child : node.children) {
+    lists.subs.emplace_back(nodes[child].command->name());
+    lists.subnodes.push_back(std::to_string(child));
+    lists.subabout.push_back(one_line(nodes[child].command->about_text()));
+  }
+  for (const OptionWord& word : option_words(node)) {
+    lists.opts.push_back(word.word);
+    lists.optkinds.push_back(word.arg->kind_code());
+    lists.opthelp.push_back(word.arg->one_line_help());
+    lists.optvalue.push_back(word.arg->value_name);
+  }
+  for (const CompletedArg& positional : node.positionals) {
+    lists.poskinds.push_back(positional.kind_code());
+    lists.posvalue.push_back(positional.value_name);
+  }
+  return lists;
+}
+
+std::string_view help_command_about() {
+  return kHelpCommand.about_text();
+}
+
+std::string identifier(std::string_view name) {
+  std::string id(name);
+  for (char& c : id) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!keep) c = '_';
+  }
+  return id;
+}
+
+}  // namespace argparse::detail

@@ -1,0 +1,78 @@
+// The part of a command tree that completion offers, flattened: the visible
+// commands, numbered depth first, with what each of their words takes.
+// Internal to the generators.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv/argparse/command.h"
+
+namespace argparse::detail {
+
+// How many command-line words an argument takes.
+enum class WordCount : std::uint8_t {
+  None,        // a flag
+  One,         // one value
+  UpToOption,  // values up to the next option
+  EveryLater,  // every later word, even one that begins with '-'
+};
+
+struct CompletedArg {
+  std::string short_word;  // "-m"; empty when there is none
+  std::string long_word;   // "--message"; empty when there is none
+  std::string value_name;  // "MESSAGE"; empty for a flag
+  std::string_view help;
+  WordCount count = WordCount::None;
+  bool path = false;       // its values are file names
+  bool ends_line = false;  // --help, --version: nothing after them matters
+
+  // What the scripts store for the argument: "f" a flag, "x" a flag that ends
+  // the line, else "v" (text) or "p" (path) and "1", "m" or "t" for the count.
+  std::string kind_code() const;
+  // The help as one line: line breaks and other control characters become spaces.
+  std::string one_line_help() const;
+};
+
+struct CompletedCommand {
+  const Command* command = nullptr;
+  std::string path;                   // "kiv live start"
+  std::optional<std::size_t> parent;  // the node above; none for the root
+  std::vector<std::size_t> children;  // the visible subcommands' nodes
+  bool has_help_command = false;      // the built-in `help` subcommand
+  std::vector<CompletedArg> options;  // declared order, then -h/--help and -V/--version
+  std::vector<CompletedArg> positionals;
+};
+
+// The root is node 0; every visible command follows its parent, in
+// declaration order, depth first. Hidden commands and everything below them
+// are left out, and so are aliases, which this parser only has hidden.
+std::vector<CompletedCommand> completed_commands(const Command& root);
+
+// A node as the scripts store it: parallel lists, one entry per subcommand,
+// option word or positional. See the scripts' comments for the kind codes.
+struct NodeLists {
+  std::vector<std::string> subs;      // visible subcommand names
+  std::vector<std::string> subnodes;  // their nodes
+  std::vector<std::string> subabout;  // their about texts, on one line
+  std::vector<std::string> opts;      // option words
+  std::vector<std::string> optkinds;  // the kind of each option word
+  std::vector<std::string> opthelp;   // its help, on one line
+  std::vector<std::string> optvalue;  // its value name; empty for a flag
+  std::vector<std::string> poskinds;  // the kind of each positional
+  std::vector<std::string> posvalue;  // its value name
+};
+NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index);
+
+// The about text of the built-in help subcommand.
+std::string_view help_command_about();
+
+// "kiv" -> "kiv"; every character that cannot be part of a shell function
+// or variable name becomes '_'.
+std::string identifier(std::string_view name);
+
+}  // namespace argparse::detail

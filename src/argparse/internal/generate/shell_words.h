@@ -1,0 +1,15 @@
+// Texts written into generated shell scripts as single words. Internal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace argparse::detail {
+
+// For bash and zsh: 'text', with each ' written as '\''.
+std::string sh_quoted(std::string_view text);
+
+// For fish, where \ and ' are escaped inside single quotes: 'it\'s'.
+std::string fish_quoted(std::string_view text);
+
+}  // namespace argparse::detail

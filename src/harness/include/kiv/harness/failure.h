@@ -1,0 +1,49 @@
+// A failed check: its message, where it is written, and the context alive
+// when it failed. Stopping checks throw it; continuing checks record it
+// (see checks.h for the two forms).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kiv/harness/context.h"
+#include "kiv/harness/source_location.h"
+
+namespace harness {
+
+// Deliberately not a std::exception: a case's own catch of std::exception
+// must not swallow a failed check.
+class Failure {
+ public:
+  // Takes the context alive on this thread now, for the report.
+  Failure(std::string message, SourceLocation where)
+      : message_(std::move(message)), where_(where), context_(Context::current_report()) {}
+
+  const std::string& message() const noexcept { return message_; }
+  const SourceLocation& where() const noexcept { return where_; }
+  // "with context:" and its lines, or empty.
+  const std::string& context() const noexcept { return context_; }
+
+ private:
+  std::string message_;
+  SourceLocation where_;
+  std::string context_;
+};
+
+// Stops the case with a message of its own.
+[[noreturn]] void fail(std::string_view message, SourceLocation where = SourceLocation::current());
+
+// Records a failure with a message of its own; the case goes on and fails
+// when it ends. On a thread that runs no case (one the case started itself)
+// there is nothing to record it in, and it stops like fail().
+void soft_fail(std::string_view message, SourceLocation where = SourceLocation::current());
+
+namespace detail {
+
+// Stops the case (throws Failure) or records the failure and returns.
+enum class Severity : bool { stop, go_on };
+void report_failure(Severity severity, std::string message, SourceLocation where);
+
+}  // namespace detail
+}  // namespace harness

@@ -1,0 +1,28 @@
+// The empty files by which a build system learns what the test program did:
+// that it knows the shard protocol, and whether it ended normally.
+#pragma once
+
+#include <string>
+
+namespace harness {
+
+// Creates `path`, or updates its modification time. Returns 0 or the errno.
+int touch_file(const std::string& path);
+
+// Creates `path` (empty) at the start of a run and removes it when the run
+// ends normally, so that a process that dies inside a case leaves it behind.
+class PrematureExitMarker {
+ public:
+  PrematureExitMarker() = default;
+  PrematureExitMarker(const PrematureExitMarker&) = delete;
+  PrematureExitMarker& operator=(const PrematureExitMarker&) = delete;
+  ~PrematureExitMarker();
+
+  // Returns 0 or the errno of the failure to create it.
+  int create(const std::string& path);
+
+ private:
+  std::string path_;  // empty: nothing to remove
+};
+
+}  // namespace harness

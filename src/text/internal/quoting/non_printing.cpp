@@ -1,0 +1,69 @@
+#include <algorithm>
+#include <array>
+
+#include "kiv/text/quote.h"
+
+namespace text {
+namespace {
+
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+
+// Every character outside printable ASCII that the quoted form escapes, in
+// order. Besides the controls: general category Cf as of Unicode 15 (which
+// holds every Bidi_Control character), the line and paragraph separators,
+// the variation selectors (they change how the character before them is
+// drawn and are invisible on their own), and the whole tag block,
+// unassigned tags included, since a terminal shows none of them.
+constexpr std::array kNonPrinting{
+    Range{0x00, 0x1f},        // C0 controls
+    Range{0x7f, 0x9f},        // DEL, C1 controls
+    Range{0xad, 0xad},        // soft hyphen
+    Range{0x600, 0x605},      // Arabic number signs
+    Range{0x61c, 0x61c},      // Arabic letter mark
+    Range{0x6dd, 0x6dd},      // Arabic end of ayah
+    Range{0x70f, 0x70f},      // Syriac abbreviation mark
+    Range{0x890, 0x891},      // Arabic pound and piastre marks above
+    Range{0x8e2, 0x8e2},      // Arabic disputed end of ayah
+    Range{0x180e, 0x180e},    // Mongolian vowel separator
+    Range{0x200b, 0x200f},    // zero-width space, joiners, direction marks
+    Range{0x2028, 0x202e},    // line and paragraph separators, embeddings, overrides
+    Range{0x2060, 0x2064},    // word joiner, invisible operators
+    Range{0x2066, 0x206f},    // isolates, deprecated format characters
+    Range{0xfe00, 0xfe0f},    // variation selectors
+    Range{0xfeff, 0xfeff},    // byte-order mark
+    Range{0xfff9, 0xfffb},    // interlinear annotation
+    Range{0xfffe, 0xffff},    // noncharacters
+    Range{0x110bd, 0x110bd},  // Kaithi number sign
+    Range{0x110cd, 0x110cd},  // Kaithi number sign above
+    Range{0x13430, 0x1343f},  // Egyptian hieroglyph format controls
+    Range{0x1bca0, 0x1bca3},  // shorthand format controls
+    Range{0x1d173, 0x1d17a},  // musical symbol format controls
+    Range{0xe0000, 0xe007f},  // tags
+    Range{0xe0100, 0xe01ef},  // variation selectors supplement
+};
+
+constexpr bool sorted_and_apart() {
+  for (std::size_t i = 0; i < kNonPrinting.size(); ++i) {
+    if (kNonPrinting[i].first > kNonPrinting[i].last) return false;
+    if (i > 0 && kNonPrinting[i - 1].last >= kNonPrinting[i].first) return false;
+  }
+  return true;
+}
+static_assert(sorted_and_apart(), "the lookup below needs ranges in order, without overlap");
+
+}  // namespace
+
+bool is_non_printing(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7f) return false;
+  // The first range that ends at or after the code point is the only one
+  // that can hold it.
+  const auto* range = std::lower_bound(
+      kNonPrinting.begin(), kNonPrinting.end(), code_point,
+      [](const Range& candidate, char32_t value) { return candidate.last < value; });
+  return range != kNonPrinting.end() && range->first <= code_point;
+}
+
+}  // namespace text

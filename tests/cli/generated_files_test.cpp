@@ -1,0 +1,151 @@
+// kiv's completion scripts and manual pages against its command tree: every
+// visible command and option is in each script and in the pages, and no
+// hidden command, alias or option of hidden commands only is anywhere.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv/argparse/arg.h"
+#include "kiv/argparse/command.h"
+#include "kiv/argparse/generators.h"
+#include "kiv/cli.h"
+
+namespace cli_test {
+namespace {
+
+struct TreeWords {
+  std::vector<std::string> command_paths;     // "kiv live start", visible ones
+  std::set<std::string> option_words;         // "-m", "--message" of visible commands
+  std::set<std::string> hidden_names;         // hidden commands and every alias
+  std::set<std::string> hidden_option_words;  // of hidden commands only
+};
+
+std::vector<std::string> option_words(const argparse::Command& command) {
+  std::vector<std::string> words;
+  for (const argparse::Arg& arg : command.arg_list()) {
+    if (arg.short_name() != '\0') words.push_back({'-', arg.short_name()});
+    if (arg.has_long_name()) words.push_back(argparse::long_option_word(arg));
+  }
+  return words;
+}
+
+void collect(const argparse::Command& command, const std::string& path, bool hidden,
+             TreeWords& out) {
+  for (const std::string& word : option_words(command))
+    (hidden ? out.hidden_option_words : out.option_words).insert(word);
+  if (!hidden) out.command_paths.push_back(path);
+  for (const argparse::Command& sub : command.subcommand_list()) {
+    const bool sub_hidden = hidden || sub.is_hidden();
+    if (sub_hidden) out.hidden_names.insert(std::string(sub.name()));
+    for (std::string_view alias : sub.aliases()) out.hidden_names.insert(std::string(alias));
+    collect(sub, path + " " + std::string(sub.name()), sub_hidden, out);
+  }
+}
+
+TreeWords kiv_words() {
+  TreeWords words;
+  const argparse::Command tree = cli::Cli::command_tree();
+  collect(tree, std::string(tree.name()), false, words);
+  // A name hidden at one level may be visible at another (`signoff`, hidden
+  // at the top, is a `live` subcommand); which level offers it is for the
+  // tests that run the shells.
+  for (const std::string& word : words.option_words) words.hidden_option_words.erase(word);
+  for (const std::string& path : words.command_paths)
+    words.hidden_names.erase(path.substr(path.rfind(' ') + 1));
+  return words;
+}
+
+std::string last_name(const std::string& path) {
+  return path.substr(path.rfind(' ') + 1);
+}
+
+bool holds(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string in_quotes(std::string_view word) {
+  return "'" + std::string(word) + "'";
+}
+
+// How roff pages write what users type: hyphens as \-.
+std::string roff(std::string_view word) {
+  std::string out;
+  for (const char c : word) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+TEST(GeneratedFiles, TheTreeHasHiddenNamesToLeaveOut) {
+  const TreeWords words = kiv_words();
+  EXPECT_EQ(words.command_paths.size(), 34u);  // kiv, 18 listed commands, live's 15
+  for (const char* name : {"stash", "deliver", "ask", "_psyche-wrapper", "hook-check"})
+    EXPECT_EQ(words.hidden_names.count(name), 1u) << name;
+  EXPECT_EQ(words.hidden_option_words.count("--forward-to-self"), 1u);
+}
+
+TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
+  const TreeWords words = kiv_words();
+  const argparse::Command tree = cli::Cli::command_tree();
+  for (const std::string& script :
+       {argparse::bash_completion(tree), argparse::zsh_completion(tree)}) {
+    for (const std::string& path : words.command_paths) {
+      if (path == "kiv") continue;
+      EXPECT_TRUE(holds(script, in_quotes(last_name(path)))) << path;
+    }
+    for (const std::string& word : words.option_words)
+      EXPECT_TRUE(holds(script, in_quotes(word))) << word;
+    for (const std::string& name : words.hidden_names)
+      EXPECT_FALSE(holds(script, in_quotes(name))) << name;
+    for (const std::string& word : words.hidden_option_words)
+      EXPECT_FALSE(holds(script, in_quotes(word))) << word;
+  }
+  // fish: candidates quoted twice, options by their bare names.
+  const std::string fish = argparse::fish_completion(tree);
+  for (const std::string& path : words.command_paths) {
+    if (path == "kiv") continue;
+    EXPECT_TRUE(holds(fish, "-a '\\'" + last_name(path) + "\\''")) << path;
+  }
+  for (const std::string& word : words.option_words) {
+    const std::string flag =
+        word.size() == 2 ? "-s " + in_quotes(word.substr(1)) : "-l " + in_quotes(word.substr(2));
+    EXPECT_TRUE(holds(fish, flag)) << word;
+  }
+  for (const std::string& name : words.hidden_names)
+    EXPECT_FALSE(holds(fish, "'\\'" + name + "\\''")) << name;
+  for (const std::string& word : words.hidden_option_words)
+    EXPECT_FALSE(holds(fish, "-l " + in_quotes(word.substr(2)))) << word;
+}
+
+TEST(GeneratedFiles, ManPagesDescribeExactlyTheVisibleTree) {
+  const TreeWords words = kiv_words();
+  const argparse::Command tree = cli::Cli::command_tree();
+  const std::vector<argparse::ManPage> pages = argparse::man_pages(tree, "2025-01-31");
+  std::vector<std::string> expected_names;
+  for (std::string path : words.command_paths) {
+    for (char& c : path)
+      if (c == ' ') c = '-';
+    expected_names.push_back(path + ".1");
+  }
+  std::vector<std::string> names;
+  std::string all;
+  for (const argparse::ManPage& page : pages) {
+    names.push_back(page.file_name);
+    all += page.text;
+  }
+  EXPECT_EQ(names, expected_names);
+  for (const std::string& path : words.command_paths) {
+    if (path == "kiv") continue;
+    EXPECT_TRUE(holds(all, "\\fB" + roff(last_name(path)) + "\\fR\n")) << path;
+  }
+  for (const std::string& word : words.option_words)
+    EXPECT_TRUE(holds(all, "\\fB" + roff(word) + "\\fR")) << word;
+  for (const std::string& name : words.hidden_names)
+    EXPECT_FALSE(holds(all, "\\fB" + roff(name) + "\\fR")) << name;
+  for (const std::string& word : words.hidden_option_words)
+    EXPECT_FALSE(holds(all, "\\fB" + roff(word) + "\\fR")) << word;
+}
+
+}  // namespace
+}  // namespace cli_test

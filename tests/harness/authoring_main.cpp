@@ -1,0 +1,18 @@
+// The authoring program's main: a constant registry of its own, run
+// together with every registered case.
+#include <array>
+
+#include "kiv/harness.h"
+
+namespace {
+
+constexpr std::array registry{
+    harness::test("constant_registry_case", [] { HARNESS_CHECK(1 + 1 == 2); }),
+};
+static_assert(harness::is_sorted_and_unique(registry));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return harness::run(argc, argv, registry);
+}

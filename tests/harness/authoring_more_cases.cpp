@@ -1,0 +1,14 @@
+// Cases registered in a second file, declared out of name order: the
+// harness sorts every case by name when the run starts.
+#include "kiv/harness.h"
+
+namespace {
+
+const harness::Registered zeta_registered_last =
+    harness::test("zeta_registered_last", [] { HARNESS_CHECK(true); });
+
+const harness::Registered alpha_registered_first = harness::test("alpha_registered_first", [] {
+                                                     HARNESS_CHECK(true);
+                                                   }).with_kind(harness::Kind::integration);
+
+}  // namespace

@@ -1,0 +1,247 @@
+"""The protocol of build systems that spread a suite over shards and collect
+report files: TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, TEST_SHARD_STATUS_FILE,
+XML_OUTPUT_FILE and TEST_PREMATURE_EXIT_FILE, in thread and process mode. The
+reports are read by a real XML parser."""
+
+import json
+import os
+import re
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import selftest_driver as driver
+from e2e_unstable_test import MODES, result_names, run_unstable, selected_names, splitmix64_shuffled
+from selftest_driver import run
+
+REGISTRY_SIZE = 32
+# Ignored cases that wait for a partner that may be in another shard, and
+# in thread mode those that would end the whole run.
+SKIP_FOR_IGNORED = {"thread": ["--skip", "crash", "--skip", "thread_pair"],
+                    "process": ["--skip", "thread_pair"]}
+
+
+def fnv1a64(name):
+    """The documented shard hash."""
+    value = 0xCBF29CE484222325
+    for byte in name.encode("utf-8"):
+        value = ((value ^ byte) * 0x100000001B3) & ((1 << 64) - 1)
+    return value
+
+
+def shard(index, total):
+    return {"TEST_TOTAL_SHARDS": str(total), "TEST_SHARD_INDEX": str(index)}
+
+
+def report_cases(path):
+    """The testcase elements of a JUnit file, by name."""
+    root = ElementTree.parse(path).getroot()
+    return {case.get("name"): case for case in root.iter("testcase")}
+
+
+def filtered_out(out):
+    return int(re.search(r"; (\d+) filtered out;", out).group(1))
+
+
+class Sharding(unittest.TestCase):
+    def test_three_shards_partition_the_selection_by_the_documented_hash(self):
+        for mode, env in MODES.items():
+            for args in ([], ["fail_", "pass_", "sleep_"], ["--ignored"] + SKIP_FOR_IGNORED[mode]):
+                with self.subTest(mode=mode, args=args):
+                    selected = selected_names(args)
+                    self.assertGreaterEqual(len(selected), 3)
+                    union = []
+                    for index in range(3):
+                        with tempfile.TemporaryDirectory() as folder:
+                            xml = os.path.join(folder, "test.xml")
+                            result = run(args + ["--test-threads", "2"],
+                                         {**env, **shard(index, 3), "XML_OUTPUT_FILE": xml})
+                            self.assertIn(result.status, (0, 101), result.err)
+                            names = result_names(result.out)
+                            self.assertEqual(sorted(names), sorted(report_cases(xml)))
+                        self.assertEqual(sorted(names),
+                                         sorted(n for n in selected if fnv1a64(n) % 3 == index))
+                        self.assertEqual(filtered_out(result.out), REGISTRY_SIZE - len(names))
+                        union += names
+                    self.assertEqual(sorted(union), sorted(selected))
+
+    def test_one_shard_of_one_runs_the_whole_selection(self):
+        plain = run(["pass_", "fail_"])
+        sharded = run(["pass_", "fail_"], shard(0, 1))
+        self.assertEqual(sorted(result_names(sharded.out)), sorted(result_names(plain.out)))
+        self.assertEqual(filtered_out(sharded.out), filtered_out(plain.out))
+
+    def test_the_listing_is_not_sharded(self):
+        self.assertEqual(run(["--list"], shard(1, 3)).out, run(["--list"]).out)
+
+    def test_json_counts_other_shards_as_filtered_out(self):
+        result = run_unstable(["--format", "json"], shard(2, 3))
+        events = [json.loads(line) for line in result.out.splitlines()]
+        ran = [e["name"] for e in events if e["type"] == "test" and e["event"] != "started"]
+        self.assertEqual(events[0]["test_count"], len(ran))
+        self.assertEqual(events[-1]["filtered_out"], REGISTRY_SIZE - len(ran))
+        self.assertTrue(all(fnv1a64(name) % 3 == 2 for name in ran))
+
+    def test_a_seed_shuffles_the_shard_alone_in_both_modes(self):
+        filters = ["pass_", "sleep_", "fail_", "ignored_"]
+        mine = [n for n in selected_names(filters) if fnv1a64(n) % 2 == 1]
+        for mode, env in MODES.items():
+            with self.subTest(mode=mode):
+                result = run_unstable(["--shuffle-seed", "7", "--test-threads", "1"] + filters,
+                                      {**env, **shard(1, 2)})
+                self.assertEqual(result_names(result.out), splitmix64_shuffled(mine, 7))
+
+    def test_bad_values_stop_the_run_before_any_case(self):
+        cases = [
+            ({"TEST_TOTAL_SHARDS": "three", "TEST_SHARD_INDEX": "0"},
+             'TEST_TOTAL_SHARDS is "three"; it should be a positive integer'),
+            ({"TEST_TOTAL_SHARDS": "0", "TEST_SHARD_INDEX": "0"},
+             'TEST_TOTAL_SHARDS is "0"; it should be a positive integer'),
+            ({"TEST_TOTAL_SHARDS": "", "TEST_SHARD_INDEX": "0"},
+             'TEST_TOTAL_SHARDS is ""; it should be a positive integer'),
+            ({"TEST_TOTAL_SHARDS": "99999999999999999999", "TEST_SHARD_INDEX": "0"},
+             'TEST_TOTAL_SHARDS is "99999999999999999999"; it should be a positive integer'),
+            ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "3"},
+             'TEST_SHARD_INDEX is "3"; it should be a number below TEST_TOTAL_SHARDS (3)'),
+            ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "-1"},
+             'TEST_SHARD_INDEX is "-1"; it should be a number below TEST_TOTAL_SHARDS (3)'),
+            ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "1\n\x1b[2J"},
+             'TEST_SHARD_INDEX is "1\\n\\u{1b}[2J"; it should be a number below '
+             'TEST_TOTAL_SHARDS (3)'),
+            ({"TEST_TOTAL_SHARDS": "3"},
+             'TEST_TOTAL_SHARDS is "3" but TEST_SHARD_INDEX is not set; set both or neither'),
+            ({"TEST_SHARD_INDEX": "0"},
+             'TEST_SHARD_INDEX is "0" but TEST_TOTAL_SHARDS is not set; set both or neither'),
+        ]
+        for env, message in cases:
+            for mode, mode_env in MODES.items():
+                with self.subTest(env=env, mode=mode):
+                    result = run(["pass_"], {**mode_env, **env})
+                    self.assertEqual(result.err, "error: the environment variable " + message + "\n")
+                    self.assertEqual(result.out, "")
+                    self.assertEqual(result.status, 101)
+
+
+class StatusFile(unittest.TestCase):
+    def test_the_status_file_is_created_or_touched(self):
+        with tempfile.TemporaryDirectory() as folder:
+            status = os.path.join(folder, "status")
+            env = {**shard(0, 2), "TEST_SHARD_STATUS_FILE": status}
+            self.assertEqual(run(["pass_"], env).status, 0)
+            self.assertTrue(os.path.isfile(status))
+            with open(status, "w") as file:
+                file.write("kept")
+            os.utime(status, (1000, 1000))
+            self.assertEqual(run(["pass_"], env).status, 0)
+            self.assertGreater(os.stat(status).st_mtime, 1000)
+            with open(status) as file:
+                self.assertEqual(file.read(), "kept")
+
+    def test_a_status_file_that_cannot_be_made_stops_the_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            status = os.path.join(folder, "missing", "status")
+            result = run(["pass_"], {**shard(0, 2), "TEST_SHARD_STATUS_FILE": status})
+            self.assertEqual(result.err, 'error: io error when touching TEST_SHARD_STATUS_FILE "%s": '
+                             "No such file or directory (os error 2)\n" % status)
+            self.assertEqual(result.out, "")
+            self.assertEqual(result.status, 101)
+
+
+class ReportFile(unittest.TestCase):
+    def test_the_junit_report_is_written_whatever_the_console_format(self):
+        for console in ([], ["-q"]):
+            with self.subTest(console=console), tempfile.TemporaryDirectory() as folder:
+                xml = os.path.join(folder, "test.xml")
+                result = run(console + ["--test-threads", "4"], {"XML_OUTPUT_FILE": xml})
+                self.assertEqual(result.status, 101)
+                self.assertNotIn("<testsuite", result.out)
+                suite = ElementTree.parse(xml).getroot().find("testsuite")
+                self.assertEqual(suite.get("name"), "selftest")
+                self.assertEqual(suite.get("tests"), str(REGISTRY_SIZE))
+                counts = re.search(r"(\d+) passed; (\d+) failed; (\d+) ignored", result.out)
+                self.assertEqual(suite.get("failures"), counts.group(2))
+                self.assertEqual(suite.get("skipped"), counts.group(3))
+                cases = report_cases(xml)
+                self.assertIsNotNone(cases["fail_check"].find("failure"))
+                self.assertEqual(cases["ignored_with_reason"].find("skipped").get("message"),
+                                 "needs a network")
+                self.assertEqual(os.listdir(folder), ["test.xml"])
+
+    def test_what_a_case_prints_past_the_capture_stays_out_of_the_file(self):
+        for mode, env in MODES.items():
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as folder:
+                xml = os.path.join(folder, "test.xml")
+                result = run(["--include-ignored", "print_every_channel", "print_invalid_utf8"],
+                             {**env, "XML_OUTPUT_FILE": xml})
+                self.assertEqual(result.status, 101)
+                cases = report_cases(xml)
+                captured = cases["print_every_channel"].find("failure").text
+                self.assertIn("1 std::cout", captured)
+                self.assertIn("\ufffd", cases["print_invalid_utf8"].find("failure").text)
+                if mode == "thread":
+                    self.assertNotIn("2 printf", captured)
+                    self.assertIn("2 printf", result.out)
+                else:
+                    self.assertIn("2 printf", captured)
+
+    def test_an_earlier_report_is_replaced_whole(self):
+        with tempfile.TemporaryDirectory() as folder:
+            xml = os.path.join(folder, "test.xml")
+            with open(xml, "w") as file:
+                file.write("old " * 10000)
+            self.assertEqual(run(["pass_"], {"XML_OUTPUT_FILE": xml}).status, 0)
+            self.assertEqual(sorted(report_cases(xml)), ["pass_plain", "pass_prints", "pass_status_zero"])
+            self.assertEqual(os.listdir(folder), ["test.xml"])
+
+    def test_a_report_that_cannot_be_written_is_an_io_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [
+                (os.path.join(folder, "missing", "test.xml"), "No such file or directory (os error 2)"),
+                (folder, "Is a directory (os error 21)"),  # the rename onto a folder fails
+            ]
+            for path, description in cases:
+                with self.subTest(path=path):
+                    result = run(["pass_"], {"XML_OUTPUT_FILE": path})
+                    self.assertIn("test result: ok. 3 passed", result.out)
+                    self.assertEqual(result.err, 'error: io error when writing XML_OUTPUT_FILE "%s": %s\n'
+                                     % (path, description))
+                    self.assertEqual(result.status, 101)
+                    self.assertEqual(os.listdir(folder), [])
+
+
+class PrematureExitFile(unittest.TestCase):
+    def run_marked(self, args, env=None):
+        with tempfile.TemporaryDirectory() as folder:
+            marker = os.path.join(folder, "premature")
+            result = run(args, {**(env or {}), "TEST_PREMATURE_EXIT_FILE": marker})
+            return result, os.path.exists(marker)
+
+    def test_a_normal_end_removes_the_file(self):
+        for args in (["pass_"], ["fail_check"]):
+            with self.subTest(args=args):
+                result, left = self.run_marked(args)
+                self.assertIn(result.status, (0, 101))
+                self.assertFalse(left)
+
+    def test_a_case_that_ends_the_process_leaves_the_file(self):
+        result, left = self.run_marked(["--ignored", "--exact", "crash_exit_zero"])
+        self.assertEqual(result.status, 0)
+        self.assertNotIn("test result:", result.out)
+        self.assertTrue(left)
+        # In process mode the case's own process ends and the run goes on.
+        result, left = self.run_marked(["--ignored", "--exact", "crash_exit_zero"], MODES["process"])
+        self.assertEqual(result.status, 101)
+        self.assertFalse(left)
+
+    def test_a_file_that_cannot_be_created_stops_the_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            marker = os.path.join(folder, "missing", "premature")
+            result = run(["pass_"], {"TEST_PREMATURE_EXIT_FILE": marker})
+            self.assertEqual(result.err, 'error: io error when creating TEST_PREMATURE_EXIT_FILE "%s": '
+                             "No such file or directory (os error 2)\n" % marker)
+            self.assertEqual(result.out, "")
+            self.assertEqual(result.status, 101)
+
+
+if __name__ == "__main__":
+    driver.main()

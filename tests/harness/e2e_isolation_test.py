@@ -205,14 +205,21 @@ class Signals(unittest.TestCase):
         self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
 
     def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
-        with PidDir() as pids:
+        # On the console, and in the file a build system asked for.
+        with PidDir() as pids, tempfile.TemporaryDirectory() as folder:
+            report = os.path.join(folder, "test.xml")
             process = start(Z + ["--format", "junit", "--include-ignored", "before_crash_1", "hang"],
-                            {**pids.env(PROCESS_MODES["process"]), **UNSTABLE})
+                            {**pids.env(PROCESS_MODES["process"]), **UNSTABLE, "XML_OUTPUT_FILE": report})
             pids.wait_for("hang")
             process.send_signal(signal.SIGINT)
             out, _ = process.communicate(timeout=30)
-        skipped = ElementTree.fromstring(out).find(".//testcase[@name='hang']/skipped")
-        self.assertEqual(skipped.get("message"), "not run: the run was interrupted by signal 2 (Interrupt)")
+            with open(report) as file:
+                written = file.read()
+        for document in (out.decode(), written):
+            suite = ElementTree.fromstring(document).find("testsuite")
+            self.assertEqual(suite.find("testcase[@name='before_crash_1']").findall("*"), [])
+            self.assertEqual(suite.find("testcase[@name='hang']/skipped").get("message"),
+                             "not run: the run was interrupted by signal 2 (Interrupt)")
 
 
 class ThreadModeCrash(unittest.TestCase):

@@ -5,7 +5,6 @@ fixtures, child processes, and NO_COLOR. The first argument is that program,
 the second the program whose registrations the harness refuses."""
 
 import os
-import pty
 import subprocess
 import sys
 import unittest
@@ -203,35 +202,13 @@ class ChildProcesses(unittest.TestCase):
 
 
 class NoColor(unittest.TestCase):
-    def run_on_terminal(self, args, env):
-        environment = {k: v for k, v in os.environ.items()
-                       if not k.startswith("KIV_TEST_") and k != "NO_COLOR"}
-        environment.update(env)
-        leader, follower = pty.openpty()
-        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM, env=environment,
-                                   stdout=follower, stderr=subprocess.PIPE)
-        os.close(follower)
-        chunks = []
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:  # the terminal closed
-                break
-            if not chunk:
-                break
-            chunks.append(chunk)
-        os.close(leader)
-        process.wait(timeout=60)
-        process.stderr.close()
-        return b"".join(chunks).decode()
-
     def test_no_color_turns_automatic_colour_off_but_not_always(self):
         green = "\x1b[32mok\x1b[0m"
-        self.assertIn(green, self.run_on_terminal(["constant_registry"], {}))
-        self.assertIn(green, self.run_on_terminal(["constant_registry"], {"NO_COLOR": ""}))
-        self.assertNotIn("\x1b[", self.run_on_terminal(["constant_registry"], {"NO_COLOR": "1"}))
-        self.assertIn(green, self.run_on_terminal(["constant_registry", "--color", "always"],
-                                                  {"NO_COLOR": "1"}))
+        self.assertIn(green, driver.run_on_terminal(["constant_registry"], {}))
+        self.assertIn(green, driver.run_on_terminal(["constant_registry"], {"NO_COLOR": ""}))
+        self.assertNotIn("\x1b[", driver.run_on_terminal(["constant_registry"], {"NO_COLOR": "1"}))
+        self.assertIn(green, driver.run_on_terminal(["constant_registry", "--color", "always"],
+                                                    {"NO_COLOR": "1"}))
 
 
 if __name__ == "__main__":

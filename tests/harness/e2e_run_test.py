@@ -2,8 +2,6 @@
 capture, the logfile, selection, and several worker threads."""
 
 import os
-import pty
-import subprocess
 import tempfile
 import unittest
 
@@ -142,31 +140,10 @@ class Threads(unittest.TestCase):
 
 
 class Colour(unittest.TestCase):
-    def run_on_terminal(self, args):
-        leader, follower = pty.openpty()
-        # NO_COLOR would turn automatic colour off.
-        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-        process = subprocess.Popen(["selftest"] + args, executable=driver.PROGRAM, env=env,
-                                   stdout=follower, stderr=subprocess.PIPE)
-        os.close(follower)
-        chunks = []
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:  # the terminal closed
-                break
-            if not chunk:
-                break
-            chunks.append(chunk)
-        os.close(leader)
-        process.wait(timeout=60)
-        process.stderr.close()
-        return b"".join(chunks).decode()
-
     def test_auto_colours_a_terminal_only_while_capturing(self):
-        self.assertIn("\x1b[32mok\x1b[0m", self.run_on_terminal(["pass_plain"]))
-        self.assertNotIn("\x1b[", self.run_on_terminal(["pass_plain", "--no-capture"]))
-        self.assertNotIn("\x1b[", self.run_on_terminal(["pass_plain", "--color", "never"]))
+        self.assertIn("\x1b[32mok\x1b[0m", driver.run_on_terminal(["pass_plain"]))
+        self.assertNotIn("\x1b[", driver.run_on_terminal(["pass_plain", "--no-capture"]))
+        self.assertNotIn("\x1b[", driver.run_on_terminal(["pass_plain", "--color", "never"]))
         self.assertNotIn("\x1b[", run(["pass_plain"]).out)
         self.assertIn("\x1b[31mFAILED\x1b[0m", run(["fail_check", "--color", "always"]).out)
 

@@ -3,6 +3,7 @@ golden text. The program's path is the first command-line argument of the
 test script; the rest goes to unittest."""
 
 import os
+import pty
 import re
 import subprocess
 import sys
@@ -22,17 +23,46 @@ class Run:
         self.err = err
 
 
+def clean_environment(env):
+    """This environment without the harness's variables and NO_COLOR, plus
+    `env`."""
+    full_env = {k: v for k, v in os.environ.items()
+                if not k.startswith("KIV_TEST_") and k not in BUILD_SYSTEM_VARIABLES | {"NO_COLOR"}}
+    full_env.update(env or {})
+    return full_env
+
+
 def run(args, env=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60):
     """Runs the program as "selftest" with `args`; `env` adds to a clean
-    environment without the harness's variables."""
-    full_env = {k: v for k, v in os.environ.items()
-                if not k.startswith("KIV_TEST_") and k not in BUILD_SYSTEM_VARIABLES}
-    full_env.update(env or {})
+    environment."""
+    full_env = clean_environment(env)
     completed = subprocess.run(
         ["selftest"] + list(args), executable=PROGRAM, env=full_env, stdout=stdout,
         stderr=subprocess.PIPE, preexec_fn=preexec_fn, timeout=timeout)
     out = completed.stdout.decode("utf-8", "replace") if completed.stdout is not None else ""
     return Run(completed.returncode, out, completed.stderr.decode("utf-8", "replace"))
+
+
+def run_on_terminal(args, env=None):
+    """Runs the program with its standard output on a terminal of its own;
+    gives what it printed there."""
+    leader, follower = pty.openpty()
+    process = subprocess.Popen(["selftest"] + list(args), executable=PROGRAM, env=clean_environment(env),
+                               stdout=follower, stderr=subprocess.PIPE)
+    os.close(follower)
+    chunks = []
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # the terminal closed
+            break
+        if not chunk:
+            break
+        chunks.append(chunk)
+    os.close(leader)
+    process.wait(timeout=60)
+    process.stderr.close()
+    return b"".join(chunks).decode()
 
 
 def masked(text):

@@ -314,8 +314,9 @@ class Faults(unittest.TestCase):
     def test_children_start_with_the_signal_settings_from_before_the_run(self):
         for mode, env in PROCESS_MODES.items():
             with self.subTest(mode=mode):
-                result = run(["--include-ignored", "signals_as_before"], env)
+                result = run(["--include-ignored", "--show-output", "signals_as_before"], env)
                 self.assertEqual(result.status, 0, result.out)
+                self.assertNotIn("Broken pipe", result.out)
 
 
 if __name__ == "__main__":

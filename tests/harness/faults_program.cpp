@@ -131,6 +131,9 @@ constexpr harness::TestCase signals_as_before_the_run =
       sigset_t blocked;
       sigprocmask(SIG_SETMASK, nullptr, &blocked);
       HARNESS_CHECK(sigisemptyset(&blocked));
+      // So a program the case starts ends quietly on a closed pipe; its
+      // complaint would land in the case's output.
+      HARNESS_CHECK(std::system("yes | head -c 2 >/dev/null") == 0);
     }).mark_ignored("thread mode shares the harness's signal settings");
 
 constexpr std::array registry{

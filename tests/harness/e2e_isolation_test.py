@@ -117,7 +117,7 @@ class EachWayOfEnding(unittest.TestCase):
                         self.assertRegex(blocks[name], ending)
                     self.assertIn("test before_crash_1 ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 7 failed; 0 ignored; 0 measured; "
-                                  "6 filtered out; finished in ", result.out)
+                                  "7 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
     def test_process_modes_report_what_thread_mode_reports(self):
@@ -195,13 +195,13 @@ class Signals(unittest.TestCase):
                     out, err = self.interrupt(env, number)
                     self.assertIn("test before_crash_1 ... ok\n", out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "11 filtered out; 1 not run; finished in ", out)
+                                  "12 filtered out; 1 not run; finished in ", out)
                     self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
                                      "process was killed\n" % (number, signal.strsignal(number)))
 
     def test_an_interrupt_in_thread_mode_reports_what_finished(self):
         out, err = self.interrupt({}, signal.SIGINT)
-        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out; 1 not run;", out)
+        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out; 1 not run;", out)
         self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
 
     def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
@@ -241,7 +241,7 @@ class ThreadModeCrash(unittest.TestCase):
         self.assertEqual(driver.stdout_blocks(result.out)["crash_segfault"],
                          "about to crash\nnote: the case received signal 11 (Segmentation fault), which "
                          "ends the whole test process\n")
-        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out; "
+        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 12 filtered out; "
                       "finished in ", result.out)
         self.assertTrue(result.err.startswith(self.LAST_LINE), result.err)
 
@@ -282,6 +282,16 @@ class Faults(unittest.TestCase):
                 self.assertIn("test fault_grandchild_holds_on ... ok <0.", result.out)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("fault_grandchild_holds_on")))
+
+    def test_a_forked_copy_returning_from_its_case_runs_nothing_more(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                result = run(["--include-ignored", "--exact", "fault_forked_copy_returns",
+                              "signals_as_before_the_run", "--test-threads", "1"], env)
+                self.assertEqual(result.status, 0, result.out)
+                self.assertEqual([line for line in result.out.splitlines() if " ... " in line],
+                                 ["test fault_forked_copy_returns ... ok", "test signals_as_before_the_run ... ok"])
+                self.assertIn("test result: ok. 2 passed;", result.out)
 
     def test_a_case_that_closes_descriptors_passes_and_stalls_nothing(self):
         for mode, env in PROCESS_MODES.items():

@@ -84,6 +84,15 @@ constexpr harness::TestCase fault_closes_descriptors =
       std::this_thread::sleep_for(200ms);
     }).mark_ignored("closes the harness's descriptors");
 
+// A copy of the case's process that returns from the case at once, back
+// into the harness that ran it, while the case itself takes its time.
+constexpr harness::TestCase fault_forked_copy_returns =
+    harness::test("fault_forked_copy_returns", [] {
+      const pid_t child = fork();
+      HARNESS_CHECK(child >= 0);
+      if (child > 0) std::this_thread::sleep_for(300ms);
+    }).mark_ignored("forks a copy of the harness");
+
 // A copy of the case's process, never exec'd, that holds every inherited
 // descriptor for 8 seconds.
 constexpr harness::TestCase fault_grandchild_holds_on =
@@ -147,6 +156,7 @@ constexpr std::array registry{
     crash_stack_overflow,
     crash_terminate,
     fault_closes_descriptors,
+    fault_forked_copy_returns,
     fault_grandchild_holds_on,
     fault_stops_itself,
     hang,

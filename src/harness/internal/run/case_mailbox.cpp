@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace harness {
 namespace {
 
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-static_assert(std::atomic<EntryState>::is_always_lock_free);
+static_assert(std::atomic_ref<EntryState>::is_always_lock_free);
+// A new mailbox is its mapping's zero pages: nothing to write into them.
+static_assert(std::is_trivially_default_constructible_v<MailboxEntry>);
+static_assert(static_cast<std::uint32_t>(EntryState::free) == 0);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Shared between the scheduler and its children; pages are only taken
@@ -37,7 +41,12 @@ void Mailbox::destroy(Mailbox* mailbox) {
 }
 
 void Mailbox::reset() {
-  for (MailboxEntry& entry : entries_) entry.state.store(EntryState::free);
+  // Taken entries are free already: only those not taken yet, and the one
+  // a process was writing, may be in use.
+  const std::uint64_t in_use = std::min<std::uint64_t>(given() - taken() + 1, capacity);
+  for (std::uint64_t k = 0; k < in_use; ++k) {
+    entries_[(taken() + k) % capacity].state.store(EntryState::free, std::memory_order_relaxed);
+  }
   given_.store(0);
   taken_.store(0);
   text_used_ = 0;

@@ -17,26 +17,44 @@
 
 namespace harness {
 
-enum class EntryState : std::uint32_t { free, running, done };
+enum class EntryState : std::uint32_t { free = 0, running, done };
 
+// An entry's state, read and written atomically. A plain value, so that
+// the zero pages of a new mailbox are its entries' first state (free)
+// without a page being touched.
+class SharedState {
+ public:
+  EntryState load(std::memory_order order) const {
+    return std::atomic_ref<EntryState>(value_).load(order);
+  }
+  void store(EntryState state, std::memory_order order) {
+    std::atomic_ref<EntryState>(value_).store(state, order);
+  }
+
+ private:
+  mutable EntryState value_;
+};
+
+// Written by the worker before it gives the entry; left as they are in a
+// new mailbox (zero) until then.
 struct MailboxEntry {
-  std::atomic<EntryState> state{EntryState::free};
-  std::uint32_t plan_index = 0;
-  bool ran = false;  // false: an ignored case, reported without running
-  bool failed = false;
-  bool message_is_note = false;
+  SharedState state;
+  std::uint32_t plan_index;
+  bool ran;  // false: an ignored case, reported without running
+  bool failed;
+  bool message_is_note;
   // Steady-clock nanoseconds: when the case started (for deadlines) and,
   // by the run's clock, how long it ran.
-  std::int64_t since_ns = 0;
-  std::int64_t started_ns = 0;
-  std::int64_t time_ns = 0;
+  std::int64_t since_ns;
+  std::int64_t started_ns;
+  std::int64_t time_ns;
   // What the case wrote: this range of the capture file.
-  std::uint64_t output_begin = 0;
-  std::uint64_t output_end = 0;
-  std::uint32_t message_offset = 0;
-  std::uint32_t message_size = 0;
-  std::uint32_t report_offset = 0;
-  std::uint32_t report_size = 0;
+  std::uint64_t output_begin;
+  std::uint64_t output_end;
+  std::uint32_t message_offset;
+  std::uint32_t message_size;
+  std::uint32_t report_offset;
+  std::uint32_t report_size;
 };
 
 class Mailbox {
@@ -44,7 +62,8 @@ class Mailbox {
   static constexpr std::size_t capacity = 4096;
   static constexpr std::size_t text_capacity = std::size_t{16} << 20;
 
-  // Maps a new mailbox; nullptr when memory cannot be had.
+  // Maps a new mailbox, touching only its first page; nullptr when memory
+  // cannot be had.
   static Mailbox* create();
   static void destroy(Mailbox* mailbox);
 
@@ -90,6 +109,8 @@ struct WorkQueue {
   // Set by the scheduler before it sleeps; a worker whose mailbox fills
   // up clears it and wakes the scheduler.
   std::atomic<bool> scheduler_sleeping{false};
+  // Steady-clock nanoseconds when a worker first took a case; 0 before.
+  std::atomic<std::int64_t> cases_started_ns{0};
 
   static WorkQueue* create();
   static void destroy(WorkQueue* queue);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,9 +47,18 @@ FileState state_of(int descriptor) {
   return {{info.st_dev, info.st_ino}, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0))};
 }
 
+// Set in the child of a fork() made by a case: a copy of the worker that
+// comes back into the harness must end instead of running more cases.
+// fork() runs this at no cost per case, where asking for the process id
+// after each case would be a system call. (A raw clone system call that
+// returns into the harness is not noticed.)
+volatile std::sig_atomic_t forked_copy = 0;
+void note_forked_copy() {
+  forked_copy = 1;
+}
+
 // What a worker keeps between its cases.
 struct WorkerState {
-  pid_t self = 0;
   FileIdentity capture;          // the capture file, as standard output and error
   std::uint64_t output_end = 0;  // where the last case's output ended
   bool descriptors_changed = false;
@@ -82,7 +92,7 @@ bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t i
   Execution execution = execute_case(*planned.test);
   // A copy of this process that the case forked and that came back here
   // is not the worker.
-  if (getpid() != worker.self) _exit(0);
+  if (forked_copy != 0) _exit(0);
   entry.time_ns = nanoseconds_of(settings.clock() - start);
   std::cout.flush();
   std::fflush(nullptr);
@@ -152,9 +162,14 @@ void prepare_child(const ChildSetup& setup) {
 
 void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
                 const Settings& settings, int wake_descriptor) {
+  pthread_atfork(nullptr, nullptr, note_forked_copy);
   WorkerState worker;
-  worker.self = getpid();
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
+  if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
+    queue.cases_started_ns.store(
+        nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch()),
+        std::memory_order_release);
+  }
   while (!queue.stop.load()) {
     while (mailbox.full()) {
       wake_scheduler(queue, mailbox, wake_descriptor);
@@ -174,8 +189,8 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
 
 void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
                       const Settings& settings) {
+  pthread_atfork(nullptr, nullptr, note_forked_copy);
   WorkerState worker;
-  worker.self = getpid();
   run_case(mailbox, plan, index, settings, worker);
   _exit(0);
 }

@@ -199,13 +199,13 @@ class ProcessRun {
   }
 
   void start_workers() {
-    const bool ramped = ramped_ || (first_fork_ && Steady::now() - *first_fork_ >= ramp_up_delay);
+    const auto started = cases_started();
+    const bool ramped = ramped_ || (started && Steady::now() - *started >= ramp_up_delay);
     ramped_ = ramped;
     for (std::size_t i = 0; i < slots_.size() && more_to_take(); ++i) {
       Slot& slot = slots_[i];
       if (slot.alive() || (i > 0 && !ramped)) continue;
       const auto error = spawn(slot, std::nullopt);
-      if (!first_fork_) first_fork_ = Steady::now();
       if (!error) continue;
       // No worker to run the cases: each fails with the reason, so that
       // the run still ends; with other workers alive, try again later.
@@ -477,6 +477,14 @@ class ProcessRun {
     return false;
   }
 
+  // When the first worker began its first case: the time that decides
+  // whether more workers are worth their fork, as for threads.
+  std::optional<Steady::time_point> cases_started() const {
+    const std::int64_t since = queue_->cases_started_ns.load(std::memory_order_acquire);
+    if (since == 0) return std::nullopt;
+    return Steady::time_point(std::chrono::nanoseconds(since));
+  }
+
   int wait_milliseconds() {
     const auto now = Steady::now();
     auto wake = now + check_interval;
@@ -490,8 +498,9 @@ class ProcessRun {
       }
       if (settings_.threads > 1) wake = std::min(wake, *since + settings_.long_running_after);
     }
-    if (workers_ && !ramped_ && first_fork_ && more_to_take()) {
-      wake = std::min(wake, *first_fork_ + ramp_up_delay);
+    if (workers_ && !ramped_ && more_to_take()) {
+      const auto started = cases_started();
+      wake = std::min(wake, started ? *started + ramp_up_delay : now + ramp_up_delay);
     }
     if (workers_) wake = std::min(wake, now + look_interval_);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
@@ -536,7 +545,6 @@ class ProcessRun {
   std::size_t next_ = 0;        // case mode: the next case to start
   std::size_t collected_ = 0;   // worker mode: results taken from the mailboxes
   std::chrono::milliseconds look_interval_ = first_look;
-  std::optional<Steady::time_point> first_fork_;
   bool ramped_ = false;
   Steady::time_point last_sweep_ = Steady::now();
   std::vector<int> foreign_;

@@ -242,7 +242,8 @@ void SignalGuard::set_running_case(const TestCase* test) {
 
 AlternateSignalStack::AlternateSignalStack() {
   constexpr std::size_t size = 64 * 1024;
-  memory_ = std::make_unique<char[]>(size);
+  // Left unwritten: its pages are only taken if a signal arrives.
+  memory_ = std::make_unique_for_overwrite<char[]>(size);
   stack_t stack{};
   stack.ss_sp = memory_.get();
   stack.ss_size = size;

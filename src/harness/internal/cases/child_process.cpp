@@ -1,15 +1,11 @@
 #include "kiv/harness/child_process.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <regex>
@@ -17,6 +13,7 @@
 #include "cases/soft_failures.h"
 #include "kiv/harness/exception_checks.h"
 #include "report/sink.h"
+#include "run/memory_file.h"
 #include "run/signal_guard.h"
 #include "run/stream_capture.h"
 
@@ -24,31 +21,6 @@ namespace harness {
 namespace {
 
 constexpr int uncaught_status = 125;
-
-// A memory file above the standard descriptors, or -1.
-int memory_file(const char* name) {
-  const int made = memfd_create(name, MFD_CLOEXEC);
-  if (made < 0) return -1;
-  const int moved = fcntl(made, F_DUPFD_CLOEXEC, 3);
-  close(made);
-  return moved;
-}
-
-std::string read_whole(int descriptor) {
-  std::string text;
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || info.st_size <= 0) return text;
-  text.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got =
-        pread(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  text.resize(done);
-  return text;
-}
 
 void write_all(int descriptor, std::string_view text) {
   while (!text.empty()) {
@@ -104,11 +76,7 @@ std::string failure_text(const Failure& failure) {
 }
 
 std::string ending_text(const ChildResult& child) {
-  if (child.signal) {
-    const char* name = strsignal(*child.signal);
-    return "killed by signal " + std::to_string(*child.signal) + " (" +
-           (name != nullptr ? name : "unknown") + ")";
-  }
+  if (child.signal) return "killed by " + describe_signal(*child.signal);
   return "exited with status " + std::to_string(child.exit_status.value_or(0));
 }
 
@@ -118,8 +86,8 @@ namespace detail {
 
 ChildResult run_in_child(ChildBody body, void* call) {
   ChildResult result;
-  const int out = memory_file("child-stdout");
-  const int err = out < 0 ? -1 : memory_file("child-stderr");
+  const int out = open_memory_file("child-stdout");
+  const int err = out < 0 ? -1 : open_memory_file("child-stderr");
   if (err < 0) {
     result.start_error = describe_os_error(errno);
     if (out >= 0) close(out);
@@ -143,8 +111,8 @@ ChildResult run_in_child(ChildBody body, void* call) {
     } else {
       result.exit_status = WEXITSTATUS(status);
     }
-    result.out = read_whole(out);
-    result.err = read_whole(err);
+    result.out = read_file_range(out, 0, UINT64_MAX);
+    result.err = read_file_range(err, 0, UINT64_MAX);
   }
   close(out);
   close(err);

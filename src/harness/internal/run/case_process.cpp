@@ -30,6 +30,11 @@ std::int64_t nanoseconds_of(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
 }
 
+// The steady clock as the scheduler reads it back (time_point_of).
+std::int64_t steady_now_ns() {
+  return nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -84,7 +89,7 @@ bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t i
   }
   entry.output_begin = worker.output_end;
   name_this_thread(planned.test->name);
-  entry.since_ns = nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch());
+  entry.since_ns = steady_now_ns();
   const auto start = settings.clock();
   entry.started_ns = nanoseconds_of(start.time_since_epoch());
   entry.state.store(EntryState::running, std::memory_order_release);
@@ -143,6 +148,7 @@ bool wake_scheduler(WorkQueue& queue, const Mailbox& mailbox, int wake_descripto
 
 void prepare_child(const ChildSetup& setup) {
   SignalGuard::restore_in_child();
+  pthread_atfork(nullptr, nullptr, note_forked_copy);
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
@@ -162,13 +168,10 @@ void prepare_child(const ChildSetup& setup) {
 
 void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
                 const Settings& settings, int wake_descriptor) {
-  pthread_atfork(nullptr, nullptr, note_forked_copy);
   WorkerState worker;
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
-    queue.cases_started_ns.store(
-        nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch()),
-        std::memory_order_release);
+    queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
   }
   while (!queue.stop.load()) {
     while (mailbox.full()) {
@@ -189,7 +192,6 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
 
 void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
                       const Settings& settings) {
-  pthread_atfork(nullptr, nullptr, note_forked_copy);
   WorkerState worker;
   run_case(mailbox, plan, index, settings, worker);
   _exit(0);

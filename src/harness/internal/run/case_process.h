@@ -24,7 +24,8 @@ struct ChildSetup {
 
 // Everything before the first case: the signal settings from before the
 // run, a process group of its own, death with the scheduler, no core
-// files, the capture file as standard output and error.
+// files, the capture file as standard output and error, and a mark on any
+// copy a case forks of it.
 void prepare_child(const ChildSetup& setup);
 
 [[noreturn]] void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,

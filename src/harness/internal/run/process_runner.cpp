@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "run/case_execution.h"
 #include "run/case_mailbox.h"
 #include "run/case_process.h"
+#include "run/memory_file.h"
 
 namespace harness {
 namespace {
@@ -62,24 +61,6 @@ std::string timeout_note(std::chrono::milliseconds timeout) {
 }
 
 // The bytes [begin, end) of a capture file, as far as it reaches.
-std::string read_range(int descriptor, std::uint64_t begin, std::uint64_t end) {
-  struct stat info {};
-  if (descriptor < 0 || begin >= end || fstat(descriptor, &info) != 0) return {};
-  end = std::min(end, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
-  if (begin >= end) return {};
-  std::string text(end - begin, '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got =
-        pread(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(begin + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  text.resize(done);
-  return text;
-}
-
 // Readable when the process ends; -1 where the kernel has none.
 int open_pidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -230,12 +211,8 @@ class ProcessRun {
     slot.announced = single.has_value();
     if (settings_.capture) {
       if (slot.capture < 0) {
-        const int memory_file = memfd_create("case-output", MFD_CLOEXEC);
-        // Above the standard descriptors, even when one of them is closed.
-        slot.capture = memory_file < 0 ? -1 : fcntl(memory_file, F_DUPFD_CLOEXEC, 3);
-        const int error_number = errno;
-        if (memory_file >= 0) close(memory_file);
-        if (slot.capture < 0) return describe_os_error(error_number);
+        slot.capture = open_memory_file("case-output");
+        if (slot.capture < 0) return describe_os_error(errno);
         // Appending: the worker starts the file again between cases.
         fcntl(slot.capture, F_SETFL, O_APPEND);
       } else if (ftruncate(slot.capture, 0) != 0) {
@@ -318,7 +295,7 @@ class ProcessRun {
     result.message_is_note = entry.message_is_note;
     result.time = time;
     if (settings_.capture) {
-      result.output = read_range(slot.capture, entry.output_begin, entry.output_end);
+      result.output = read_file_range(slot.capture, entry.output_begin, entry.output_end);
     }
     deliver(test, std::move(result), slot.mailbox->text(entry.report_offset, entry.report_size));
   }
@@ -336,7 +313,7 @@ class ProcessRun {
     result.message = std::move(execution.message);
     result.message_is_note = execution.message_is_note;
     result.time = time;
-    if (settings_.capture) result.output = read_range(slot.capture, output_begin, UINT64_MAX);
+    if (settings_.capture) result.output = read_file_range(slot.capture, output_begin, UINT64_MAX);
     deliver(test, std::move(result), execution.report);
   }
 
@@ -482,7 +459,7 @@ class ProcessRun {
   std::optional<Steady::time_point> cases_started() const {
     const std::int64_t since = queue_->cases_started_ns.load(std::memory_order_acquire);
     if (since == 0) return std::nullopt;
-    return Steady::time_point(std::chrono::nanoseconds(since));
+    return time_point_of(since);
   }
 
   int wait_milliseconds() {

@@ -160,6 +160,14 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   if (settings.xml_output_file) reporter = with_junit_copy(std::move(reporter), xml_out, settings);
   RunSession session(*reporter, out, err, log ? &*log : nullptr, settings);
 
+  // The JUnit report a build system asked for, written whole at the end.
+  const auto write_xml_report = [&]() -> std::optional<HarnessError> {
+    if (!settings.xml_output_file) return std::nullopt;
+    const int error = write_file_whole(*settings.xml_output_file, xml_sink.text);
+    if (error == 0) return std::nullopt;
+    return file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error);
+  };
+
   const auto started = settings.clock();
   reporter->run_started(plan.cases.size());
   std::optional<CaughtSignal> caught;
@@ -177,12 +185,8 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
       if (log) log->flush();
       if (log_file) std::fflush(log_file.get());
       // A build system that stops a run still gets the report of what finished.
-      if (settings.xml_output_file) {
-        if (const int error = write_file_whole(*settings.xml_output_file, xml_sink.text)) {
-          fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
-        }
-      }
-      err.text("error: " + stop_reason(*caught) + stop_advice(*caught, settings) + "\n");
+      if (const auto error = write_xml_report()) fail(err, *error);
+      err.text("error: " + summary.interruption + stop_advice(*caught, settings) + "\n");
       err.flush();
       guard.end_process(*caught);
     }
@@ -190,11 +194,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
   const RunSummary summary = session.summary(plan, settings.clock() - started);
   reporter->run_finished(summary);
 
-  if (settings.xml_output_file) {
-    if (const int error = write_file_whole(*settings.xml_output_file, xml_sink.text)) {
-      return fail(err, file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error));
-    }
-  }
+  if (const auto error = write_xml_report()) return fail(err, *error);
   if (const auto error = session.output_error()) return fail(err, *error);
   return summary.failed == 0 ? 0 : failure_status;
 }

@@ -149,6 +149,9 @@ function(_kiv_discover_cases_add_tests)
       string(APPEND content
         "add_test(${q_test} ${q_program}${q_extra_args} \"--exact\" \"--\" ${q_case})\n"
         "set_tests_properties(${q_test} PROPERTIES WORKING_DIRECTORY ${q_working_directory}"
+        # One test, one case: a shard of the program's own would run none
+        # of them (CTest shards its tests itself: ctest -I).
+        " ENVIRONMENT_MODIFICATION \"TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:\""
         "${q_properties} LABELS ${q_labels}")
       if(ignored)
         string(APPEND content " DISABLED TRUE")

@@ -204,11 +204,11 @@ const harness::Registered death_passes = harness::test("death_passes", [] {
       },
       "command 'put', id '[a-z]+'");
   harness::expect_death([] { std::exit(2); }, "");
-  harness::expect_death([] { throw std::runtime_error("escaped"); }, "runtime_error.*escaped");
 });
 
 const harness::Registered death_fails = harness::test("death_fails", [] {
   harness::soft_expect_death([] { std::cerr << "fine\n"; }, "fine");
+  harness::soft_expect_death([] { throw std::runtime_error("escaped"); }, "");
   harness::soft_expect_death([] { std::abort(); }, "tree defect");
   harness::soft_expect_death([] { std::abort(); }, "(unclosed");
 });

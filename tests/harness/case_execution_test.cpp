@@ -15,6 +15,12 @@ constexpr harness::TestCase fails = harness::test("fails", [] { harness::fail("o
 constexpr harness::TestCase throws =
     harness::test("throws", [] { throw std::runtime_error("io"); });
 constexpr harness::TestCase throws_int = harness::test("throws_int", [] { throw 7; });
+struct PerchMissing : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Caught as a std::exception, reported by its own type.
+constexpr harness::TestCase throws_derived =
+    harness::test("throws_derived", [] { throw PerchMissing("no such perch"); });
 constexpr harness::TestCase returns_failure =
     harness::test("returns_failure", [] { return harness::Outcome::failure("said no"); });
 
@@ -30,8 +36,10 @@ TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
   const std::vector<Judgement> judgements{
       {passes, false, "", false},
       {fails, true, "out of memory", false},
-      {throws, true, "the case threw an exception: io", false},
-      {throws_int, true, "the case threw an exception of an unknown type", false},
+      {throws, true, "the case threw std::runtime_error: \"io\"", false},
+      {throws_derived, true,
+       "the case threw (anonymous namespace)::PerchMissing: \"no such perch\"", false},
+      {throws_int, true, "the case threw int (not a std::exception: no message)", false},
       {returns_failure, true, "said no", true},
       {passes.expect_failure(), true, missed, true},
       {passes.expect_failure_containing("memory"), true, missed, true},
@@ -65,7 +73,7 @@ TEST(CaseExecution, ReportsNameTheCaseAndWhereItStopped) {
   EXPECT_EQ(harness::execute_case(throws).report,
             "case 'throws' failed at tests/harness/case_execution_test.cpp:" +
                 std::to_string(throws.start_line) + ":" + std::to_string(throws.start_col) +
-                ":\nthe case threw an exception: io\n");
+                ":\nthe case threw std::runtime_error: \"io\"\n");
   EXPECT_EQ(harness::execute_case(returns_failure).report, "note: said no\n");
   // A case failing as expected keeps its report, shown with --show-output.
   EXPECT_EQ(harness::execute_case(fails.expect_failure()).report, stopped.report);

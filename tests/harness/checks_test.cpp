@@ -1,12 +1,21 @@
 #include "kiv/harness/checks.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kiv/harness/child_process.h"
 
 namespace {
 
@@ -100,6 +109,98 @@ TEST(Checks, AFailureIsNoStandardExceptionSoCasesCannotSwallowIt) {
   });
   EXPECT_FALSE(swallowed);
   EXPECT_EQ(failure.message(), "stop");
+}
+
+struct DeathRow {
+  const char* name;
+  void (*check)();  // one death check
+  bool passes;
+  const char* message;  // a pattern searched for in the failure's message
+};
+
+TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
+  const std::vector<DeathRow> rows{
+      {"abort",
+       [] {
+         harness::expect_death(
+             [] {
+               std::fputs("tree defect: id 'mode'\n", stderr);
+               std::abort();
+             },
+             "id '[a-z]+'");
+       },
+       true, ""},
+      {"exit 1",
+       [] {
+         harness::expect_death(
+             [] {
+               std::cerr << "bad id" << std::endl;
+               std::exit(1);
+             },
+             "bad id");
+       },
+       true, ""},
+      {"_exit 3", [] { harness::expect_death([] { _exit(3); }, ""); }, true, ""},
+      {"quick_exit 4", [] { harness::expect_death([] { std::quick_exit(4); }, ""); }, true, ""},
+      // The status the child uses after an exception is no sign of one.
+      {"exit 125", [] { harness::expect_death([] { _exit(125); }, ""); }, true, ""},
+      {"SIGSEGV", [] { harness::expect_death([] { std::raise(SIGSEGV); }, ""); }, true, ""},
+      // A process the call forks comes back from the call: it does not speak
+      // for the child, which then aborts.
+      {"forked process returns",
+       [] {
+         harness::expect_death(
+             [] {
+               const pid_t forked = fork();
+               if (forked == 0) return;
+               waitpid(forked, nullptr, 0);
+               std::abort();
+             },
+             "");
+       },
+       true, ""},
+      {"throws",
+       [] { harness::expect_death([] { throw std::out_of_range("bad index"); }, "bad index"); },
+       false,
+       R"(^expected the call to end its process, but it threw std::out_of_range: "bad index"\nstderr: ""$)"},
+      {"throws no std::exception", [] { harness::expect_death([] { throw 7; }, ""); }, false,
+       R"(but it threw int \(not a std::exception: no message\)\n)"},
+      {"stopping check fails", [] { harness::expect_death([] { harness::fail("no perch"); }, ""); },
+       false,
+       R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nno perch\nstderr: ""$)"},
+      {"continuing check fails",
+       [] { harness::expect_death([] { harness::soft_fail("half a perch"); }, ""); }, false,
+       R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nhalf a perch\n)"},
+      {"returns", [] { harness::expect_death([] { std::cerr << "fine\n"; }, "fine"); }, false,
+       R"(^expected the call to end its process, but it returned normally\nstderr: "fine\\n"$)"},
+      {"returns 3", [] { harness::expect_death([] { return 3; }, ""); }, false,
+       "but it returned normally\n"},
+      {"exit 0", [] { harness::expect_death([] { std::exit(0); }, ""); }, false,
+       "but it exited with status 0\n"},
+      {"stderr does not match",
+       [] {
+         harness::expect_death(
+             [] {
+               std::fputs("bad id\n", stderr);
+               std::exit(1);
+             },
+             "tree defect");
+       },
+       false,
+       R"(^the call ended its process \(exited with status 1\), but its standard error does not match the pattern\n  stderr: "bad id\\n"\n pattern: "tree defect"$)"},
+  };
+  for (const DeathRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<std::string> message;
+    try {
+      row.check();
+    } catch (const harness::Failure& failure) {
+      message = failure.message();
+    }
+    EXPECT_EQ(!message.has_value(), row.passes) << message.value_or("");
+    EXPECT_TRUE(std::regex_search(message.value_or(""), std::regex(row.message)))
+        << message.value_or("");
+  }
 }
 
 }  // namespace

@@ -193,8 +193,10 @@ class ChildProcesses(unittest.TestCase):
         self.assertIn("test death_passes ... ok", result.out.splitlines())
         self.assertEqual(found["death_fails"], report(
             "death_fails",
-            "expected the call to end its process, but it returned (exited with status 0)\n"
+            "expected the call to end its process, but it returned normally\n"
             "stderr: \"fine\\n\"",
+            "expected the call to end its process, but it threw std::runtime_error: \"escaped\"\n"
+            "stderr: \"\"",
             "the call ended its process (killed by signal 6 (Aborted)), but its standard error "
             "does not match the pattern\n  stderr: \"\"\n pattern: \"tree defect\"",
             "the pattern is not a valid regular expression: Mismatched '(' and ')' in regular "

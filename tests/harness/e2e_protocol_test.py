@@ -224,9 +224,10 @@ class PrematureExitFile(unittest.TestCase):
                 self.assertFalse(left)
 
     def test_a_case_that_ends_the_process_leaves_the_file(self):
+        # In thread mode the exit ends the run, reported as failed.
         result, left = self.run_marked(["--ignored", "--exact", "crash_exit_zero"])
-        self.assertEqual(result.status, 0)
-        self.assertNotIn("test result:", result.out)
+        self.assertEqual(result.status, 101)
+        self.assertIn("test result: FAILED.", result.out)
         self.assertTrue(left)
         # In process mode the case's own process ends and the run goes on.
         result, left = self.run_marked(["--ignored", "--exact", "crash_exit_zero"], MODES["process"])

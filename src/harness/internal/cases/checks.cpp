@@ -1,11 +1,25 @@
 #include "kiv/harness/checks.h"
 
+#include <pthread.h>
+
 #include "cases/soft_failures.h"
 
 namespace harness {
+namespace {
+
+// Stops the case: the failure is thrown to the case's own thread. A thread
+// that runs no case has nothing that would catch it: the failure is
+// recorded for the case (or the run) and that thread ends, its
+// destructors run, as if it had returned there.
+[[noreturn]] void stop(Failure failure) {
+  if (SoftFailures::record_elsewhere(failure)) pthread_exit(nullptr);
+  throw failure;
+}
+
+}  // namespace
 
 void fail(std::string_view message, SourceLocation where) {
-  throw Failure(std::string{message}, where);
+  stop(Failure(std::string{message}, where));
 }
 
 void soft_fail(std::string_view message, SourceLocation where) {
@@ -21,11 +35,11 @@ void soft_check(bool condition, std::string_view condition_text, SourceLocation 
 }
 
 void unexpected_error(std::string_view error_diagnostic, SourceLocation where) {
-  throw Failure("expected a success, found an error: " + std::string{error_diagnostic}, where);
+  stop(Failure("expected a success, found an error: " + std::string{error_diagnostic}, where));
 }
 
 void unexpected_absent(SourceLocation where) {
-  throw Failure("expected a value, found None", where);
+  stop(Failure("expected a value, found None", where));
 }
 
 namespace detail {
@@ -33,7 +47,7 @@ namespace detail {
 void report_failure(Severity severity, std::string message, SourceLocation where) {
   Failure failure(std::move(message), where);
   if (severity == Severity::go_on && SoftFailures::record(failure)) return;
-  throw failure;
+  stop(std::move(failure));
 }
 
 }  // namespace detail

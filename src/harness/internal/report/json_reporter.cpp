@@ -71,7 +71,9 @@ class JsonReporter final : public Reporter {
         .number("filtered_out", summary.filtered_out)
         .number("not_run", summary.not_run)
         .seconds("exec_time", seconds_of(summary.elapsed));
-    if (!summary.run_error.empty()) event.text("message", summary.run_error);
+    if (const std::string failure = summary.run_failure(); !failure.empty()) {
+      event.text("message", failure);
+    }
     out_.text(event.line());
     out_.flush();
   }

@@ -67,13 +67,13 @@ class JunitReporter final : public Reporter {
   }
 
   void run_finished(const RunSummary& summary) override {
-    // Cases are left unfinished by a signal, kept from starting by an output
-    // error, or else by --fail-fast.
+    // Cases are left unfinished by a signal or another end of the run, kept
+    // from starting by an output error, or by --fail-fast.
     const std::string not_run_reason =
         !summary.interruption.empty() ? "not run: " + summary.interruption
-        : !summary.run_error.empty()
-            ? "not run: the run stopped on an error: " + summary.run_error
-            : "not run: an earlier case failed and --fail-fast stopped the run";
+        : !summary.run_error.empty()  ? "not run: the run stopped on an error: " + summary.run_error
+        : settings_.fail_fast ? "not run: an earlier case failed and --fail-fast stopped the run"
+                              : "not run: the run ended before the case could run";
     for (const TestCase* test : summary.not_run_cases) {
       cases_ += "    <testcase classname=";
       append_xml_attribute(cases_, settings_.suite_name);
@@ -84,20 +84,21 @@ class JunitReporter final : public Reporter {
       cases_ += "/>\n    </testcase>\n";
     }
     const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
-    // An output error fails the run without failing a case: it is the
-    // suite's one error, told in the suite's system-err.
-    const bool run_error = !summary.run_error.empty();
+    // What failed the run apart from its cases (an output error, a signal,
+    // cases left unrun) is the suite's one error, told in its system-err.
+    const std::string run_failure = summary.run_failure();
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
     append_xml_attribute(document, settings_.suite_name);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
-                std::to_string(summary.failed) + "\" errors=\"" + (run_error ? "1" : "0") +
-                "\" skipped=\"" + std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
+                std::to_string(summary.failed) + "\" errors=\"" +
+                (run_failure.empty() ? "0" : "1") + "\" skipped=\"" +
+                std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
                 seconds_text(summary.elapsed) + "\">\n";
     document += cases_;
-    if (run_error) {
+    if (!run_failure.empty()) {
       document += "    <system-err>error: ";
-      append_xml_text(document, summary.run_error);
+      append_xml_text(document, run_failure);
       document += "</system-err>\n";
     }
     document += "  </testsuite>\n</testsuites>\n";

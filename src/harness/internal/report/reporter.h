@@ -43,6 +43,9 @@ struct RunSummary {
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.
   std::string interruption;
+  // Checks that failed on threads that run no case while none or several
+  // cases ran, so that no case could take them: each report.
+  std::vector<std::string> stray_failures;
   std::chrono::nanoseconds elapsed{0};
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;
@@ -50,7 +53,15 @@ struct RunSummary {
   std::vector<NamedResult> successes;
   std::vector<const TestCase*> not_run_cases;
 
-  bool ok() const { return failed == 0 && run_error.empty(); }
+  // Every selected case finished, none failed, and nothing else went wrong:
+  // a run that was interrupted or left cases unrun never reads as ok.
+  bool ok() const {
+    return failed == 0 && not_run == 0 && run_error.empty() && interruption.empty() &&
+           stray_failures.empty();
+  }
+  // Why the run failed apart from its failed cases, one reason a line;
+  // empty when only cases failed, or nothing did.
+  std::string run_failure() const;
 };
 
 class Reporter {

@@ -22,6 +22,8 @@ class StdioSink final : public Sink {
   // `broken_errno`: fail every write with it (standard output found closed).
   explicit StdioSink(std::FILE* file, int broken_errno = 0) : file_(file), broken_(broken_errno) {}
   int write(std::string_view bytes) override;
+  // Writes to `file` from now on.
+  void redirect(std::FILE* file) { file_ = file; }
 
  private:
   std::FILE* file_;

@@ -1,11 +1,11 @@
 #include "run/case_execution.h"
 
-#include <exception>
 #include <optional>
 #include <vector>
 
 #include "cases/soft_failures.h"
 #include "kiv/harness/checks.h"
+#include "kiv/harness/exception_checks.h"
 
 namespace harness {
 namespace {
@@ -53,11 +53,9 @@ Execution call_case(const TestCase& test) {
     if (!outcome.succeeded()) execution = noted_failure(outcome.message());
   } catch (const Failure& failure) {
     add_failure(execution, test, failure);
-  } catch (const std::exception& exception) {
-    add_failure(execution, test, declared_at(),
-                std::string("the case threw an exception: ") + exception.what());
   } catch (...) {
-    add_failure(execution, test, declared_at(), "the case threw an exception of an unknown type");
+    add_failure(execution, test, declared_at(),
+                "the case threw " + detail::describe_current_exception());
   }
   return execution;
 }

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cases/registration.h"
+#include "cases/soft_failures.h"
 #include "command_line/options.h"
 #include "command_line/settings.h"
 #include "harness_error.h"
@@ -27,6 +29,7 @@
 #include "run/sharding.h"
 #include "run/shuffle.h"
 #include "run/signal_guard.h"
+#include "run/stdout_reservation.h"
 #include "run/thread_runner.h"
 
 namespace harness {
@@ -61,19 +64,43 @@ HarnessError file_error(std::string_view doing, std::string_view variable, const
   return HarnessError::io_when(what, describe_os_error(error_number));
 }
 
+// "`a`", "`a`, `b`".
+std::string case_names(const std::vector<const TestCase*>& cases) {
+  std::string names;
+  for (const TestCase* test : cases) {
+    if (!names.empty()) names += ", ";
+    names += "`" + text::escaped(test->name, '`') + "`";
+  }
+  return names;
+}
+
+// What a crash or an exit did: "received signal 11 (...)", "exited with
+// status 3", "called quick_exit".
+std::string what_ended_it(const CaughtSignal& caught) {
+  if (caught.crash) return "received " + describe_signal(caught.number);
+  if (caught.exit_status) return "exited with status " + std::to_string(*caught.exit_status);
+  return "called quick_exit";
+}
+
 // Why the cases that did not finish were not run.
 std::string stop_reason(const CaughtSignal& caught) {
-  if (!caught.crash) return "the run was interrupted by " + describe_signal(caught.number);
-  if (caught.test == nullptr) {
-    return describe_signal(caught.number) + " on a thread that runs no case ended the run";
+  if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
+  if (caught.test != nullptr) {
+    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended_it(caught) +
+           ", which ended the run";
   }
-  return "the case `" + std::string(caught.test->name) + "` received " +
-         describe_signal(caught.number) + ", which ended the run";
+  std::string reason = "a thread that runs no case " + what_ended_it(caught);
+  if (!caught.suspects.empty()) {
+    reason += " while " + case_names(caught.suspects) +
+              (caught.suspects.size() == 1 ? " was running" : " were running");
+  }
+  return reason + ", which ended the run";
 }
 
 std::string stop_advice(const CaughtSignal& caught, const Settings& settings) {
-  if (caught.crash) {
-    return "; run with KIV_TEST_ISOLATION=process to have a crash fail only its own case";
+  if (caught.ends_process()) {
+    return std::string("; run with KIV_TEST_ISOLATION=process to have ") +
+           (caught.crash ? "a crash" : "an exit") + " fail only its own case";
   }
   return settings.isolation == Isolation::threads ? "" : "; every case's process was killed";
 }
@@ -168,11 +195,23 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
     return file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error);
   };
 
+  // A check failing on a thread that runs no case is kept for the report.
+  const SoftFailures::RunScope failures_elsewhere;
+  const auto strays = [&](RunSummary& summary) {
+    summary.stray_failures = SoftFailures::take_stray();
+    for (const std::string& stray : summary.stray_failures) err.text("error: " + stray);
+  };
+
+  // What cases print cannot land inside a document on standard output.
+  if ((settings.format == Format::json || settings.format == Format::junit) &&
+      context.reserve_out) {
+    context.reserve_out();
+  }
   const auto started = settings.clock();
   reporter->run_started(plan.cases.size());
   std::optional<CaughtSignal> caught;
   {
-    SignalGuard guard(settings.isolation == Isolation::threads);
+    SignalGuard guard(settings.isolation == Isolation::threads, failure_status);
     caught = settings.isolation == Isolation::threads
                  ? run_in_threads(plan.cases, settings, session, guard)
                  : run_in_processes(plan.cases, settings, session, guard);
@@ -181,6 +220,7 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
     if (caught) {
       RunSummary summary = session.summary(plan, settings.clock() - started);
       summary.interruption = stop_reason(*caught);
+      strays(summary);
       reporter->run_finished(summary);
       if (log) log->flush();
       if (log_file) std::fflush(log_file.get());
@@ -191,12 +231,19 @@ int run_with(const RunContext& context, std::span<const TestCase> registry) {
       guard.end_process(*caught);
     }
   }
-  const RunSummary summary = session.summary(plan, settings.clock() - started);
+  RunSummary summary = session.summary(plan, settings.clock() - started);
+  strays(summary);
   reporter->run_finished(summary);
+  err.flush();
+  if (summary.failed == 0 && summary.run_error.empty() && summary.interruption.empty() &&
+      summary.stray_failures.empty() && summary.not_run != 0) {
+    err.text("error: " + summary.run_failure() + "\n");
+    err.flush();
+  }
 
   if (const auto error = write_xml_report()) return fail(err, *error);
   if (const auto error = session.output_error()) return fail(err, *error);
-  return summary.failed == 0 ? 0 : failure_status;
+  return summary.ok() ? 0 : failure_status;
 }
 
 namespace {
@@ -223,6 +270,7 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   reserve_if_closed(STDIN_FILENO);
 
   StdioSink out(stdout, stdout_closed ? EBADF : 0);
+  StdoutReservation reservation;
   StdioSink err(stderr);
   GatheredCases gathered;
   const auto cases = cases_of_run(registry, gathered);
@@ -236,6 +284,11 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   context.out = &out;
   context.err = &err;
   context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
+  if (!stdout_closed) {
+    context.reserve_out = [&] {
+      if (std::FILE* document = reservation.reserve()) out.redirect(document);
+    };
+  }
   return run_with(context, std::get<std::span<const TestCase>>(cases));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct RunContext {
   Sink* out = nullptr;
   Sink* err = nullptr;
   bool out_is_terminal = false;
+  // Called before the cases of a run whose report on `out` is a document
+  // (JSON, JUnit): from then on `out` keeps standard output to itself, and
+  // what cases write there goes elsewhere. Empty in the harness's own tests.
+  std::function<void()> reserve_out;
   Clock clock = &steady_now;
   std::chrono::seconds long_running_after{60};
 };

@@ -18,17 +18,26 @@ namespace {
 
 constexpr int interrupts[] = {SIGINT, SIGTERM};
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Not a signal number: an exit() or quick_exit() claimed the run's end.
+constexpr int exit_claim = -1;
 
 // What the handlers and a forked child read: plain data and lock-free
 // atomics only, set up before any handler is installed.
 struct GuardState {
   std::atomic<bool> armed{false};
+  bool catches_exits = false;
+  int exit_failure_status = 1;
   int wake_read = -1;
   int wake_write = -1;
-  pid_t owner_thread = 0;  // the thread that waits for the note
+  pid_t owner_process = 0;  // a forked copy is not the run
+  pid_t owner_thread = 0;   // the thread that waits for the note
+  // The signal, or exit_claim, of whatever ended the run first.
   std::atomic<int> caught_number{0};
-  std::atomic<bool> caught_crash{false};
+  // A crash or an exit has noted its case and status.
+  std::atomic<bool> details_ready{false};
   std::atomic<const TestCase*> crashed_case{nullptr};
+  int exit_status = 0;
+  bool exit_status_known = false;
   std::atomic<bool> report_written{false};
   struct sigaction previous[NSIG] {};
   bool replaced[NSIG]{};
@@ -71,19 +80,25 @@ void append(char*& at, const char* end, const char* text) {
   while (*text != '\0' && at < end) *at++ = *text++;
 }
 
-// What the crashed thread writes itself when the run's thread could not
-// write the report: only calls that are safe in a handler.
-void write_last_words(int number, const TestCase* test) {
-  char line[512]{};
-  char* at = line;
-  const char* end = line + sizeof line - 1;
-  append(at, end, "\nerror: signal ");
+void append_number(char*& at, const char* end, unsigned value) {
   char digits[12]{};
   int length = 0;
-  for (unsigned value = static_cast<unsigned>(number); value != 0 || length == 0; value /= 10) {
+  for (; value != 0 || length == 0; value /= 10) {
     digits[length++] = static_cast<char>('0' + value % 10);
   }
   while (length > 0 && at < end) *at++ = digits[--length];
+}
+
+// What a crashed or exiting thread writes itself when the run's thread
+// could not write the report: only calls that are safe in a handler.
+// `event` is "signal 11", "exit with status 3" or "quick_exit".
+void write_last_words(const char* event, std::optional<int> number, const TestCase* test) {
+  char line[512]{};
+  char* at = line;
+  const char* end = line + sizeof line - 1;
+  append(at, end, "\nerror: ");
+  append(at, end, event);
+  if (number) append_number(at, end, static_cast<unsigned>(*number));
   if (test != nullptr) {
     append(at, end, " in the case `");
     for (const char character : test->name) {
@@ -112,23 +127,73 @@ void on_interrupt(int number) {
 
 void on_crash(int number, siginfo_t* info, void* /*context*/) {
   const TestCase* test = running_case;
-  // A fault of the harness's own waiting thread cannot wait for itself.
-  if (!state.armed.load() || this_thread_id() == state.owner_thread) {
+  // A fault of the harness's own waiting thread cannot wait for itself, and
+  // one in a copy of the process that a case forked has no run to report.
+  if (!state.armed.load() || this_thread_id() == state.owner_thread ||
+      getpid() != state.owner_process) {
     pass_on(number, info);
     return;
   }
   int expected = 0;
   if (state.caught_number.compare_exchange_strong(expected, number)) {
     state.crashed_case.store(test);
-    state.caught_crash.store(true);
+    state.details_ready.store(true);
     wake();
     wait_for(state.report_written, 10);
-    if (!state.report_written.load()) write_last_words(number, test);
+    if (!state.report_written.load()) write_last_words("signal ", number, test);
   } else {
     // Another signal came first; its report is on its way.
     wait_for(state.report_written, 10);
   }
   pass_on(number, info);
+}
+
+// exit() or quick_exit() on a thread of a thread-mode run: the run's
+// thread writes the report of what finished, with the case that exited,
+// and ends the process with the failure status; this thread waits for it.
+void note_exit(std::optional<int> status) {
+  if (!state.armed.load() || !state.catches_exits || getpid() != state.owner_process) return;
+  const TestCase* test = running_case;
+  const char* event = status ? "exit with status " : "quick_exit";
+  int expected = 0;
+  if (this_thread_id() == state.owner_thread) {
+    // The run's own thread ran the case (no thread could be had): it
+    // cannot wait for itself.
+    write_last_words(event, status, test);
+  } else if (state.caught_number.compare_exchange_strong(expected, exit_claim)) {
+    state.crashed_case.store(test);
+    state.exit_status = status.value_or(0) & 0xff;  // as a parent sees it
+    state.exit_status_known = status.has_value();
+    state.details_ready.store(true);
+    wake();
+    wait_for(state.report_written, 10);
+    if (!state.report_written.load()) write_last_words(event, status, test);
+  } else {
+    // Another end came first; the run's thread ends the process after its
+    // report.
+    wait_for(state.report_written, 10);
+    const std::atomic<bool> never{false};
+    wait_for(never, 10);
+  }
+  std::_Exit(state.exit_failure_status);
+}
+
+void on_exit_call(int status, void* /*argument*/) {
+  note_exit(status);
+}
+
+void on_quick_exit_call() {
+  note_exit(std::nullopt);
+}
+
+// Registered once for the process; armed by each thread-mode guard.
+void watch_exits() {
+  static const bool registered = [] {
+    on_exit(&on_exit_call, nullptr);
+    at_quick_exit(&on_quick_exit_call);
+    return true;
+  }();
+  static_cast<void>(registered);
 }
 
 void install(int number, struct sigaction action) {
@@ -145,15 +210,19 @@ void ignore_broken_pipes() {
   sigpipe_replaced = sigaction(SIGPIPE, &ignore, &sigpipe_before) == 0;
 }
 
-SignalGuard::SignalGuard(bool catch_crashes) : catch_crashes_(catch_crashes) {
+SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status)
+    : catch_crashes_(catch_crashes) {
   int wake_pipe[2];
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     state.wake_read = wake_pipe[0];
     state.wake_write = wake_pipe[1];
   }
+  state.owner_process = getpid();
   state.owner_thread = this_thread_id();
+  state.catches_exits = catch_crashes;
+  state.exit_failure_status = exit_failure_status;
   state.caught_number = 0;
-  state.caught_crash = false;
+  state.details_ready = false;
   state.crashed_case = nullptr;
   state.report_written = false;
   pthread_sigmask(SIG_SETMASK, nullptr, &state.mask_at_start);
@@ -173,6 +242,7 @@ SignalGuard::SignalGuard(bool catch_crashes) : catch_crashes_(catch_crashes) {
       action.sa_flags = SA_SIGINFO | SA_ONSTACK;
       install(number, action);
     }
+    watch_exits();
   }
   state.armed = true;
 }
@@ -196,16 +266,28 @@ int SignalGuard::wake_descriptor() const {
 std::optional<CaughtSignal> SignalGuard::caught() const {
   const int number = state.caught_number.load();
   if (number == 0) return std::nullopt;
-  // A crash notes its case and kind after claiming the number: wait for
-  // them (the handler does so at once).
+  // A crash or an exit notes its case after claiming the number: wait for
+  // it (the handler does so at once).
+  const bool exited = number == exit_claim;
   const bool crash = std::find(std::begin(crashes), std::end(crashes), number) != std::end(crashes);
-  while (crash && !state.caught_crash.load()) {
+  while ((crash || exited) && !state.details_ready.load()) {
   }
-  return CaughtSignal{number, crash, state.crashed_case.load()};
+  CaughtSignal caught;
+  caught.test = state.crashed_case.load();
+  if (exited) {
+    caught.exit = true;
+    if (state.exit_status_known) caught.exit_status = state.exit_status;
+  } else {
+    caught.number = number;
+    caught.crash = crash;
+  }
+  return caught;
 }
 
 void SignalGuard::end_process(const CaughtSignal& caught) const {
   state.report_written = true;
+  // The exiting thread waits in its handler; the process ends here.
+  if (caught.exit) std::_Exit(state.exit_failure_status);
   if (caught.crash) {
     // The crashed thread lets its signal go on now; give it the time.
     const std::atomic<bool> never{false};

@@ -143,8 +143,8 @@ class ThreadPoolRun {
   std::optional<CaughtSignal> watch(bool report_long) {
     std::unique_lock lock(mutex_);
     while (finished_workers_ != active_) {
-      if (const auto caught = guard_.caught()) {
-        abandon(caught->crash ? caught->test : nullptr, caught->number);
+      if (auto caught = guard_.caught()) {
+        abandon(*caught);
         return caught;
       }
       session_.flush_if_due();
@@ -165,32 +165,66 @@ class ThreadPoolRun {
     return std::nullopt;
   }
 
-  // Takes no further result; a case that crashed the process is reported
-  // failed with what it wrote so far. Called with the lock held.
-  void abandon(const TestCase* crashed, int signal_number) {
+  // Takes no further result. A case that crashed or exited is reported
+  // failed with what it wrote so far; when the thread that did it runs no
+  // case, every case running then is (one of them started that thread).
+  // Called with the lock held.
+  void abandon(CaughtSignal& caught) {
     abandoned_ = true;
-    if (crashed == nullptr) return;
+    if (!caught.ends_process()) return;
+    if (caught.test != nullptr) {
+      fail_running(*caught.test, true,
+                   "the case " + what_ended(caught, "before it finished") +
+                       ", which ends the whole test process");
+      return;
+    }
+    for (const auto& running : running_) {
+      if (running) caught.suspects.push_back(running->test);
+    }
+    const std::size_t count = caught.suspects.size();
+    for (const TestCase* suspect : caught.suspects) {
+      fail_running(
+          *suspect, false,
+          "a thread that runs no case " + what_ended(caught, "") + " while this case was running" +
+              (count > 1 ? " (one of " + std::to_string(count) + " cases)" : std::string()) +
+              ", which ends the whole test process");
+    }
+  }
+
+  static std::string what_ended(const CaughtSignal& caught, std::string_view exit_suffix) {
+    std::string what;
+    if (caught.crash) {
+      what = "received " + describe_signal(caught.number);
+    } else if (caught.exit_status) {
+      what = "exited with status " + std::to_string(*caught.exit_status);
+    } else {
+      what = "called quick_exit";
+    }
+    if (caught.exit && !exit_suffix.empty()) what += " " + std::string(exit_suffix);
+    return what;
+  }
+
+  // `stopped`: the case's own thread is the one waiting in the handler, so
+  // what it wrote can be read; a suspect's thread may still be writing.
+  void fail_running(const TestCase& test, bool stopped, std::string note) {
     const auto running = std::find_if(running_.begin(), running_.end(), [&](const auto& slot) {
-      return slot && slot->test == crashed;
+      return slot && slot->test == &test;
     });
-    Execution execution = judge_expected_failure(
-        *crashed, noted_failure("the case received " + describe_signal(signal_number) +
-                                ", which ends the whole test process"));
+    Execution execution = judge_expected_failure(test, noted_failure(std::move(note)));
     CaseResult result;
     result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
     result.message = std::move(execution.message);
     result.message_is_note = execution.message_is_note;
     if (running != running_.end()) {
       result.time = std::chrono::steady_clock::now() - (*running)->since;
-      // The crashed thread waits in its handler: it writes no more.
-      if (settings_.capture) result.output = *(*running)->output;
+      if (settings_.capture && stopped) result.output = *(*running)->output;
     }
     if (settings_.capture) {
       result.output += execution.report;
     } else {
       session_.uncaptured_report(execution.report);
     }
-    session_.finished(*crashed, std::move(result));
+    session_.finished(test, std::move(result));
   }
 
   std::span<const PlannedCase> plan_;

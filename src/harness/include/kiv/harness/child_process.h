@@ -12,13 +12,19 @@
 // write(2), and std::cout, std::cerr and std::clog, whatever capture does
 // in the parent) go to ChildResult::out and ::err. A call returning void
 // exits with 0, one returning int with that status. An exception leaving
-// the call, or a failed check in it, is described on the child's standard
-// error and exits with status 125. The child writes no core file.
+// the call, or a failed check in it, exits with status 125. The child
+// writes no core file.
+//
+// Before it exits, the child tells the parent how the call ended through
+// shared memory that nothing the call writes can reach: ChildResult::ending
+// and ::ending_description. A call that never came back (a signal, exit,
+// _exit, quick_exit, exec) leaves them at CallEnding::ended_process.
 //
 // expect_death passes when the call ends its process (by a signal, or by
-// exiting with a status other than 0, also through that exception) and
-// its standard error matches `pattern`, an ECMAScript regular expression
-// searched anywhere in the text. It comes in the stopping and the
+// exiting with a status other than 0) and its standard error matches
+// `pattern`, an ECMAScript regular expression searched anywhere in the
+// text. A call that returns (whatever it returns), throws, or fails a check
+// fails the check with what it did instead. It comes in the stopping and the
 // continuing (soft_) form; see checks.h.
 #pragma once
 
@@ -34,11 +40,25 @@
 
 namespace harness {
 
+// How the call run in the child ended.
+enum class CallEnding {
+  ended_process,  // it never came back: a signal, exit, _exit, quick_exit, exec
+  returned,
+  threw,
+  check_failed,  // a stopping or a continuing check failed in it
+};
+
 struct ChildResult {
   std::optional<int> exit_status;  // when the child exited
   std::optional<int> signal;       // when a signal ended it
   std::string out;
   std::string err;
+  CallEnding ending = CallEnding::ended_process;
+  // Unless the call ended its process, what it did, to follow "but ":
+  // "it returned normally", "it threw std::out_of_range: \"bad index\"", or
+  // "a check failed in the child at FILE:LINE:COL:" and its message, for
+  // each failed check.
+  std::string ending_description;
   // Forking failed: the reason, and no child ran.
   std::optional<std::string> start_error;
 };

@@ -1,0 +1,82 @@
+// Cases whose run must not read as a success, for the end-to-end tests of
+// the verdict in every report: they crash or exit on threads, fail checks
+// on threads they start, print to standard output by every route, or
+// sleep to be interrupted. All but `a_passes` are ignored and selected
+// explicitly.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "kiv/harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view selected = "selected by the tests";
+
+constexpr harness::TestCase a_passes = harness::test("a_passes", [] {});
+
+constexpr harness::TestCase crashes_on_its_thread =
+    harness::test("crashes_on_its_thread", [] {
+      std::thread thread([] { *static_cast<volatile int*>(nullptr) = 1; });
+      thread.join();
+    }).mark_ignored(selected);
+
+// A stopping check ends the thread it fails on; the continuing one goes
+// on; the case itself carries on after the join and fails at its end.
+constexpr harness::TestCase check_fails_on_its_thread =
+    harness::test("check_fails_on_its_thread", [] {
+      std::thread thread([] {
+        harness::soft_expect_eq(1 + 1, 3);
+        harness::expect_eq(2 + 2, 5);
+        std::puts("not reached: the stopping check ended the thread");
+      });
+      thread.join();
+      std::puts("the case went on after its thread");
+    }).mark_ignored(selected);
+
+constexpr harness::TestCase exits_with_0 =
+    harness::test("exits_with_0", [] { std::exit(0); }).mark_ignored(selected);
+
+constexpr harness::TestCase exits_on_its_thread = harness::test("exits_on_its_thread", [] {
+                                                    std::thread thread([] { std::exit(3); });
+                                                    thread.join();
+                                                  }).mark_ignored(selected);
+
+constexpr harness::TestCase quick_exits =
+    harness::test("quick_exits", [] { std::quick_exit(0); }).mark_ignored(selected);
+
+// Passes, after writing to standard output every way a program can.
+constexpr harness::TestCase prints_everywhere =
+    harness::test("prints_everywhere", [] {
+      std::printf("printf <not a tag\n");
+      std::fflush(stdout);
+      const char line[] = "write(1) {not json\n";
+      HARNESS_CHECK(write(1, line, sizeof line - 1) > 0);
+      std::cout << "std::cout & co\n" << std::flush;
+      HARNESS_CHECK(std::system("echo child") == 0);
+    }).mark_ignored(selected);
+
+constexpr harness::TestCase sleeps = harness::test("sleeps", [] {
+                                       std::puts("sleeping");
+                                       std::fflush(stdout);
+                                       std::this_thread::sleep_for(30s);
+                                     }).mark_ignored(selected);
+
+constexpr std::array registry{
+    a_passes,     check_fails_on_its_thread, crashes_on_its_thread, exits_on_its_thread,
+    exits_with_0, prints_everywhere,         quick_exits,           sleeps,
+};
+static_assert(harness::is_sorted_and_unique(registry));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return harness::run(argc, argv, registry);
+}

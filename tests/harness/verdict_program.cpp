@@ -22,11 +22,15 @@ constexpr std::string_view selected = "selected by the tests";
 
 constexpr harness::TestCase a_passes = harness::test("a_passes", [] {});
 
-constexpr harness::TestCase crashes_on_its_thread =
-    harness::test("crashes_on_its_thread", [] {
-      std::thread thread([] { *static_cast<volatile int*>(nullptr) = 1; });
-      thread.join();
-    }).mark_ignored(selected);
+// A real fault, not a sanitizer's report of one.
+__attribute__((no_sanitize("undefined"))) void write_through_null() {
+  *static_cast<volatile int*>(nullptr) = 1;
+}
+
+constexpr harness::TestCase crashes_on_its_thread = harness::test("crashes_on_its_thread", [] {
+                                                      std::thread thread(write_through_null);
+                                                      thread.join();
+                                                    }).mark_ignored(selected);
 
 // A stopping check ends the thread it fails on; the continuing one goes
 // on; the case itself carries on after the join and fails at its end.

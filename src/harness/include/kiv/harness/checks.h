@@ -10,6 +10,11 @@
 // the order they happened. Each failure is reported as "case 'NAME' failed
 // at FILE:LINE:COL:", its message and the context alive then (context.h).
 //
+// On a thread that a case started itself, a failed check is recorded for
+// the case running then (or for the run, when several run at once); a
+// stopping check there ends that thread (pthread_exit: its destructors
+// run) instead of throwing where nothing would catch it.
+//
 //   harness::expect_eq(actual, expected);   // values differ: both shown
 //   HARNESS_CHECK(flags.all);               // the condition as written
 //   harness::fail("expected Send, got " + harness::diagnostic(command));

@@ -35,8 +35,8 @@ class Failure {
 [[noreturn]] void fail(std::string_view message, SourceLocation where = SourceLocation::current());
 
 // Records a failure with a message of its own; the case goes on and fails
-// when it ends. On a thread that runs no case (one the case started itself)
-// there is nothing to record it in, and it stops like fail().
+// when it ends. On a thread the case started itself the failure is the
+// running case's too (see checks.h).
 void soft_fail(std::string_view message, SourceLocation where = SourceLocation::current());
 
 namespace detail {

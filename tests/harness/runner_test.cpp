@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "in_process_run.h"
+#include "kiv/harness/checks.h"
 #include "kiv/harness/run.h"
 #include "kiv/harness/test_case.h"
 
@@ -114,6 +116,42 @@ TEST(ThreadRunner, AThreadLeftRunningMayWriteDuringAndAfterTheEndOfTheRun) {
   while (!writer_stopped && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   EXPECT_TRUE(writer_stopped);
   EXPECT_EQ(result.status, 0) << result.out;
+}
+
+// Two cases run at once; a thread the first starts fails a continuing and
+// a stopping check while both run. Neither case can be named: the run
+// fails with both failures, the cases pass, and nothing is terminated.
+std::latch both_running{2};
+std::latch checks_done{1};
+
+TEST(ThreadRunner, ACheckFailingOnAThreadNoCaseRunsFailsTheRunWhenSeveralCasesRun) {
+  constexpr std::array registry{
+      harness::TestCase{.name = "starts_a_thread",
+                        .function =
+                            [] {
+                              both_running.arrive_and_wait();
+                              std::thread([] {
+                                harness::soft_fail("the continuing check");
+                                harness::fail("the stopping check");
+                              }).join();
+                              checks_done.count_down();
+                              return harness::Outcome::success();
+                            }},
+      harness::TestCase{.name = "waits", .function = [] {
+                          both_running.arrive_and_wait();
+                          checks_done.wait();
+                          return harness::Outcome::success();
+                        }}};
+  const auto result = harness_test::run_in_process(registry, {"--test-threads", "2"});
+  EXPECT_EQ(result.status, 101);
+  EXPECT_NE(result.out.find("test result: FAILED. 2 passed; 0 failed;"), std::string::npos)
+      << result.out;
+  for (const char* message : {"the continuing check", "the stopping check"}) {
+    EXPECT_NE(result.err.find(" on a thread that runs no case, while 2 cases were running:\n" +
+                              std::string(message) + "\n"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 std::atomic<bool> released{false};

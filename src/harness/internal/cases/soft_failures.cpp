@@ -33,6 +33,32 @@ std::string where_text(const SourceLocation& where) {
          std::to_string(where.column);
 }
 
+// "a check failed at FILE:LINE:COL on a thread that runs no case, WHEN:",
+// the message and its context.
+std::string stray_report(const Failure& failure, const std::string& when) {
+  std::string report = "a check failed at " + where_text(failure.where()) +
+                       " on a thread that runs no case, " + when + ":\n" + failure.message() + "\n";
+  if (!failure.context().empty()) report += failure.context() + "\n";
+  return report;
+}
+
+// Keeps a failure no case could take for the run's report; called with
+// the lock held.
+void keep_stray(Shared& all, std::string report) {
+  if (getpid() == all.run_process) {
+    all.stray.push_back(std::move(report));
+    return;
+  }
+  // A process of the process modes, between its cases: its standard error
+  // is the only way out.
+  const std::string line = "error: " + report;
+  for (std::string_view rest = line; !rest.empty();) {
+    const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
 SoftFailures::SoftFailures() : outer_(collecting), is_case_(false) {
@@ -50,6 +76,9 @@ SoftFailures::~SoftFailures() {
   Shared& all = shared();
   const std::lock_guard lock(all.lock);
   std::erase(all.running_cases, this);
+  // Recorded by another thread after the case took its list: too late for
+  // the case, not too late for the run.
+  for (const Failure& late : failures_) keep_stray(all, stray_report(late, "as its case ended"));
 }
 
 std::vector<Failure> SoftFailures::take() {
@@ -67,7 +96,7 @@ bool SoftFailures::record(Failure failure) {
 bool SoftFailures::record_elsewhere(const Failure& failure) {
   if (collecting != nullptr) return false;
   Shared& all = shared();
-  std::unique_lock lock(all.lock);
+  const std::lock_guard lock(all.lock);
   if (!all.run_active) return false;
   if (all.running_cases.size() == 1) {
     all.running_cases.front()->failures_.emplace_back(
@@ -76,25 +105,10 @@ bool SoftFailures::record_elsewhere(const Failure& failure) {
     return true;
   }
   const std::size_t running = all.running_cases.size();
-  std::string report = "a check failed at " + where_text(failure.where()) +
-                       " on a thread that runs no case, while " +
-                       (running == 0 ? std::string("no case was running")
-                                     : std::to_string(running) + " cases were running") +
-                       ":\n" + failure.message() + "\n";
-  if (!failure.context().empty()) report += failure.context() + "\n";
-  if (getpid() == all.run_process) {
-    all.stray.push_back(std::move(report));
-    return true;
-  }
-  // A process of the process modes, between its cases: its standard error
-  // is the only way out.
-  lock.unlock();
-  const std::string line = "error: " + report;
-  for (std::string_view rest = line; !rest.empty();) {
-    const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  std::string report = stray_report(
+      failure, running == 0 ? std::string("while no case was running")
+                            : "while " + std::to_string(running) + " cases were running");
+  keep_stray(all, std::move(report));
   return true;
 }
 

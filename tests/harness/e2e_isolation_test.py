@@ -3,6 +3,7 @@ deadlines, signals to the harness, what cases leave behind, and a crash in
 thread mode. Runs the fault program (second argument) and the self-test
 program (first argument)."""
 
+import collections
 import json
 import os
 import signal
@@ -117,7 +118,7 @@ class EachWayOfEnding(unittest.TestCase):
                         self.assertRegex(blocks[name], ending)
                     self.assertIn("test before_crash_1 ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 7 failed; 0 ignored; 0 measured; "
-                                  "7 filtered out; finished in ", result.out)
+                                  "11 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
     def test_process_modes_report_what_thread_mode_reports(self):
@@ -177,9 +178,10 @@ class Deadlines(unittest.TestCase):
 
 
 class Signals(unittest.TestCase):
-    def interrupt(self, env, number):
+    def interrupt(self, env, number, args=()):
         with PidDir() as pids:
-            process = start(["--include-ignored", "before_crash", "hang", "--test-threads", "2"], pids.env(env))
+            process = start(list(args) + ["--include-ignored", "before_crash", "hang", "--test-threads", "2"],
+                            pids.env(env))
             hang = pids.wait_for("hang")
             time.sleep(0.2)  # the quick cases are done by now
             process.send_signal(number)
@@ -195,13 +197,23 @@ class Signals(unittest.TestCase):
                     out, err = self.interrupt(env, number)
                     self.assertIn("test before_crash_1 ... ok\n", out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "12 filtered out; 1 not run; finished in ", out)
+                                  "16 filtered out; 1 not run; finished in ", out)
                     self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
                                      "process was killed\n" % (number, signal.strsignal(number)))
 
+    def test_an_interrupted_case_is_announced_once(self):
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode):
+                out, _ = self.interrupt({**env, **UNSTABLE}, signal.SIGTERM, Z + ["--format", "json"])
+                events = [json.loads(line) for line in out.splitlines()]
+                started = collections.Counter(e["name"] for e in events
+                                              if e["type"] == "test" and e["event"] == "started")
+                self.assertEqual(started, {name: 1 for name in ("before_crash_1", "before_crash_2",
+                                                                "before_crash_fails", "hang")})
+
     def test_an_interrupt_in_thread_mode_reports_what_finished(self):
         out, err = self.interrupt({}, signal.SIGINT)
-        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out; 1 not run;", out)
+        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out; 1 not run;", out)
         self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
 
     def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
@@ -241,7 +253,7 @@ class ThreadModeCrash(unittest.TestCase):
         self.assertEqual(driver.stdout_blocks(result.out)["crash_segfault"],
                          "about to crash\nnote: the case received signal 11 (Segmentation fault), which "
                          "ends the whole test process\n")
-        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 12 filtered out; "
+        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 16 filtered out; "
                       "finished in ", result.out)
         self.assertTrue(result.err.startswith(self.LAST_LINE), result.err)
 
@@ -327,6 +339,72 @@ class Faults(unittest.TestCase):
                 result = run(["--include-ignored", "--show-output", "signals_as_before"], env)
                 self.assertEqual(result.status, 0, result.out)
                 self.assertNotIn("Broken pipe", result.out)
+
+
+class ResultsArea(unittest.TestCase):
+    """Where a worker leaves messages and reports for the scheduler: the
+    process modes keep each text up to a limit, and lose none."""
+    CUT_NOTE = "\n... (cut: the process modes keep 1 MiB of each message and report)"
+
+    @staticmethod
+    def junit_messages(path):
+        suite = ElementTree.parse(path).getroot().find("testsuite")
+        return {case.get("name"): case.find("failure").get("message") for case in suite.findall("testcase")}
+
+    def run_with_report(self, args, env):
+        with tempfile.TemporaryDirectory() as folder:
+            report = os.path.join(folder, "test.xml")
+            result = run(["--include-ignored"] + args, {**env, "XML_OUTPUT_FILE": report}, timeout=240)
+            return result, self.junit_messages(report)
+
+    def test_every_message_arrives_whole_when_the_texts_outgrow_the_area(self):
+        # 1,100 messages of 8 KiB and their reports outgrow the area's 16
+        # MiB (by about 80 results), written faster than the scheduler
+        # reports them. Thread mode has no area: a few rows show that it
+        # reports the same.
+        for mode, env, threads, rows in (("process", PROCESS_MODES["process"], "1", 1100),
+                                         ("process", PROCESS_MODES["process"], "2", 1100),
+                                         ("thread", {}, "1", 200)):
+            with self.subTest(mode=mode, threads=threads):
+                expected = {"many_failures::%04d" % row: (("%04d " % row) * 2000)[:8192] for row in range(rows)}
+                result, messages = self.run_with_report(["many_failures", "--test-threads", threads],
+                                                        {**env, "FAULTS_MANY_FAILURES": str(rows)})
+                self.assertIn("\ntest result: FAILED. 0 passed; %d failed;" % rows, result.out)
+                blocks = driver.stdout_blocks(result.out)
+                whole = [name for name, message in expected.items()
+                         if blocks.get(name, "").endswith(":\n" + message + "\n")]
+                self.assertEqual(len(whole), rows)
+                self.assertEqual(messages, expected)
+
+    def test_a_message_over_the_limit_keeps_its_first_mebibyte_and_says_so(self):
+        message = "x" + "\u00e9" * (3 << 19)
+        # The limit falls inside a two-byte character, which goes whole.
+        kept = message.encode()[:(1 << 20) - 1].decode() + self.CUT_NOTE
+        for mode, env in (*PROCESS_MODES.items(), ("thread", {})):
+            with self.subTest(mode=mode):
+                result, messages = self.run_with_report(["--exact", "huge_message"], env)
+                self.assertEqual(messages["huge_message"], message if mode == "thread" else kept)
+                report = driver.stdout_blocks(result.out)["huge_message"]
+                self.assertTrue(report.endswith(self.CUT_NOTE + "\n" if mode != "thread" else message + "\n"))
+                self.assertIn("0 passed; 1 failed;", result.out)
+
+    def test_a_case_that_overwrites_it_fails_and_the_run_goes_on(self):
+        for mode, env in PROCESS_MODES.items():
+            for scribble in ("random", "twos", "zeros"):
+                with self.subTest(mode=mode, scribble=scribble):
+                    name = "fault_overwrites_results_area::" + scribble
+                    result = run(["--include-ignored", "--exact", name, "signals_as_before_the_run",
+                                  "--test-threads", "1"], env)
+                    # Known when the scheduler or the worker saw it happen,
+                    # lost when the area was overwritten first.
+                    self.assertRegex(driver.stdout_blocks(result.out)[name],
+                                     r"^note: the case's (process|result was lost: a case's process) overwrote "
+                                     r"the harness's results area\n$")
+                    self.assertIn("test %s ... FAILED\n" % name, result.out)
+                    self.assertIn("test signals_as_before_the_run ... ok\n", result.out)
+                    self.assertIn("\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; "
+                                  "18 filtered out; finished in ", result.out)
+                    self.assertEqual((result.err, result.status), ("", 101))
 
 
 if __name__ == "__main__":

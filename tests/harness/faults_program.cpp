@@ -7,16 +7,23 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kiv/harness.h"
 
@@ -111,11 +118,71 @@ constexpr harness::TestCase fault_stops_itself = harness::test("fault_stops_itse
                                                    std::raise(SIGSTOP);
                                                  }).mark_ignored("stops its process");
 
+// The memory the harness shares with the case's process to collect its
+// results: the large shared anonymous mapping. (The capture file is a
+// memory file with a name of its own; the case queue is one page.)
+std::vector<std::pair<char*, std::size_t>> results_areas() {
+  std::vector<std::pair<char*, std::size_t>> areas;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode;
+    std::getline(fields >> std::ws, path);
+    if (permissions != "rw-s" || path.rfind("/dev/zero", 0) != 0) continue;
+    const std::size_t dash = range.find('-');
+    const std::uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
+    const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+    if (end - begin >= (std::size_t{16} << 20)) {
+      areas.emplace_back(reinterpret_cast<char*>(begin), end - begin);
+    }
+  }
+  return areas;
+}
+
+// Ways to overwrite the results area: random bytes, zeros (which once
+// made the case "ignored"), small integers (which once made it pass).
+struct Scribble {
+  std::string_view name;
+};
+const std::vector<Scribble> scribbles{{"random"}, {"twos"}, {"zeros"}};
+
+const harness::Registered fault_overwrites_results_area =
+    harness::table("fault_overwrites_results_area", scribbles, [](const Scribble& scribble) {
+      const auto areas = results_areas();
+      HARNESS_CHECK(!areas.empty());
+      std::uint64_t state = 0x9e3779b97f4a7c15;
+      for (const auto& [begin, size] : areas) {
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+          std::uint64_t word = 0;
+          if (scribble.name == "twos") word = 2;
+          if (scribble.name == "random") {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+          }
+          std::memcpy(begin + at, &word, sizeof word);
+        }
+      }
+    }).mark_ignored("overwrites the harness's memory");
+
 constexpr harness::TestCase hang = harness::test("hang", [] {
                                      note_pid("hang", getpid());
                                      std::cout << "hanging" << std::endl;
                                      std::this_thread::sleep_for(120s);
                                    }).mark_ignored("hangs; run with KIV_TEST_TIMEOUT");
+
+// Fails with a message of 3 MiB and a byte: an "x", then two-byte
+// characters, so that a cut after a whole number of MiB falls inside one.
+constexpr harness::TestCase huge_message = harness::test("huge_message", [] {
+                                             std::string message = "x";
+                                             while (message.size() < (std::size_t{3} << 20)) {
+                                               message += "\u00e9";
+                                             }
+                                             harness::fail(message);
+                                           }).mark_ignored("fails by design");
 
 // A real program started and left running.
 constexpr harness::TestCase leaves_child =
@@ -145,6 +212,33 @@ constexpr harness::TestCase signals_as_before_the_run =
       HARNESS_CHECK(std::system("yes | head -c 2 >/dev/null") == 0);
     }).mark_ignored("thread mode shares the harness's signal settings");
 
+// $FAULTS_MANY_FAILURES rows (none when unset), each failing with a
+// message of 8 KiB: its name and a space, again and again.
+struct FailingRow {
+  std::string name;
+};
+
+std::vector<FailingRow> failing_rows() {
+  const char* count = std::getenv("FAULTS_MANY_FAILURES");
+  std::vector<FailingRow> rows(count == nullptr ? 0 : std::stoul(count));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].name = std::to_string(i);
+    rows[i].name.insert(0, 4 - std::min<std::size_t>(rows[i].name.size(), 4), '0');
+  }
+  return rows;
+}
+
+const std::vector<FailingRow> many_failures_rows = failing_rows();
+
+const harness::Registered many_failures =
+    harness::table("many_failures", many_failures_rows, [](const FailingRow& row) {
+      std::string message;
+      message.reserve(8192 + row.name.size() + 1);
+      while (message.size() < 8192) message.append(row.name).push_back(' ');
+      message.resize(8192);
+      harness::fail(message);
+    }).mark_ignored("fails by design");
+
 constexpr std::array registry{
     before_crash_1,
     before_crash_2,
@@ -160,6 +254,7 @@ constexpr std::array registry{
     fault_grandchild_holds_on,
     fault_stops_itself,
     hang,
+    huge_message,
     leaves_child,
     signals_as_before_the_run,
 };

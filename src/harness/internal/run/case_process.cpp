@@ -70,35 +70,36 @@ struct WorkerState {
 };
 
 // Runs one planned case into the mailbox's next entry and hands it over;
-// true when it failed (--fail-fast stops the queue then).
-bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
+// true when it failed (--fail-fast stops the queue then). Everything is
+// written from this process's own memory: the record as a whole after the
+// case, whatever the case did to the entry meanwhile.
+bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::size_t index,
               const Settings& settings, WorkerState& worker) {
   const PlannedCase& planned = plan[index];
-  MailboxEntry& entry = mailbox.next_entry();
-  entry.plan_index = static_cast<std::uint32_t>(index);
-  entry.ran = planned.run;
-  entry.failed = false;
-  entry.message_size = entry.report_size = 0;
+  MailboxEntry& entry = writer.next_entry();
+  CaseRecord record{};
+  record.plan_index = static_cast<std::uint32_t>(index);
+  record.ran = planned.run ? 1 : 0;
   if (!planned.run) {
-    mailbox.give();
+    writer.give(entry, record);
     return false;
   }
-  if (settings.capture && worker.output_end > 0 && mailbox.all_taken()) {
+  if (settings.capture && worker.output_end > 0 && writer.all_taken()) {
     // Every earlier case's output has been read: start the file again.
     if (ftruncate(STDOUT_FILENO, 0) == 0) worker.output_end = 0;
   }
-  entry.output_begin = worker.output_end;
+  record.output_begin = worker.output_end;
   name_this_thread(planned.test->name);
-  entry.since_ns = steady_now_ns();
+  record.since_ns = steady_now_ns();
   const auto start = settings.clock();
-  entry.started_ns = nanoseconds_of(start.time_since_epoch());
-  entry.state.store(EntryState::running, std::memory_order_release);
+  record.started_ns = nanoseconds_of(start.time_since_epoch());
+  writer.start(entry, record);
 
   Execution execution = execute_case(*planned.test);
   // A copy of this process that the case forked and that came back here
   // is not the worker.
   if (forked_copy != 0) _exit(0);
-  entry.time_ns = nanoseconds_of(settings.clock() - start);
+  record.time_ns = nanoseconds_of(settings.clock() - start);
   std::cout.flush();
   std::fflush(nullptr);
   if (settings.capture) {
@@ -106,14 +107,23 @@ bool run_case(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t i
     worker.output_end = out.size;
     worker.descriptors_changed = out.identity != worker.capture;
   }
-  entry.output_end = worker.output_end;
-  entry.failed = execution.failed;
-  entry.message_is_note = execution.message_is_note;
-  mailbox.keep_texts(entry, execution);
+  record.output_end = worker.output_end;
+  if (!writer.intact(entry)) {
+    // The case wrote over the mailbox: it fails for that, and this worker,
+    // which can trust nothing more in the mailbox, ends; the scheduler
+    // starts another with a new one.
+    record.failed = 1;
+    record.overwrote = 1;
+    writer.give(entry, record);
+    _exit(0);
+  }
+  record.failed = execution.failed ? 1 : 0;
+  record.message_is_note = execution.message_is_note ? 1 : 0;
+  writer.keep_texts(record, execution);
   const bool failed =
       execution.failed ||
-      exceeds_time_limit(settings, *planned.test, std::chrono::nanoseconds{entry.time_ns});
-  mailbox.give();
+      exceeds_time_limit(settings, *planned.test, std::chrono::nanoseconds{record.time_ns});
+  writer.give(entry, record);
   return failed;
 }
 
@@ -132,11 +142,13 @@ bool fit_for_another_case(const WorkerState& worker) {
 }
 
 // The scheduler looks at the mailboxes every few milliseconds by itself;
-// a worker wakes it only when its results pile up, so that trivial cases
-// cost no wake-up each.
+// a worker wakes it only when its results pile up, or with `needed` when
+// it waits for the scheduler to take them, so that trivial cases cost no
+// wake-up each.
 // False when the wake-up descriptor is gone (the case closed it).
-bool wake_scheduler(WorkQueue& queue, const Mailbox& mailbox, int wake_descriptor) {
-  if (wake_descriptor < 0 || mailbox.waiting() < Mailbox::capacity / 4 ||
+bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_descriptor,
+                    bool needed = false) {
+  if (wake_descriptor < 0 || (!needed && writer.waiting() < Mailbox::capacity / 4) ||
       !queue.scheduler_sleeping.exchange(false)) {
     return true;
   }
@@ -156,6 +168,8 @@ void prepare_child(const ChildSetup& setup) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   for (const int descriptor : setup.foreign_descriptors) close(descriptor);
+  // The other children's mailboxes are none of this one's business.
+  for (Mailbox* mailbox : setup.foreign_mailboxes) Mailbox::destroy(mailbox);
   if (setup.capture >= 0) {
     dup2(setup.capture, STDOUT_FILENO);
     dup2(setup.capture, STDERR_FILENO);
@@ -168,32 +182,37 @@ void prepare_child(const ChildSetup& setup) {
 
 void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
                 const Settings& settings, int wake_descriptor) {
+  MailboxWriter writer(mailbox);
   WorkerState worker;
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
     queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
   }
-  while (!queue.stop.load()) {
-    while (mailbox.full()) {
-      wake_scheduler(queue, mailbox, wake_descriptor);
+  for (;;) {
+    // Room for the next result, whatever its texts: a worker ahead of the
+    // scheduler waits for it to take what is there.
+    while (!writer.room_for_a_case() && !queue.stop.load()) {
+      wake_scheduler(queue, writer, wake_descriptor, true);
       const timespec pause{0, 100'000};
       nanosleep(&pause, nullptr);
     }
+    if (queue.stop.load()) break;
     const std::uint64_t index = queue.next.fetch_add(1);
     if (index >= plan.size()) break;
-    if (run_case(mailbox, plan, index, settings, worker) && settings.fail_fast) {
+    if (run_case(writer, plan, index, settings, worker) && settings.fail_fast) {
       queue.stop.store(true);
     }
     const bool fit = fit_for_another_case(worker);
-    if (!wake_scheduler(queue, mailbox, wake_descriptor) || !fit) break;
+    if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }
   _exit(0);
 }
 
 void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
                       const Settings& settings) {
+  MailboxWriter writer(mailbox);
   WorkerState worker;
-  run_case(mailbox, plan, index, settings, worker);
+  run_case(writer, plan, index, settings, worker);
   _exit(0);
 }
 

@@ -18,14 +18,15 @@ namespace harness {
 struct ChildSetup {
   pid_t scheduler = 0;
   int capture = -1;  // the case output file; -1 without capture
-  // The scheduler's descriptors for its other children.
+  // The scheduler's descriptors and mailboxes for its other children.
   std::span<const int> foreign_descriptors;
+  std::span<Mailbox* const> foreign_mailboxes;
 };
 
 // Everything before the first case: the signal settings from before the
 // run, a process group of its own, death with the scheduler, no core
-// files, the capture file as standard output and error, and a mark on any
-// copy a case forks of it.
+// files, no mapping of the other children's mailboxes, the capture file as
+// standard output and error, and a mark on any copy a case forks of it.
 void prepare_child(const ChildSetup& setup);
 
 [[noreturn]] void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/sink.h"
@@ -40,6 +41,13 @@ constexpr std::chrono::milliseconds first_look{1};
 // Forking a worker costs about as much as a few hundred trivial cases; a
 // run that one worker finishes this soon is left to it.
 constexpr std::chrono::milliseconds ramp_up_delay{1};
+
+constexpr std::string_view overwrite_note =
+    "the case's process overwrote the harness's results area";
+// For a case taken by a worker whose mailbox was then overwritten before
+// its result was read.
+constexpr std::string_view lost_note =
+    "the case's result was lost: a case's process overwrote the harness's results area";
 
 std::string describe_ending(int status) {
   if (WIFSIGNALED(status))
@@ -76,6 +84,14 @@ Steady::time_point time_point_of(std::int64_t nanoseconds) {
       std::chrono::duration_cast<Steady::duration>(std::chrono::nanoseconds{nanoseconds})};
 }
 
+// The case a child process runs, as the scheduler announced it.
+struct RunningCase {
+  std::size_t index = 0;
+  Steady::time_point since;             // for its deadline
+  Steady::time_point started_on_clock;  // by the run's clock
+  std::uint64_t output_begin = 0;
+};
+
 // One child process and what the scheduler keeps for it; slots are
 // reused for the processes that replace each other.
 struct Slot {
@@ -84,12 +100,20 @@ struct Slot {
   bool ready = false;  // the pidfd was readable at the last wake
   int capture = -1;    // the output file, shared with the child
   Mailbox* mailbox = nullptr;
-  // Case mode: the case the process runs and when it was forked.
-  std::size_t plan_index = 0;
+  // The entries taken from the mailbox: the scheduler's own count, which
+  // a case cannot overwrite.
+  std::uint64_t taken = 0;
   Steady::time_point forked_on_clock;
   Steady::time_point forked_since;
-  // The oldest unfinished case of the process has been reported as started.
-  bool announced = false;
+  // The oldest unfinished case of the process, once reported as started;
+  // in case mode the case the process runs.
+  std::optional<RunningCase> current;
+  // Worker mode: the last case a worker of the slot took (they take cases
+  // in plan order).
+  std::optional<std::size_t> last_index;
+  // The process overwrote its mailbox: nothing more is read from it, and
+  // the next process gets a new one.
+  bool overwritten = false;
   // Why the scheduler killed the process (a deadline, a stop).
   std::optional<std::string> ending;
   // The case (by mailbox position) that got the long-running line.
@@ -107,7 +131,8 @@ class ProcessRun {
         session_(session),
         guard_(guard),
         workers_(settings.isolation == Isolation::workers),
-        slots_(std::min(settings.threads, plan.size())) {}
+        slots_(std::min(settings.threads, plan.size())),
+        delivered_(plan.size(), false) {}
 
   ~ProcessRun() {
     kill_all();
@@ -146,6 +171,7 @@ class ProcessRun {
       }
       wait();
     }
+    if (workers_ && overwrites_seen_) report_lost_results();
     return std::nullopt;
   }
 
@@ -170,11 +196,10 @@ class ProcessRun {
         const TestCase& test = *plan_[index].test;
         session_.started(test);
         if (!plan_[index].run) {
-          session_.finished(test, ignored_result(test));
+          finish(index, ignored_result(test));
           continue;
         }
-        slot.plan_index = index;
-        if (const auto error = spawn(slot, index)) not_started(test, *error);
+        if (const auto error = spawn(slot, index)) not_started(index, *error);
       }
     }
   }
@@ -194,7 +219,7 @@ class ProcessRun {
         const std::uint64_t index = queue_->next.fetch_add(1);
         if (index < plan_.size()) {
           session_.started(*plan_[index].test);
-          not_started(*plan_[index].test, *error);
+          not_started(index, *error);
         }
       }
       return;
@@ -204,11 +229,17 @@ class ProcessRun {
   // Forks a worker, or with `single` the process of that one case;
   // returns the error when that fails.
   std::optional<std::string> spawn(Slot& slot, std::optional<std::size_t> single) {
+    if (slot.mailbox != nullptr && slot.overwritten) {
+      Mailbox::destroy(slot.mailbox);
+      slot.mailbox = nullptr;
+    }
+    slot.overwritten = false;
     if (slot.mailbox == nullptr && (slot.mailbox = Mailbox::create()) == nullptr) {
       return describe_os_error(errno);
     }
-    slot.mailbox->reset();
-    slot.announced = single.has_value();
+    slot.mailbox->reset(slot.taken);
+    slot.taken = 0;
+    slot.current.reset();
     if (settings_.capture) {
       if (slot.capture < 0) {
         slot.capture = open_memory_file("case-output");
@@ -220,19 +251,23 @@ class ProcessRun {
       }
     }
     foreign_.clear();
+    foreign_mailboxes_.clear();
     for (const Slot& other : slots_) {
       if (&other == &slot) continue;
       if (other.capture >= 0) foreign_.push_back(other.capture);
       if (other.pidfd >= 0) foreign_.push_back(other.pidfd);
+      if (other.mailbox != nullptr) foreign_mailboxes_.push_back(other.mailbox);
     }
     std::cout.flush();
     std::fflush(nullptr);  // nothing buffered may be written twice
     slot.forked_on_clock = settings_.clock();
     slot.forked_since = Steady::now();
+    if (single) slot.current = RunningCase{*single, slot.forked_since, slot.forked_on_clock, 0};
     const pid_t scheduler = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-      prepare_child({scheduler, settings_.capture ? slot.capture : -1, foreign_});
+      prepare_child(
+          {scheduler, settings_.capture ? slot.capture : -1, foreign_, foreign_mailboxes_});
       if (single) run_case_process(*slot.mailbox, plan_, *single, settings_);
       run_worker(*queue_, *slot.mailbox, plan_, settings_, wake_);
     }
@@ -244,13 +279,8 @@ class ProcessRun {
     return std::nullopt;
   }
 
-  void not_started(const TestCase& test, const std::string& error) {
-    CaseResult result;
-    result.verdict = Verdict::failed;
-    result.message = "could not start a process for the case: " + error;
-    result.message_is_note = true;
-    const std::string report = "note: " + result.message + "\n";
-    deliver(test, std::move(result), report);
+  void not_started(std::size_t index, const std::string& error) {
+    deliver_note(index, "could not start a process for the case: " + error, {}, {});
   }
 
   // Results.
@@ -264,67 +294,187 @@ class ProcessRun {
   }
 
   // Reports what a worker has finished, in its order, and announces the
-  // case it runs now.
+  // case it runs now; stops at the first entry that is not what a worker
+  // writes.
   void collect(Slot& slot) {
-    if (slot.mailbox == nullptr) return;
+    if (slot.mailbox == nullptr || slot.overwritten) return;
     for (;;) {
-      MailboxEntry& entry = slot.mailbox->oldest();
+      MailboxEntry& entry = slot.mailbox->entry(slot.taken);
       const EntryState state = entry.state.load(std::memory_order_acquire);
-      if (state == EntryState::free) return;
-      if (!slot.announced) {
-        session_.started(*plan_[entry.plan_index].test);
-        slot.announced = true;
+      if (state == EntryState::free) {
+        // Only the scheduler frees an entry it announced.
+        if (slot.current) overwritten(slot);
+        break;
       }
-      if (state == EntryState::running) return;
-      deliver_entry(slot, entry, std::chrono::nanoseconds{entry.time_ns});
-      slot.mailbox->take();
-      slot.announced = false;
+      if (state != EntryState::running && state != EntryState::done) {
+        overwritten(slot);
+        break;
+      }
+      const CaseRecord record = entry.record;  // read once, then checked
+      if (slot.current ? record.plan_index != slot.current->index
+                       : !announce(slot, record, state)) {
+        overwritten(slot);
+        break;
+      }
+      if (state == EntryState::running) break;
+      if (!sound_result(slot, record)) {
+        overwritten(slot);
+        break;
+      }
+      slot.current.reset();
+      if (record.overwrote != 0) {
+        deliver_note(record.plan_index, std::string(overwrite_note),
+                     std::chrono::nanoseconds{record.time_ns}, output_of(slot, record));
+        overwritten(slot);
+        break;
+      }
+      deliver_entry(slot, record, std::chrono::nanoseconds{record.time_ns});
+      slot.mailbox->take(slot.taken++);
       ++collected_;
+    }
+    // Again, in case the process overwrote what was said before.
+    if (!slot.overwritten) slot.mailbox->tell_taken(slot.taken);
+  }
+
+  // Announces the case of a worker's entry, if the entry holds up: a case
+  // handed out, after the worker's last one, not reported yet; when it
+  // runs, the times the worker noted since it was forked.
+  bool announce(Slot& slot, const CaseRecord& record, EntryState state) {
+    const std::size_t index = record.plan_index;
+    if (index >= handed_out() || delivered_[index] ||
+        (slot.last_index && index <= *slot.last_index)) {
+      return false;
+    }
+    RunningCase running{index, slot.forked_since, slot.forked_on_clock, record.output_begin};
+    if (state == EntryState::running) {
+      const auto since = time_point_of(record.since_ns);
+      const auto started = time_point_of(record.started_ns);
+      if (record.ran != 1 || record.since_ns < 0 || since < slot.forked_since ||
+          since > Steady::now() || record.started_ns < 0 || started < slot.forked_on_clock ||
+          started > settings_.clock()) {
+        return false;
+      }
+      running.since = since;
+      running.started_on_clock = started;
+    }
+    session_.started(*plan_[index].test);
+    slot.current = running;
+    slot.last_index = index;
+    return true;
+  }
+
+  // Whether a done entry reads as a worker writes one: the case as planned,
+  // flags 0 or 1, a time within the process's life, an output range that
+  // runs forward and texts within the area.
+  bool sound_result(const Slot& slot, const CaseRecord& record) const {
+    const auto flag = [](std::uint8_t value) { return value <= 1; };
+    if (record.ran != (plan_[record.plan_index].run ? 1 : 0)) return false;
+    if (record.ran == 0) return true;
+    const auto lived = settings_.clock() - slot.forked_on_clock;
+    return flag(record.failed) && flag(record.message_is_note) && flag(record.overwrote) &&
+           record.time_ns >= 0 && std::chrono::nanoseconds{record.time_ns} <= lived &&
+           record.output_begin <= record.output_end &&
+           Mailbox::text_fits(record.message_offset, record.message_size) &&
+           Mailbox::text_fits(record.report_offset, record.report_size);
+  }
+
+  // The process of `slot` overwrote its mailbox: nothing more in it is
+  // believed. The case it was running fails with a note, and the process
+  // is killed; another takes its place.
+  void overwritten(Slot& slot) {
+    slot.overwritten = true;
+    overwrites_seen_ = true;
+    if (slot.current) {
+      const RunningCase running = *slot.current;
+      slot.current.reset();
+      deliver_note(running.index, std::string(overwrite_note),
+                   settings_.clock() - running.started_on_clock,
+                   output_of(slot, running.output_begin, UINT64_MAX));
+    }
+    if (slot.alive()) kill(-slot.pid, SIGKILL);
+  }
+
+  // Cases that a worker took and never reported, once a mailbox has been
+  // overwritten: their results went with it.
+  void report_lost_results() {
+    for (std::size_t index = 0; index < handed_out(); ++index) {
+      if (delivered_[index]) continue;
+      session_.started(*plan_[index].test);
+      deliver_note(index, std::string(lost_note), {}, {});
     }
   }
 
-  void deliver_entry(const Slot& slot, const MailboxEntry& entry, std::chrono::nanoseconds time) {
-    const TestCase& test = *plan_[entry.plan_index].test;
-    if (!entry.ran) {
-      session_.finished(test, ignored_result(test));
+  // The cases workers have taken from the queue.
+  std::size_t handed_out() const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(queue_->next.load(), plan_.size()));
+  }
+
+  std::string output_of(const Slot& slot, std::uint64_t begin, std::uint64_t end) const {
+    return settings_.capture ? read_file_range(slot.capture, begin, end) : std::string();
+  }
+  std::string output_of(const Slot& slot, const CaseRecord& record) const {
+    return output_of(slot, record.output_begin, record.output_end);
+  }
+
+  void deliver_entry(const Slot& slot, const CaseRecord& record, std::chrono::nanoseconds time) {
+    const std::size_t index = record.plan_index;
+    if (record.ran == 0) {
+      finish(index, ignored_result(*plan_[index].test));
       return;
     }
     CaseResult result;
-    result.verdict = entry.failed ? Verdict::failed : Verdict::passed;
-    result.message = slot.mailbox->text(entry.message_offset, entry.message_size);
-    result.message_is_note = entry.message_is_note;
+    result.verdict = record.failed != 0 ? Verdict::failed : Verdict::passed;
+    result.message = slot.mailbox->text(record.message_offset, record.message_size);
+    result.message_is_note = record.message_is_note != 0;
     result.time = time;
-    if (settings_.capture) {
-      result.output = read_file_range(slot.capture, entry.output_begin, entry.output_end);
-    }
-    deliver(test, std::move(result), slot.mailbox->text(entry.report_offset, entry.report_size));
+    result.output = output_of(slot, record);
+    deliver(index, std::move(result), slot.mailbox->text(record.report_offset, record.report_size));
   }
 
   // A case whose process ended before it finished: what happened, after
-  // what it wrote from `output_begin` on.
-  void deliver_unfinished(const Slot& slot, const TestCase& test, std::uint64_t output_begin,
-                          std::chrono::nanoseconds time, std::optional<int> status) {
+  // what it wrote.
+  void deliver_unfinished(const Slot& slot, const RunningCase& running, std::optional<int> status) {
     const std::string note = slot.ending ? *slot.ending
                              : status    ? describe_ending(*status)
                                          : "the case's process ended before the case finished";
+    const TestCase& test = *plan_[running.index].test;
     Execution execution = judge_expected_failure(test, noted_failure(note));
     CaseResult result;
     result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
     result.message = std::move(execution.message);
     result.message_is_note = execution.message_is_note;
+    result.time = settings_.clock() - running.started_on_clock;
+    result.output = output_of(slot, running.output_begin, UINT64_MAX);
+    deliver(running.index, std::move(result), execution.report);
+  }
+
+  // A failure that the scheduler notes itself, after `output`; no
+  // expected failure turns it into a pass.
+  void deliver_note(std::size_t index, std::string note, std::chrono::nanoseconds time,
+                    std::string output) {
+    CaseResult result;
+    result.verdict = Verdict::failed;
+    result.message = std::move(note);
+    result.message_is_note = true;
     result.time = time;
-    if (settings_.capture) result.output = read_file_range(slot.capture, output_begin, UINT64_MAX);
-    deliver(test, std::move(result), execution.report);
+    result.output = std::move(output);
+    const std::string report = "note: " + result.message + "\n";
+    deliver(index, std::move(result), report);
   }
 
   // `report`: the failure report, for the case's output.
-  void deliver(const TestCase& test, CaseResult result, const std::string& report) {
+  void deliver(std::size_t index, CaseResult result, const std::string& report) {
     if (settings_.capture) {
       result.output += report;
     } else if (!report.empty()) {
       session_.uncaptured_report(report);
     }
-    session_.finished(test, std::move(result));
+    finish(index, std::move(result));
+  }
+
+  void finish(std::size_t index, CaseResult result) {
+    delivered_[index] = true;
+    session_.finished(*plan_[index].test, std::move(result));
   }
 
   // Ended processes.
@@ -362,35 +512,51 @@ class ProcessRun {
     kill(-slot.pid, SIGKILL);
     if (workers_) {
       collect(slot);
-      MailboxEntry& entry = slot.mailbox->oldest();
-      if (entry.state.load(std::memory_order_acquire) == EntryState::running) {
-        const auto time = settings_.clock() - time_point_of(entry.started_ns);
-        deliver_unfinished(slot, *plan_[entry.plan_index].test, entry.output_begin, time, status);
-        slot.mailbox->take();
+      if (slot.current && !slot.overwritten) {  // its entry still says running
+        deliver_unfinished(slot, *slot.current, status);
+        slot.current.reset();
+        slot.mailbox->take(slot.taken++);
       }
     } else {
-      const auto time = settings_.clock() - slot.forked_on_clock;
-      const MailboxEntry& entry = slot.mailbox->oldest();
-      if (entry.state.load(std::memory_order_acquire) == EntryState::done) {
-        deliver_entry(slot, entry, time);
-      } else {
-        deliver_unfinished(slot, *plan_[slot.plan_index].test, 0, time, status);
-      }
+      settle_case(slot, status);
     }
     forget(slot);
   }
 
+  // Case mode: the result of the case whose process ended, as its entry
+  // gives it if the entry holds up.
+  void settle_case(Slot& slot, std::optional<int> status) {
+    const RunningCase running = *slot.current;
+    slot.current.reset();
+    const MailboxEntry& entry = slot.mailbox->entry(0);
+    const EntryState state = entry.state.load(std::memory_order_acquire);
+    const CaseRecord record = entry.record;
+    const auto time = settings_.clock() - slot.forked_on_clock;
+    if (state == EntryState::free || state == EntryState::running) {
+      deliver_unfinished(slot, running, status);
+    } else if (state == EntryState::done && record.plan_index == running.index &&
+               sound_result(slot, record) && record.overwrote == 0) {
+      deliver_entry(slot, record, time);
+    } else {
+      slot.overwritten = true;
+      deliver_note(running.index, std::string(overwrite_note), time,
+                   output_of(slot, 0, UINT64_MAX));
+    }
+  }
+
+  // The process is gone; what the slot knows of its mailbox stays until
+  // the next process (an interrupted run still collects what finished).
   void forget(Slot& slot) {
     if (slot.pidfd >= 0) close(slot.pidfd);
     slot.pidfd = -1;
     slot.pid = -1;
     slot.ready = false;
-    slot.announced = false;
     slot.ending.reset();
     slot.long_line_for = UINT64_MAX;
   }
 
-  // Every child and its group, reaped without reporting the cases they ran.
+  // Every child and its group, reaped without reporting the cases they
+  // ran; the cases they announced stay announced.
   void kill_all() {
     for (Slot& slot : slots_) {
       if (!slot.alive()) continue;
@@ -404,16 +570,13 @@ class ProcessRun {
   // Deadlines and the long-running line.
 
   // When the case the slot's process runs now started; none between cases.
-  std::optional<Steady::time_point> running_since(Slot& slot) const {
-    if (!slot.alive()) return std::nullopt;
-    if (!workers_) return slot.forked_since;
-    const MailboxEntry& entry = slot.mailbox->oldest();
-    if (entry.state.load(std::memory_order_acquire) != EntryState::running) return std::nullopt;
-    return time_point_of(entry.since_ns);
-  }
-
-  const TestCase& running_case(Slot& slot) const {
-    return *plan_[workers_ ? slot.mailbox->oldest().plan_index : slot.plan_index].test;
+  std::optional<Steady::time_point> running_since(const Slot& slot) const {
+    if (!slot.alive() || !slot.current) return std::nullopt;
+    if (workers_ && slot.mailbox->entry(slot.taken).state.load(std::memory_order_acquire) !=
+                        EntryState::running) {
+      return std::nullopt;
+    }
+    return slot.current->since;
   }
 
   void enforce_deadlines() {
@@ -433,10 +596,10 @@ class ProcessRun {
     for (Slot& slot : slots_) {
       const auto since = running_since(slot);
       if (!since || *since + settings_.long_running_after > now) continue;
-      const std::uint64_t position = workers_ ? slot.mailbox->taken() : 0;
+      const std::uint64_t position = workers_ ? slot.taken : 0;
       if (slot.long_line_for == position) continue;
       slot.long_line_for = position;
-      session_.running_long(running_case(slot), settings_.long_running_after);
+      session_.running_long(*plan_[slot.current->index].test, settings_.long_running_after);
     }
   }
 
@@ -446,10 +609,14 @@ class ProcessRun {
   // case waits to be announced.
   bool anything_to_collect() const {
     for (const Slot& slot : slots_) {
-      if (slot.mailbox == nullptr || !slot.alive()) continue;
-      if (slot.mailbox->waiting() >= Mailbox::capacity / 4) return true;
-      const EntryState state = slot.mailbox->oldest().state.load(std::memory_order_acquire);
-      if (state == EntryState::running && !slot.announced) return true;
+      if (slot.mailbox == nullptr || !slot.alive() || slot.overwritten) continue;
+      const EntryState state =
+          slot.mailbox->entry(slot.taken).state.load(std::memory_order_acquire);
+      if (state == EntryState::done &&
+          slot.mailbox->given_hint() >= slot.taken + Mailbox::capacity / 4) {
+        return true;
+      }
+      if (state == EntryState::running && !slot.current) return true;
     }
     return false;
   }
@@ -458,7 +625,8 @@ class ProcessRun {
   // whether more workers are worth their fork, as for threads.
   std::optional<Steady::time_point> cases_started() const {
     const std::int64_t since = queue_->cases_started_ns.load(std::memory_order_acquire);
-    if (since == 0) return std::nullopt;
+    // A worker's process may have overwritten the queue too.
+    if (since <= 0 || time_point_of(since) > Steady::now()) return std::nullopt;
     return time_point_of(since);
   }
 
@@ -517,6 +685,8 @@ class ProcessRun {
   const SignalGuard& guard_;
   bool workers_;
   std::vector<Slot> slots_;
+  std::vector<bool> delivered_;  // by plan index
+  bool overwrites_seen_ = false;
   WorkQueue* queue_ = nullptr;  // worker mode
   int wake_ = -1;               // worker mode: the workers' wake-up counter
   std::size_t next_ = 0;        // case mode: the next case to start
@@ -525,6 +695,7 @@ class ProcessRun {
   bool ramped_ = false;
   Steady::time_point last_sweep_ = Steady::now();
   std::vector<int> foreign_;
+  std::vector<Mailbox*> foreign_mailboxes_;
   std::vector<pollfd> watched_;
 };
 

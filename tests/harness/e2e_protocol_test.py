@@ -6,7 +6,11 @@ reports are read by a real XML parser."""
 import json
 import os
 import re
+import select
+import socket
+import stat
 import tempfile
+import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -242,6 +246,156 @@ class PrematureExitFile(unittest.TestCase):
                              "No such file or directory (os error 2)\n" % marker)
             self.assertEqual(result.out, "")
             self.assertEqual(result.status, 101)
+
+
+def gather_from_fifo(path):
+    """Opens the FIFO for reading at once, so that it has a reader when the
+    program opens it; a thread gathers what arrives until the writer closes
+    it. Gives the thread and the list of chunks."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    chunks = []
+
+    def gather():
+        poller = select.poll()
+        poller.register(descriptor, select.POLLIN)
+        # Until a writer has come and gone, poll() reports no hang-up.
+        while poller.poll(30000):
+            chunk = os.read(descriptor, 65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        os.close(descriptor)
+
+    thread = threading.Thread(target=gather, daemon=True)
+    thread.start()
+    return thread, chunks
+
+
+class PathsThatAreNotNewFiles(unittest.TestCase):
+    """Report and marker paths where something is already: a device, a FIFO,
+    a socket, a directory, another's file, leftovers of a killed run."""
+
+    def test_what_is_at_the_path_is_written_in_place_refused_or_left_alone(self):
+        is_root = os.geteuid() == 0
+        live = os.getpid()
+
+        def device(folder, minor):
+            path = os.path.join(folder, "device")
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, minor))
+            return path
+
+        def full_device(folder):
+            # As root a copy of the node, so that a harness that replaced
+            # device nodes could not replace the machine's own.
+            return device(folder, 7) if is_root else "/dev/full"
+
+        def fifo(folder):
+            path = os.path.join(folder, "fifo")
+            os.mkfifo(path)
+            return path
+
+        def bound_socket(folder):
+            path = os.path.join(folder, "socket")
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(path)
+            self.addCleanup(listener.close)
+            return path
+
+        def link_to(target):
+            def make(folder):
+                path = os.path.join(folder, "link")
+                os.symlink(target(folder), path)
+                return path
+            return make
+
+        def subfolder(folder):
+            path = os.path.join(folder, "sub")
+            os.mkdir(path)
+            return path
+
+        def anothers_file(folder):
+            path = os.path.join(folder, "premature")
+            with open(path, "w") as file:
+                file.write("not this run's")
+            os.utime(path, (1000, 1000))
+            return path
+
+        leftovers = ["test.xml.tmp-99999999-0", "test.xml.tmp-%d-3" % live,
+                     "test.xml.tmp-99999999-0.bak", "other.xml.tmp-99999999-0"]
+
+        def with_leftovers(folder):
+            for name in leftovers:
+                with open(os.path.join(folder, name), "w") as file:
+                    file.write("partial")
+            return os.path.join(folder, "test.xml")
+
+        def kind(check):
+            return lambda path: check(os.stat(path).st_mode)
+
+        def unchanged_file(path):
+            with open(path) as file:
+                return file.read() == "not this run's" and os.stat(path).st_mtime == 1000
+
+        def still_link_to(check):
+            return lambda path: os.path.islink(path) and check(os.stat(path).st_mode)
+
+        def leftovers_of_live_processes_only(path):
+            folder = os.path.dirname(path)
+            return (sorted(os.listdir(folder)) == sorted(["test.xml"] + leftovers[1:])
+                    and "pass_plain" in report_cases(path))
+
+        def touched(path):
+            return stat.S_ISFIFO(os.stat(path).st_mode) and os.stat(path).st_mtime > 1000
+
+        def untouched_fifo(folder):
+            path = fifo(folder)
+            os.utime(path, (1000, 1000))
+            return path
+
+        no_reader = "No such device or address (os error 6)"
+        # name, variable, what to make, reader, status, error reason, what is there after
+        cases = [
+            ("null device", "XML_OUTPUT_FILE", lambda folder: device(folder, 3), False, 0, None,
+             kind(stat.S_ISCHR)),
+            ("full device", "XML_OUTPUT_FILE", full_device, False, 101,
+             "No space left on device (os error 28)", kind(stat.S_ISCHR)),
+            ("link to a device", "XML_OUTPUT_FILE", link_to(lambda folder: device(folder, 3)),
+             False, 0, None, still_link_to(stat.S_ISCHR)),
+            ("fifo with a reader", "XML_OUTPUT_FILE", fifo, True, 0, None, kind(stat.S_ISFIFO)),
+            ("fifo without a reader", "XML_OUTPUT_FILE", fifo, False, 101, no_reader,
+             kind(stat.S_ISFIFO)),
+            ("socket", "XML_OUTPUT_FILE", bound_socket, False, 101, no_reader, kind(stat.S_ISSOCK)),
+            ("link to a directory", "XML_OUTPUT_FILE", link_to(subfolder), False, 101,
+             "Is a directory (os error 21)", still_link_to(stat.S_ISDIR)),
+            ("leftovers of killed runs", "XML_OUTPUT_FILE", with_leftovers, False, 0, None,
+             leftovers_of_live_processes_only),
+            ("another's premature exit file", "TEST_PREMATURE_EXIT_FILE", anothers_file, False, 0,
+             None, unchanged_file),
+            ("status file a fifo without a reader", "TEST_SHARD_STATUS_FILE", untouched_fifo, False,
+             0, None, touched),
+        ]
+        for name, variable, make, reader, status, reason, after in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                if name in ("null device", "link to a device") and not is_root:
+                    self.skipTest("making a device node needs root")
+                path = make(folder)
+                if reader:
+                    thread, chunks = gather_from_fifo(path)
+                env = {variable: path}
+                if variable == "TEST_SHARD_STATUS_FILE":
+                    env.update(shard(0, 1))
+                result = run(["pass_"], env, timeout=30)
+                self.assertIn("test result: ok. 3 passed", result.out)
+                expected_err = ("" if reason is None else 'error: io error when writing %s "%s": %s\n'
+                                % (variable, path, reason))
+                self.assertEqual(result.err, expected_err)
+                self.assertEqual(result.status, status)
+                self.assertTrue(after(path), sorted(os.listdir(folder)))
+                if reader:
+                    thread.join(30)
+                    root = ElementTree.fromstring(b"".join(chunks))
+                    self.assertEqual(sorted(c.get("name") for c in root.iter("testcase")),
+                                     ["pass_plain", "pass_prints", "pass_status_zero"])
 
 
 if __name__ == "__main__":

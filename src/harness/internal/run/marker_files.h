@@ -2,6 +2,8 @@
 // that it knows the shard protocol, and whether it ended normally.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace harness {
@@ -11,6 +13,8 @@ int touch_file(const std::string& path);
 
 // Creates `path` (empty) at the start of a run and removes it when the run
 // ends normally, so that a process that dies inside a case leaves it behind.
+// Only a file it created is removed: one already at `path` is another's and
+// stays as it is.
 class PrematureExitMarker {
  public:
   PrematureExitMarker() = default;
@@ -18,11 +22,15 @@ class PrematureExitMarker {
   PrematureExitMarker& operator=(const PrematureExitMarker&) = delete;
   ~PrematureExitMarker();
 
-  // Returns 0 or the errno of the failure to create it.
+  // Returns 0 (also when something is already at `path`) or the errno of
+  // the failure to create it.
   int create(const std::string& path);
 
  private:
   std::string path_;  // empty: nothing to remove
+  // The file created, so that another put in its place stays.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace harness

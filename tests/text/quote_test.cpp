@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,14 +68,18 @@ std::string hex_escape(char32_t code_point) {
   return digits;
 }
 
-// Both ends of every range of invisible characters, and a printing
-// neighbour on each side, so that an off-by-one in the table shows.
-TEST(Quote, EveryInvisibleFormatAndDirectionCharacterIsEscaped) {
+// Both ends of every range of characters that do not print, and a printing
+// neighbour on each side, so that an off-by-one in the table shows; then
+// letters, a combining accent, CJK, Hangul and emoji, kept as they are.
+TEST(Quote, EveryCharacterThatDoesNotPrintIsEscaped) {
   const std::vector<char32_t> escaped = {
-      0xad,    0x600,   0x605,   0x61c,   0x6dd,   0x70f,   0x890,   0x891,   0x8e2,   0x180e,
-      0x200b,  0x200f,  0x2028,  0x202e,  0x2060,  0x2064,  0x2066,  0x2067,  0x2069,  0x206f,
-      0xfe00,  0xfe0f,  0xfeff,  0xfff9,  0xfffb,  0x110bd, 0x110cd, 0x13430, 0x1343f, 0x1bca0,
-      0x1bca3, 0x1d173, 0x1d17a, 0xe0000, 0xe0001, 0xe0020, 0xe007f, 0xe0100, 0xe01ef,
+      0xad,    0x34f,   0x600,   0x605,    0x61c,    0x6dd,    0x70f,   0x890,   0x891,   0x8e2,
+      0x115f,  0x1160,  0x17b4,  0x17b5,   0x180b,   0x180e,   0x180f,  0x200b,  0x200f,  0x2028,
+      0x202e,  0x2060,  0x2064,  0x2065,   0x2066,   0x2069,   0x206f,  0x2800,  0x3164,  0xe000,
+      0xf8ff,  0xfdd0,  0xfdef,  0xfe00,   0xfe0f,   0xfeff,   0xffa0,  0xfff0,  0xfffb,  0xfffe,
+      0xffff,  0x1fffe, 0x1ffff, 0x110bd,  0x110cd,  0x13430,  0x1343f, 0x1bca0, 0x1bca3, 0x1d173,
+      0x1d17a, 0xdfffe, 0xe0000, 0xe0001,  0xe007f,  0xe0100,  0xe01ef, 0xe01f0, 0xe0fff, 0xefffe,
+      0xf0000, 0xffffd, 0xfffff, 0x100000, 0x10fffd, 0x10ffff,
   };
   for (const char32_t code_point : escaped) {
     EXPECT_EQ(quoted(std::string_view(utf8(code_point))), "\"" + hex_escape(code_point) + "\"")
@@ -81,9 +87,12 @@ TEST(Quote, EveryInvisibleFormatAndDirectionCharacterIsEscaped) {
     EXPECT_TRUE(text::is_non_printing(code_point)) << hex_escape(code_point);
   }
   const std::vector<char32_t> kept = {
-      0xa0,    0xac,    0xae,    0x5ff,   0x606,   0x61b,   0x61d,   0x6de,   0x710,   0x892,
-      0x8e3,   0x1810,  0x200a,  0x2030,  0x205f,  0x2070,  0xfdff,  0xfe10,  0xfefc,  0xfffc,
-      0x110be, 0x110ce, 0x1342f, 0x1bc9f, 0x1bca4, 0x1d172, 0x1d17b, 0xe01f0, 0x1f426,
+      0xe9,    0x301,   0x4e2d,  0xac00,  0x1100,  0x1f600, 0xa0,    0xac,    0xae,    0x34e,
+      0x350,   0x5ff,   0x606,   0x61b,   0x61d,   0x6de,   0x710,   0x892,   0x8e3,   0x115e,
+      0x1161,  0x17b3,  0x17b6,  0x180a,  0x1810,  0x200a,  0x2030,  0x205f,  0x2070,  0x27ff,
+      0x2801,  0x3163,  0x3165,  0xf900,  0xfdcf,  0xfdf0,  0xfdff,  0xfe10,  0xfefc,  0xff9f,
+      0xffa1,  0xffef,  0xfffc,  0xfffd,  0x1fffd, 0x110be, 0x110ce, 0x1342f, 0x1bc9f, 0x1bca4,
+      0x1d172, 0x1d17b, 0x1f426, 0x20000, 0xdfffd, 0xe1000, 0xefffd,
   };
   for (const char32_t code_point : kept) {
     EXPECT_EQ(quoted(std::string_view(utf8(code_point))), "\"" + utf8(code_point) + "\"")
@@ -98,6 +107,34 @@ TEST(Quote, EscapedTextTakesTheDelimiterOfItsMessage) {
   EXPECT_EQ(text::escaped("\x1b]0;TITLE\x07\x1b[2J\rfake\xC2\x9b"),
             R"(\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake\u{9b})");
   EXPECT_EQ(text::escaped(std::string_view("nul\0'\\", 6)), R"(nul\0'\\)");
+}
+
+// The allocation-free form writes what escaped() gives, as far as whole
+// characters and whole escapes fit.
+TEST(Quote, EscapingIntoABufferStopsBeforeWhatDoesNotFitWhole) {
+  const std::string_view input = "a`\x1b[2J\xC3\xA9\xFF";
+  const std::string full = text::escaped(input, '`');
+  ASSERT_EQ(full, "a\\`\\u{1b}[2J\xC3\xA9\\xff");
+  struct Cut {
+    std::size_t room;
+    std::size_t written;
+    std::size_t consumed;
+  };
+  for (const Cut cut : {
+           Cut{0, 0, 0},    // no room
+           Cut{2, 1, 1},    // a, not half of \`
+           Cut{8, 3, 2},    // a\`, not part of \u{1b}
+           Cut{9, 9, 3},    // a\`\u{1b}
+           Cut{13, 12, 6},  // ...[2J, not half of the é
+           Cut{17, 14, 8},  // ...é, not part of \xff
+           Cut{64, 18, 9},  // all of it
+       }) {
+    char buffer[64];
+    const text::EscapedPart part = text::escape_into(std::span<char>(buffer, cut.room), input, '`');
+    EXPECT_EQ(part.written, cut.written) << cut.room;
+    EXPECT_EQ(part.consumed, cut.consumed) << cut.room;
+    EXPECT_EQ(std::string_view(buffer, part.written), full.substr(0, cut.written)) << cut.room;
+  }
 }
 
 TEST(Quote, CharsFollowTheSameRuleBetweenSingleQuotes) {

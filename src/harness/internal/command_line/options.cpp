@@ -378,7 +378,7 @@ std::string help_text(std::string_view program) {
   }
   width += 3;
 
-  std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTERS...]\n\nOptions:\n";
+  std::string text = "Usage: " + text::escaped(program) + " [OPTIONS] [FILTERS...]\n\nOptions:\n";
   std::vector<std::string> unstable_words;
   for (const OptionSpec& spec : option_table) {
     if (!spec.listed) continue;

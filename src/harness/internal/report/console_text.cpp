@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
 
 namespace harness {
@@ -50,7 +51,7 @@ void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
 }
 
 void write_running_long(Output& out, const TestCase& test, std::chrono::seconds running_for) {
-  out.text("test " + std::string(test.name) + " has been running for over " +
+  out.text("test " + text::escaped(test.name) + " has been running for over " +
            std::to_string(running_for.count()) + " seconds\n");
 }
 
@@ -63,7 +64,7 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   for (const NamedResult& named : results) {
     names.push_back(named.test->name);
     if (named.result.output.empty()) continue;
-    outputs += "---- " + std::string(named.test->name) + " stdout ----\n";
+    outputs += "---- " + text::escaped(named.test->name) + " stdout ----\n";
     text::append_lossy_utf8(outputs, named.result.output);
     outputs += '\n';
   }
@@ -73,7 +74,7 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   }
   out.text("\n" + std::string(title) + ":\n");
   std::sort(names.begin(), names.end());
-  for (const std::string_view name : names) out.text("    " + std::string(name) + "\n");
+  for (const std::string_view name : names) out.text("    " + text::escaped(name) + "\n");
 }
 
 }  // namespace

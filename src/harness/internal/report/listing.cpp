@@ -4,6 +4,7 @@
 #include <string>
 
 #include "escaping/json_text.h"
+#include "kiv/text/quote.h"
 
 namespace harness {
 namespace {
@@ -81,7 +82,7 @@ void write_listing(Output& out, Format format, std::span<const PlannedCase> case
     out.flush();
     return;
   }
-  for (const PlannedCase& planned : cases) out.text(std::string(planned.test->name) + ": test\n");
+  for (const PlannedCase& planned : cases) out.text(text::escaped(planned.test->name) + ": test\n");
   if (format != Format::terse) {
     if (!cases.empty()) out.text("\n");
     out.text(counted(cases.size(), "test") + ", " + counted(0, "benchmark") + "\n");

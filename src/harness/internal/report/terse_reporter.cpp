@@ -1,5 +1,6 @@
 #include <string>
 
+#include "kiv/text/quote.h"
 #include "report/console_text.h"
 #include "report/reporters.h"
 
@@ -25,7 +26,7 @@ class TerseReporter final : public ConsoleReporter {
         // A failed case gets a line of its own, so that it shows at once.
         if (column_ != 0) write_progress();
         ++count_;
-        out_.text(std::string(test.name) + " --- ");
+        out_.text(text::escaped(test.name) + " --- ");
         write_result_word(out_, result);
         out_.text("\n");
         break;

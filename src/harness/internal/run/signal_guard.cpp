@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
+
+#include "kiv/text/quote.h"
 
 namespace harness {
 namespace {
@@ -93,6 +96,10 @@ void append_number(char*& at, const char* end, unsigned value) {
 // could not write the report: only calls that are safe in a handler.
 // `event` is "signal 11", "exit with status 3" or "quick_exit".
 void write_last_words(const char* event, std::optional<int> number, const TestCase* test) {
+  static constexpr char tail[] =
+      " ended the run before its report could be written; run with "
+      "KIV_TEST_ISOLATION=process to fail only that case";
+  static constexpr char cut_mark[] = "...";
   char line[512]{};
   char* at = line;
   const char* end = line + sizeof line - 1;
@@ -101,14 +108,16 @@ void write_last_words(const char* event, std::optional<int> number, const TestCa
   if (number) append_number(at, end, static_cast<unsigned>(*number));
   if (test != nullptr) {
     append(at, end, " in the case `");
-    for (const char character : test->name) {
-      if (at < end) *at++ = character;
-    }
+    // Escaped as every message escapes a name, into the line itself; a long
+    // name is cut so that the rest of the line still fits.
+    const std::ptrdiff_t keep = static_cast<std::ptrdiff_t>(sizeof tail + sizeof cut_mark);
+    const std::size_t room = end - at > keep ? static_cast<std::size_t>(end - at - keep) : 0;
+    const text::EscapedPart name = text::escape_into(std::span<char>(at, room), test->name, '`');
+    at += name.written;
+    if (name.consumed < test->name.size()) append(at, end, cut_mark);
     append(at, end, "`");
   }
-  append(at, end,
-         " ended the run before its report could be written; run with "
-         "KIV_TEST_ISOLATION=process to fail only that case");
+  append(at, end, tail);
   *at++ = '\n';
   [[maybe_unused]] const ssize_t written =
       write(STDERR_FILENO, line, static_cast<std::size_t>(at - line));

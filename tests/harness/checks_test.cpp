@@ -203,4 +203,24 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
   }
 }
 
+// A child that never ends (blocked on a lock it inherited, say) is killed
+// once its deadline passes, and the death check says so instead of hanging.
+TEST(Checks, AChildThatNeverEndsIsKilledAtItsDeadline) {
+  auto hang = [] {
+    for (;;) pause();
+  };
+  const harness::ChildResult child = harness::detail::run_in_child(
+      &harness::detail::child_status<decltype(hang)>, &hang, std::chrono::milliseconds{200});
+  EXPECT_EQ(child.killed_at_deadline, std::chrono::milliseconds{200});
+  EXPECT_EQ(child.signal, SIGKILL);
+  std::optional<std::string> message;
+  try {
+    harness::detail::death(harness::detail::Severity::stop, child, "", {});
+  } catch (const harness::Failure& failure) {
+    message = failure.message();
+  }
+  EXPECT_EQ(message.value_or(""),
+            "the call's process did not end within 200 ms and was killed\nstderr: \"\"");
+}
+
 }  // namespace

@@ -199,8 +199,8 @@ class ChildProcesses(unittest.TestCase):
             "stderr: \"\"",
             "the call ended its process (killed by signal 6 (Aborted)), but its standard error "
             "does not match the pattern\n  stderr: \"\"\n pattern: \"tree defect\"",
-            "the pattern is not a valid regular expression: Mismatched '(' and ')' in regular "
-            "expression\n  stderr: \"\"\n pattern: \"(unclosed\""))
+            "the pattern is not a valid regular expression: an unmatched '(' at offset 9\n"
+            "  stderr: \"\"\n pattern: \"(unclosed\""))
 
 
 class NoColor(unittest.TestCase):

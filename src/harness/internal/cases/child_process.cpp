@@ -1,19 +1,22 @@
 #include "kiv/harness/child_process.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <mutex>
-#include <regex>
 
+#include "cases/pattern.h"
 #include "cases/soft_failures.h"
 #include "kiv/harness/exception_checks.h"
 #include "report/sink.h"
@@ -151,6 +154,41 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
   _exit(status);
 }
 
+// Waits for the child; kills it once `allowed` has passed (it may be
+// blocked for good on a lock another thread of the parent held when it
+// forked). False when it had to be killed.
+bool wait_with_deadline(pid_t pid, int& status, std::chrono::milliseconds allowed) {
+  const auto deadline = std::chrono::steady_clock::now() + allowed;
+#ifdef SYS_pidfd_open
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  const int ended = -1;
+#endif
+  bool by_itself = true;
+  for (;;) {
+    const pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) break;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      by_itself = false;
+      break;
+    }
+    if (ended >= 0) {
+      pollfd readable{ended, POLLIN, 0};
+      poll(&readable, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+    } else {
+      const timespec pause{0, 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  if (ended >= 0) close(ended);
+  return by_itself;
+}
+
 std::string process_ending_text(const ChildResult& child) {
   if (child.signal) return "killed by " + describe_signal(*child.signal);
   return "exited with status " + std::to_string(child.exit_status.value_or(0));
@@ -160,7 +198,7 @@ std::string process_ending_text(const ChildResult& child) {
 
 namespace detail {
 
-ChildResult run_in_child(ChildBody body, void* call) {
+ChildResult run_in_child(ChildBody body, void* call, std::chrono::milliseconds deadline) {
   ChildResult result;
   EndingRecord record;
   if (!record.made()) {
@@ -185,8 +223,7 @@ ChildResult run_in_child(ChildBody body, void* call) {
     result.start_error = describe_os_error(errno);
   } else {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (!wait_with_deadline(pid, status, deadline)) result.killed_at_deadline = deadline;
     if (WIFSIGNALED(status)) {
       result.signal = WTERMSIG(status);
     } else {
@@ -207,6 +244,16 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
     report_failure(severity, "could not start a child process: " + *child.start_error, where);
     return;
   }
+  if (const auto deadline = child.killed_at_deadline) {
+    const auto count = deadline->count();
+    report_failure(severity,
+                   "the call's process did not end within " +
+                       (count % 1000 == 0 ? std::to_string(count / 1000) + " s"
+                                          : std::to_string(count) + " ms") +
+                       " and was killed\nstderr: " + diagnostic(child.err),
+                   where);
+    return;
+  }
   const std::string ending = process_ending_text(child);
   const std::string_view expected = "expected the call to end its process, but ";
   if (child.ending != CallEnding::ended_process) {
@@ -222,19 +269,16 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
                    where);
     return;
   }
-  // libstdc++'s regex fills the shared ctype<char> narrowing cache without a
-  // lock; cases checking deaths on several threads take turns.
-  static std::mutex regex_turn;
-  std::unique_lock turn(regex_turn);
   std::string problem;
-  try {
-    if (std::regex_search(child.err, std::regex(pattern.begin(), pattern.end()))) return;
+  const auto compiled = Pattern::compile(pattern);
+  if (const auto* error = std::get_if<std::string>(&compiled)) {
+    problem = "the pattern is not a valid regular expression: " + *error;
+  } else if (std::get<Pattern>(compiled).search(child.err)) {
+    return;
+  } else {
     problem = "the call ended its process (" + ending +
               "), but its standard error does not match the pattern";
-  } catch (const std::regex_error& error) {
-    problem = std::string("the pattern is not a valid regular expression: ") + error.what();
   }
-  turn.unlock();
   report_failure(
       severity,
       problem + "\n  stderr: " + diagnostic(child.err) + "\n pattern: " + diagnostic(pattern),

@@ -28,6 +28,7 @@
 // continuing (soft_) form; see checks.h.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ struct ChildResult {
   // "a check failed in the child at FILE:LINE:COL:" and its message, for
   // each failed check.
   std::string ending_description;
+  // The deadline the child outlived, when it was killed for it (`signal` is
+  // SIGKILL): it may have been blocked for good on a lock that another
+  // thread held when it forked.
+  std::optional<std::chrono::milliseconds> killed_at_deadline;
   // Forking failed: the reason, and no child ran.
   std::optional<std::string> start_error;
 };
@@ -66,7 +71,11 @@ struct ChildResult {
 namespace detail {
 
 using ChildBody = int (*)(void* call);
-ChildResult run_in_child(ChildBody body, void* call);
+// How long a child may run before it is killed: generous, since a
+// sanitizer's report at the end of a death can take seconds.
+inline constexpr std::chrono::milliseconds child_deadline{120'000};
+ChildResult run_in_child(ChildBody body, void* call,
+                         std::chrono::milliseconds deadline = child_deadline);
 void death(Severity severity, const ChildResult& child, std::string_view pattern,
            SourceLocation where);
 

@@ -22,6 +22,7 @@ FAULTS = None
 PROCESS_MODES = {"process": {"KIV_TEST_ISOLATION": "process"}, "case": {"KIV_TEST_ISOLATION": "case"}}
 UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
+THREAD_SANITIZER = os.environ.get("HARNESS_THREAD_SANITIZER") == "1"
 Z = ["-Z", "unstable-options"]
 
 
@@ -81,10 +82,16 @@ class PidDir:
 
     def pid(self, name):
         try:
-            with open(os.path.join(self.directory.name, name)) as file:
-                return int(file.read())
-        except (FileNotFoundError, ValueError):
+            return int(self.text(name))
+        except ValueError:
             return None
+
+    def text(self, name):
+        try:
+            with open(os.path.join(self.directory.name, name)) as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
 
     def wait_for(self, name, seconds=30):
         deadline = time.monotonic() + seconds
@@ -118,7 +125,7 @@ class EachWayOfEnding(unittest.TestCase):
                         self.assertRegex(blocks[name], ending)
                     self.assertIn("test before_crash_1 ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 7 failed; 0 ignored; 0 measured; "
-                                  "11 filtered out; finished in ", result.out)
+                                  "19 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
     def test_process_modes_report_what_thread_mode_reports(self):
@@ -197,7 +204,7 @@ class Signals(unittest.TestCase):
                     out, err = self.interrupt(env, number)
                     self.assertIn("test before_crash_1 ... ok\n", out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "16 filtered out; 1 not run; finished in ", out)
+                                  "24 filtered out; 1 not run; finished in ", out)
                     self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
                                      "process was killed\n" % (number, signal.strsignal(number)))
 
@@ -213,7 +220,7 @@ class Signals(unittest.TestCase):
 
     def test_an_interrupt_in_thread_mode_reports_what_finished(self):
         out, err = self.interrupt({}, signal.SIGINT)
-        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out; 1 not run;", out)
+        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 24 filtered out; 1 not run;", out)
         self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
 
     def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
@@ -253,7 +260,7 @@ class ThreadModeCrash(unittest.TestCase):
         self.assertEqual(driver.stdout_blocks(result.out)["crash_segfault"],
                          "about to crash\nnote: the case received signal 11 (Segmentation fault), which "
                          "ends the whole test process\n")
-        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 16 filtered out; "
+        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 24 filtered out; "
                       "finished in ", result.out)
         self.assertTrue(result.err.startswith(self.LAST_LINE), result.err)
 
@@ -296,14 +303,26 @@ class Faults(unittest.TestCase):
                 self.assertTrue(gone(pids.pid("fault_grandchild_holds_on")))
 
     def test_a_forked_copy_returning_from_its_case_runs_nothing_more(self):
-        for mode, env in PROCESS_MODES.items():
-            with self.subTest(mode=mode):
-                result = run(["--include-ignored", "--exact", "fault_forked_copy_returns",
-                              "signals_as_before_the_run", "--test-threads", "1"], env)
+        for mode, env in (("thread", {}), *PROCESS_MODES.items()):
+            with self.subTest(mode=mode), PidDir() as pids:
+                result = run(["--include-ignored", "--exact", "fault_forked_copy_returns", "then_counts_its_runs",
+                              "--test-threads", "1"], pids.env(env), timeout=20)
                 self.assertEqual(result.status, 0, result.out)
                 self.assertEqual([line for line in result.out.splitlines() if " ... " in line],
-                                 ["test fault_forked_copy_returns ... ok", "test signals_as_before_the_run ... ok"])
-                self.assertIn("test result: ok. 2 passed;", result.out)
+                                 ["test fault_forked_copy_returns ... ok", "test then_counts_its_runs ... ok"])
+                self.assertEqual(result.out.count("test result:"), 1, result.out)
+                self.assertEqual(pids.text("then_counts_its_runs"), "ran\n")
+
+    def test_output_of_a_process_left_behind_reaches_no_later_case(self):
+        # The writer leaves the case's process group, so nothing kills it:
+        # it goes on writing to the capture it inherited.
+        for mode, env in PROCESS_MODES.items():
+            with self.subTest(mode=mode), PidDir() as pids:
+                result = run(["--include-ignored", "--show-output", "--exact", "fault_leaves_writer",
+                              "then_writes_its_own", "--test-threads", "1"], pids.env(env))
+                self.assertEqual(result.status, 0, result.out)
+                self.assertEqual(driver.stdout_blocks(result.out)["then_writes_its_own"], "its own line\n")
+                self.assertFalse(ended(pids.pid("fault_leaves_writer")), "the writer stopped before the run ended")
 
     def test_a_case_that_closes_descriptors_passes_and_stalls_nothing(self):
         for mode, env in PROCESS_MODES.items():
@@ -333,12 +352,64 @@ class Faults(unittest.TestCase):
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("leaves_child")))
 
-    def test_children_start_with_the_signal_settings_from_before_the_run(self):
+    def test_every_case_starts_with_the_signal_settings_from_before_the_run(self):
+        # In worker mode the second case runs in the worker the first one
+        # changed.
         for mode, env in PROCESS_MODES.items():
             with self.subTest(mode=mode):
-                result = run(["--include-ignored", "--show-output", "signals_as_before"], env)
+                result = run(["--include-ignored", "--show-output", "--exact", "fault_alters_signals",
+                              "signals_as_before_the_run", "--test-threads", "1"], env)
                 self.assertEqual(result.status, 0, result.out)
+                self.assertIn("test result: ok. 2 passed;", result.out)
                 self.assertNotIn("Broken pipe", result.out)
+
+    def test_a_stopping_check_failing_in_a_fixture_destructor_says_why_the_process_ends(self):
+        report = (r"^case 'fault_fixture_teardown_stops' failed at tests/harness/faults_program\.cpp:\d+:\d+:\n"
+                  r"values differ\n  actual: 1\nexpected: 0\n"
+                  r"note: the check could not stop the case: it failed in a destructor \(such as a fixture's\) "
+                  r"or another function that may not throw, which ends the process; use its continuing form "
+                  r"\(soft_\.\.\.\) there\n(.|\n)*")
+        endings = {"thread": r"note: the case received signal 6 \(.+\), which ends the whole test process\n$",
+                   "process": r"note: the case's process was killed by signal 6 \(.+\)\n$"}
+        endings["case"] = endings["process"]
+        for mode, env in (("thread", {}), *PROCESS_MODES.items()):
+            with self.subTest(mode=mode):
+                result = run(["--include-ignored", "--exact", "fault_fixture_teardown_stops", "then_counts_its_runs",
+                              "--test-threads", "1"], env)
+                self.assertRegex(driver.stdout_blocks(result.out)["fault_fixture_teardown_stops"],
+                                 report + endings[mode])
+                if mode == "thread":
+                    self.assertIn("0 passed; 1 failed; 0 ignored; 0 measured; 26 filtered out; 1 not run;",
+                                  result.out)
+                    self.assertNotEqual(result.status, 0)
+                else:
+                    self.assertIn("test then_counts_its_runs ... ok\n", result.out)
+                    self.assertEqual(result.status, 101)
+
+
+class Contexts(unittest.TestCase):
+    OWN_CONTEXT = (r"^case 'then_fails_with_context' failed at \S+:\nfails with its own context\n"
+                   r"with context:\n  tests/harness/faults_program\.cpp:\d+:\d+: its own context\n$")
+
+    def test_a_later_case_reports_only_its_own_contexts(self):
+        # A context left alive by a case, or two destroyed in the order they
+        # were made (which once left the report a freed one to read).
+        out_of_order = (r"^case 'fault_context_destroyed_out_of_order' failed at \S+:\n"
+                        r"with the inner context alive\nwith context:\n  tests/harness/faults_program\.cpp:\d+:\d+: "
+                        r"inner\ncase 'fault_context_destroyed_out_of_order' failed at \S+:\nwith no context alive\n$")
+        for mode, env in (("thread", {}), ("process", PROCESS_MODES["process"])):
+            for fault, fault_report in (("fault_leaks_context", None),
+                                        ("fault_context_destroyed_out_of_order", out_of_order)):
+                with self.subTest(mode=mode, fault=fault):
+                    result = run(["--include-ignored", "--exact", fault, "then_fails_with_context",
+                                  "--test-threads", "1"], env)
+                    blocks = driver.stdout_blocks(result.out)
+                    self.assertRegex(blocks["then_fails_with_context"], self.OWN_CONTEXT)
+                    if fault_report:
+                        self.assertRegex(blocks[fault], fault_report)
+                    self.assertIn("\ntest result: FAILED. %d passed; %d failed;" % ((0, 2) if fault_report else (1, 1)),
+                                  result.out)
+                    self.assertEqual((result.err, result.status), ("", 101))
 
 
 class ResultsArea(unittest.TestCase):
@@ -357,6 +428,8 @@ class ResultsArea(unittest.TestCase):
             result = run(["--include-ignored"] + args, {**env, "XML_OUTPUT_FILE": report}, timeout=240)
             return result, self.junit_messages(report)
 
+    @unittest.skipIf(THREAD_SANITIZER, "thousands of results through shared memory, no threads: "
+                     "the thread sanitizer only makes it slow")
     def test_every_message_arrives_whole_when_the_texts_outgrow_the_area(self):
         # 1,100 messages of 8 KiB and their reports outgrow the area's 16
         # MiB (by about 80 results), written faster than the scheduler
@@ -403,7 +476,7 @@ class ResultsArea(unittest.TestCase):
                     self.assertIn("test %s ... FAILED\n" % name, result.out)
                     self.assertIn("test signals_as_before_the_run ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "18 filtered out; finished in ", result.out)
+                                  "26 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
 

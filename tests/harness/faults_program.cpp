@@ -18,6 +18,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -43,6 +44,18 @@ void note_pid(const char* name, pid_t pid) {
     file << pid << "\n";
   }
   std::rename((path + ".tmp").c_str(), path.c_str());
+}
+
+// Appends "ran" to $FAULTS_PID_DIR/NAME (when set): one line for each time
+// the case ran. Not a process id, so the tests' cleanup leaves it alone.
+void note_run(const char* name) {
+  const char* directory = std::getenv("FAULTS_PID_DIR");
+  if (directory == nullptr) return;
+  const std::string path = std::string(directory) + "/" + name;
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (file < 0) return;
+  [[maybe_unused]] const ssize_t written = write(file, "ran\n", 4);
+  close(file);
 }
 
 constexpr std::string_view ends_process = "ends its process; run with KIV_TEST_ISOLATION=process";
@@ -84,12 +97,54 @@ constexpr harness::TestCase crash_stack_overflow =
 constexpr harness::TestCase crash_terminate =
     harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(ends_process);
 
+// Leaves the next case in its process a signal ignored, one caught, one
+// blocked, and SIGCHLD set not to leave zombies (a flag that shows in no
+// disposition's handler).
+constexpr harness::TestCase fault_alters_signals =
+    harness::test("fault_alters_signals", [] {
+      struct sigaction action {};
+      action.sa_handler = SIG_IGN;
+      HARNESS_CHECK(sigaction(SIGTERM, &action, nullptr) == 0);
+      action.sa_handler = [](int) {};
+      HARNESS_CHECK(sigaction(SIGUSR1, &action, nullptr) == 0);
+      action.sa_handler = SIG_DFL;
+      action.sa_flags = SA_NOCLDWAIT;
+      HARNESS_CHECK(sigaction(SIGCHLD, &action, nullptr) == 0);
+      sigset_t interrupt;
+      sigemptyset(&interrupt);
+      sigaddset(&interrupt, SIGINT);
+      HARNESS_CHECK(sigprocmask(SIG_BLOCK, &interrupt, nullptr) == 0);
+    }).mark_ignored("changes its process's signal settings");
+
 // Closes every descriptor the harness may have given it, then carries on.
 constexpr harness::TestCase fault_closes_descriptors =
     harness::test("fault_closes_descriptors", [] {
       for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
       std::this_thread::sleep_for(200ms);
     }).mark_ignored("closes the harness's descriptors");
+
+// Destroys two contexts in the order they were made, then fails: first
+// with the inner one alive, then with none.
+constexpr harness::TestCase fault_context_destroyed_out_of_order =
+    harness::test("fault_context_destroyed_out_of_order", [] {
+      std::unique_ptr<harness::Context> outer(new harness::Context("outer"));
+      std::unique_ptr<harness::Context> inner(new harness::Context("inner"));
+      outer.reset();
+      harness::soft_fail("with the inner context alive");
+      inner.reset();
+      harness::fail("with no context alive");
+    }).mark_ignored("fails by design");
+
+// A stopping check that fails in a fixture's destructor, which cannot be
+// stopped.
+struct FailsInTeardown {
+  ~FailsInTeardown() { harness::expect_eq(open_files, 0); }
+  int open_files = 1;
+};
+
+constexpr harness::TestCase fault_fixture_teardown_stops =
+    harness::test<FailsInTeardown>("fault_fixture_teardown_stops", [](FailsInTeardown&) {
+    }).mark_ignored("fails in its fixture's destructor");
 
 // A copy of the case's process that returns from the case at once, back
 // into the harness that ran it, while the case itself takes its time.
@@ -111,6 +166,39 @@ constexpr harness::TestCase fault_grandchild_holds_on =
       }
       HARNESS_CHECK(child > 0);
       note_pid("fault_grandchild_holds_on", child);
+    }).mark_ignored("leaves a process behind");
+
+// Reachable, so that a leak checker does not count it; never destroyed.
+harness::Context* leaked_context = nullptr;
+
+constexpr harness::TestCase fault_leaks_context =
+    harness::test("fault_leaks_context", [] {
+      leaked_context = new harness::Context("leaked by an earlier case");
+    }).mark_ignored("leaves a context behind");
+
+// A process that leaves the case's process group (out of the harness's
+// reach) and writes to the case's standard output for 3 seconds.
+constexpr harness::TestCase fault_leaves_writer =
+    harness::test("fault_leaves_writer", [] {
+      int left[2];
+      HARNESS_CHECK(pipe(left) == 0);
+      const pid_t child = fork();
+      if (child == 0) {
+        setsid();
+        close(left[1]);
+        for (int line = 0; line < 300; ++line) {
+          [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, "left behind\n", 12);
+          usleep(10'000);
+        }
+        _exit(0);
+      }
+      HARNESS_CHECK(child > 0);
+      note_pid("fault_leaves_writer", child);
+      // Returns once the writer is out of the group, which goes with the case.
+      close(left[1]);
+      char end = 0;
+      HARNESS_CHECK(read(left[0], &end, 1) == 0);
+      close(left[0]);
     }).mark_ignored("leaves a process behind");
 
 constexpr harness::TestCase fault_stops_itself = harness::test("fault_stops_itself", [] {
@@ -199,10 +287,11 @@ constexpr harness::TestCase leaves_child =
 // with its own.
 constexpr harness::TestCase signals_as_before_the_run =
     harness::test("signals_as_before_the_run", [] {
-      for (const int number : {SIGPIPE, SIGINT, SIGTERM}) {
+      for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGUSR1, SIGCHLD}) {
         struct sigaction action {};
         sigaction(number, nullptr, &action);
         HARNESS_CHECK(action.sa_handler == SIG_DFL);
+        HARNESS_CHECK((action.sa_flags & SA_NOCLDWAIT) == 0);
       }
       sigset_t blocked;
       sigprocmask(SIG_SETMASK, nullptr, &blocked);
@@ -211,6 +300,25 @@ constexpr harness::TestCase signals_as_before_the_run =
       // complaint would land in the case's output.
       HARNESS_CHECK(std::system("yes | head -c 2 >/dev/null") == 0);
     }).mark_ignored("thread mode shares the harness's signal settings");
+
+// The cases that run after a fault case, each showing what the fault left
+// behind.
+
+constexpr harness::TestCase then_counts_its_runs =
+    harness::test("then_counts_its_runs", [] { note_run("then_counts_its_runs"); });
+
+constexpr harness::TestCase then_fails_with_context =
+    harness::test("then_fails_with_context", [] {
+      const harness::Context own("its own context");
+      harness::fail("fails with its own context");
+    }).mark_ignored("fails by design");
+
+// Writes a line and takes 300 ms, while anything left behind by an
+// earlier case goes on writing.
+constexpr harness::TestCase then_writes_its_own = harness::test("then_writes_its_own", [] {
+  std::cout << "its own line" << std::endl;
+  std::this_thread::sleep_for(300ms);
+});
 
 // $FAULTS_MANY_FAILURES rows (none when unset), each failing with a
 // message of 8 KiB: its name and a space, again and again.
@@ -249,14 +357,22 @@ constexpr std::array registry{
     crash_segfault,
     crash_stack_overflow,
     crash_terminate,
+    fault_alters_signals,
     fault_closes_descriptors,
+    fault_context_destroyed_out_of_order,
+    fault_fixture_teardown_stops,
     fault_forked_copy_returns,
     fault_grandchild_holds_on,
+    fault_leaks_context,
+    fault_leaves_writer,
     fault_stops_itself,
     hang,
     huge_message,
     leaves_child,
     signals_as_before_the_run,
+    then_counts_its_runs,
+    then_fails_with_context,
+    then_writes_its_own,
 };
 static_assert(harness::is_sorted_and_unique(registry));
 

@@ -1,14 +1,25 @@
 #include "run/case_execution.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cases/soft_failures.h"
 #include "kiv/harness/checks.h"
+#include "kiv/harness/context.h"
 #include "kiv/harness/exception_checks.h"
+#include "kiv/text/quote.h"
+#include "run/forked_copy.h"
 
 namespace harness {
 namespace {
+
+// The case this thread is executing, if any.
+thread_local const TestCase* executing = nullptr;
 
 std::string location_text(std::string_view file, std::uint32_t line, std::uint32_t column) {
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
@@ -17,7 +28,8 @@ std::string location_text(std::string_view file, std::uint32_t line, std::uint32
 // "case 'NAME' failed at FILE:LINE:COL:", the message and its context.
 std::string failure_report(const TestCase& test, const std::string& where,
                            const std::string& message) {
-  return "case '" + std::string(test.name) + "' failed at " + where + ":\n" + message + "\n";
+  return "case '" + text::escaped(test.name, '\'') + "' failed at " + where + ":\n" + message +
+         "\n";
 }
 
 std::string message_with_context(const Failure& failure) {
@@ -60,11 +72,55 @@ Execution call_case(const TestCase& test) {
   return execution;
 }
 
+// The terminate handler from before the first case.
+std::atomic<std::terminate_handler> terminate_before{nullptr};
+
+// A stopping check throws; where the throw may not leave (a destructor,
+// such as a fixture's, or another function that is noexcept) it calls
+// std::terminate instead, and the process ends. Before the handler from
+// before ends it, this one writes the check's failure report and why,
+// where the case's output goes (in thread mode its capture through
+// std::cerr); the run then reports how the process ended.
+[[noreturn]] void explain_check_that_could_not_stop() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const Failure& failure) {
+      const SourceLocation& where = failure.where();
+      const std::string at = location_text(where.file, where.line, where.column);
+      std::string report =
+          executing != nullptr
+              ? failure_report(*executing, at, message_with_context(failure))
+              : "a check failed at " + at + ":\n" + message_with_context(failure) + "\n";
+      report +=
+          "note: the check could not stop the case: it failed in a destructor (such as a "
+          "fixture's) or another function that may not throw, which ends the process; use its "
+          "continuing form (soft_...) there\n";
+      std::cerr << report << std::flush;
+    } catch (...) {
+    }
+  }
+  if (const std::terminate_handler before = terminate_before.load()) before();
+  std::abort();
+}
+
+void explain_checks_that_cannot_stop() {
+  static const bool installed = [] {
+    terminate_before.store(std::set_terminate(&explain_check_that_could_not_stop));
+    return true;
+  }();
+  static_cast<void>(installed);
+}
+
 // The continuing checks' failures come first, in order, then what ended
-// the case.
+// the case. Contexts made during the case are its own.
 Execution run_case_body(const TestCase& test) {
+  const detail::CaseContexts contexts;
   SoftFailures soft;
   Execution ended = call_case(test);
+  // A copy of the process that the case forked, back here, ends before it
+  // takes a lock another thread may have held when it was copied.
+  end_if_forked_copy(ended);
   std::vector<Failure> recorded = soft.take();
   if (recorded.empty()) return ended;
   Execution execution;
@@ -95,7 +151,11 @@ CaseResult ignored_result(const TestCase& test) {
 }
 
 Execution execute_case(const TestCase& test) {
-  return judge_expected_failure(test, run_case_body(test));
+  explain_checks_that_cannot_stop();
+  const TestCase* const outer = std::exchange(executing, &test);
+  Execution execution = run_case_body(test);
+  executing = outer;
+  return judge_expected_failure(test, std::move(execution));
 }
 
 Execution judge_expected_failure(const TestCase& test, Execution execution) {

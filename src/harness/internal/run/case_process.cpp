@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +18,8 @@
 #include <iostream>
 
 #include "run/case_execution.h"
+#include "run/case_signals.h"
+#include "run/forked_copy.h"
 #include "run/run_session.h"
 #include "run/signal_guard.h"
 #include "run/thread_name.h"
@@ -50,16 +51,6 @@ FileState state_of(int descriptor) {
   struct stat info {};
   if (fstat(descriptor, &info) != 0) return {};
   return {{info.st_dev, info.st_ino}, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0))};
-}
-
-// Set in the child of a fork() made by a case: a copy of the worker that
-// comes back into the harness must end instead of running more cases.
-// fork() runs this at no cost per case, where asking for the process id
-// after each case would be a system call. (A raw clone system call that
-// returns into the harness is not noticed.)
-volatile std::sig_atomic_t forked_copy = 0;
-void note_forked_copy() {
-  forked_copy = 1;
 }
 
 // What a worker keeps between its cases.
@@ -96,9 +87,6 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   writer.start(entry, record);
 
   Execution execution = execute_case(*planned.test);
-  // A copy of this process that the case forked and that came back here
-  // is not the worker.
-  if (forked_copy != 0) _exit(0);
   record.time_ns = nanoseconds_of(settings.clock() - start);
   std::cout.flush();
   std::fflush(nullptr);
@@ -160,7 +148,7 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
 
 void prepare_child(const ChildSetup& setup) {
   SignalGuard::restore_in_child();
-  pthread_atfork(nullptr, nullptr, note_forked_copy);
+  watch_for_forked_copies();
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
@@ -185,6 +173,8 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
   MailboxWriter writer(mailbox);
   WorkerState worker;
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
+  // As prepare_child left them: those of the start of the run.
+  CaseSignals signals;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
     queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
   }
@@ -202,6 +192,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     if (run_case(writer, plan, index, settings, worker) && settings.fail_fast) {
       queue.stop.store(true);
     }
+    signals.restore();
     const bool fit = fit_for_another_case(worker);
     if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }

@@ -98,7 +98,7 @@ struct Slot {
   pid_t pid = -1;  // also its process group
   int pidfd = -1;
   bool ready = false;  // the pidfd was readable at the last wake
-  int capture = -1;    // the output file, shared with the child
+  int capture = -1;    // the output file of its process, shared with it
   Mailbox* mailbox = nullptr;
   // The entries taken from the mailbox: the scheduler's own count, which
   // a case cannot overwrite.
@@ -241,14 +241,15 @@ class ProcessRun {
     slot.taken = 0;
     slot.current.reset();
     if (settings_.capture) {
-      if (slot.capture < 0) {
-        slot.capture = open_memory_file("case-output");
-        if (slot.capture < 0) return describe_os_error(errno);
-        // Appending: the worker starts the file again between cases.
-        fcntl(slot.capture, F_SETFL, O_APPEND);
-      } else if (ftruncate(slot.capture, 0) != 0) {
-        return describe_os_error(errno);
-      }
+      // A file of its own for each process: one that the last process left
+      // behind (out of its group, or not dead yet) may still write to the
+      // last one's file, which no case reads any more. Everything that
+      // process reported has been read from it by now.
+      if (slot.capture >= 0) close(slot.capture);
+      slot.capture = open_memory_file("case-output");
+      if (slot.capture < 0) return describe_os_error(errno);
+      // Appending: the worker starts the file again between cases.
+      fcntl(slot.capture, F_SETFL, O_APPEND);
     }
     foreign_.clear();
     foreign_mailboxes_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/case_execution.h"
+#include "run/forked_copy.h"
 #include "run/stream_capture.h"
 #include "run/thread_name.h"
 
@@ -30,6 +31,9 @@ class ThreadPoolRun {
   // detached and the object must outlive them (the process ends soon).
   std::optional<CaughtSignal> run() {
     if (plan_.empty()) return std::nullopt;
+    // A copy that a case forks ends in execute_case, before it could run
+    // the rest of the run again.
+    watch_for_forked_copies();
     if (settings_.capture) capture_.emplace();
     // No more threads than cases; the long-running line still goes by the
     // worker count asked for.

@@ -16,8 +16,14 @@
 //
 // The value is shown through append_diagnostic as it was when the Context
 // was made; Context("text") adds a line of text alone.
+//
+// A context belongs to the case during which it was made, and no report
+// shows it once that case has ended, whether it was destroyed or not (one
+// leaked, or handed to another thread); contexts may be destroyed in any
+// order and on any thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +31,31 @@
 #include "kiv/harness/source_location.h"
 
 namespace harness {
+
+class Context;
+
+namespace detail {
+
+// The contexts alive on one thread during one case, or outside any case.
+struct ContextChain;
+
+// Made by the harness around each case, on the case's thread: the
+// contexts made there while it lives are the case's, and when it ends
+// they leave every report.
+class CaseContexts {
+ public:
+  CaseContexts();
+  ~CaseContexts();
+  CaseContexts(const CaseContexts&) = delete;
+  CaseContexts& operator=(const CaseContexts&) = delete;
+
+ private:
+  friend class ::harness::Context;
+  std::shared_ptr<ContextChain> chain_;  // made with the case's first context
+  CaseContexts* outer_;
+};
+
+}  // namespace detail
 
 class Context {
  public:
@@ -54,9 +85,15 @@ class Context {
     return text;
   }
 
+  // The chain of the case running on this thread, or the thread's own
+  // outside cases; empty until a context is made there.
+  static std::shared_ptr<detail::ContextChain>& chain_of_this_thread();
+
   std::string text_;
   SourceLocation where_;
-  const Context* outer_;
+  // The chain it is listed in, kept alive by it: a context destroyed after
+  // its case ended still finds it.
+  std::shared_ptr<detail::ContextChain> chain_;
 };
 
 }  // namespace harness

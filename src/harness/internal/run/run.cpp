@@ -74,22 +74,14 @@ std::string case_names(const std::vector<const TestCase*>& cases) {
   return names;
 }
 
-// What a crash or an exit did: "received signal 11 (...)", "exited with
-// status 3", "called quick_exit".
-std::string what_ended_it(const CaughtSignal& caught) {
-  if (caught.crash) return "received " + describe_signal(caught.number);
-  if (caught.exit_status) return "exited with status " + std::to_string(*caught.exit_status);
-  return "called quick_exit";
-}
-
 // Why the cases that did not finish were not run.
 std::string stop_reason(const CaughtSignal& caught) {
   if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
   if (caught.test != nullptr) {
-    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended_it(caught) +
+    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended(caught) +
            ", which ended the run";
   }
-  std::string reason = "a thread that runs no case " + what_ended_it(caught);
+  std::string reason = "a thread that runs no case " + what_ended(caught);
   if (!caught.suspects.empty()) {
     reason += " while " + case_names(caught.suspects) +
               (caught.suspects.size() == 1 ? " was running" : " were running");

@@ -348,6 +348,12 @@ AlternateSignalStack::~AlternateSignalStack() {
   sigaltstack(&stack, nullptr);
 }
 
+std::string what_ended(const CaughtSignal& caught) {
+  if (caught.crash) return "received " + describe_signal(caught.number);
+  if (caught.exit_status) return "exited with status " + std::to_string(*caught.exit_status);
+  return "called quick_exit";
+}
+
 std::string describe_signal(int number) {
   const char* name = strsignal(number);
   return "signal " + std::to_string(number) + " (" + (name != nullptr ? name : "unknown") + ")";

@@ -40,6 +40,10 @@ struct CaughtSignal {
   bool ends_process() const { return crash || exit; }
 };
 
+// What a crash or an exit did, after its subject: "received signal 11
+// (Segmentation fault)", "exited with status 3", "called quick_exit".
+std::string what_ended(const CaughtSignal& caught);
+
 // Ignores SIGPIPE for the rest of the process, so that a closed pipe is a
 // write error to report; forked children get the action it replaced back.
 void ignore_broken_pipes();

@@ -178,7 +178,7 @@ class ThreadPoolRun {
     if (!caught.ends_process()) return;
     if (caught.test != nullptr) {
       fail_running(*caught.test, true,
-                   "the case " + what_ended(caught, "before it finished") +
+                   "the case " + what_ended(caught) + (caught.exit ? " before it finished" : "") +
                        ", which ends the whole test process");
       return;
     }
@@ -189,23 +189,10 @@ class ThreadPoolRun {
     for (const TestCase* suspect : caught.suspects) {
       fail_running(
           *suspect, false,
-          "a thread that runs no case " + what_ended(caught, "") + " while this case was running" +
+          "a thread that runs no case " + what_ended(caught) + " while this case was running" +
               (count > 1 ? " (one of " + std::to_string(count) + " cases)" : std::string()) +
               ", which ends the whole test process");
     }
-  }
-
-  static std::string what_ended(const CaughtSignal& caught, std::string_view exit_suffix) {
-    std::string what;
-    if (caught.crash) {
-      what = "received " + describe_signal(caught.number);
-    } else if (caught.exit_status) {
-      what = "exited with status " + std::to_string(*caught.exit_status);
-    } else {
-      what = "called quick_exit";
-    }
-    if (caught.exit && !exit_suffix.empty()) what += " " + std::string(exit_suffix);
-    return what;
   }
 
   // `stopped`: the case's own thread is the one waiting in the handler, so

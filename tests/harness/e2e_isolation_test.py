@@ -412,6 +412,42 @@ class Contexts(unittest.TestCase):
                     self.assertEqual((result.err, result.status), ("", 101))
 
 
+class BoundedOutput(unittest.TestCase):
+    """What the reports keep of a case's captured output: its first and last
+    MiB, and how much was cut between them."""
+
+    @staticmethod
+    def loud_output(size):
+        lines, written = [], 0
+        while written < size:
+            line = "%d\n" % len(lines)
+            lines.append(line[:size - written])
+            written += len(lines[-1])
+        return "".join(lines)
+
+    def test_a_loud_case_keeps_its_first_and_last_mebibyte_in_every_report(self):
+        for size in (2 << 20, (3 << 20) + 5):
+            written = self.loud_output(size)
+            if size <= 2 << 20:
+                kept = written
+            else:
+                kept = (written[:1 << 20] + "\n... (cut: %d bytes in the middle; a case's first and "
+                        "last MiB of output are kept)\n" % (size - (2 << 20)) + written[-(1 << 20):])
+            for mode, env in (("thread", {}), *PROCESS_MODES.items()):
+                with self.subTest(mode=mode, size=size), tempfile.TemporaryDirectory() as folder:
+                    env = {**env, "FAULTS_LOUD_BYTES": str(size)}
+                    result = run(["--include-ignored", "--exact", "loud_failure"], env)
+                    self.assertIn("0 passed; 1 failed;", result.out)
+                    self.assertTrue(driver.stdout_blocks(result.out)["loud_failure"].startswith(kept))
+                    report = os.path.join(folder, "test.xml")
+                    result = run(Z + ["--format", "json", "--include-ignored", "--exact", "loud_failure"],
+                                 {**env, **UNSTABLE, "XML_OUTPUT_FILE": report})
+                    failed = [json.loads(line) for line in result.out.splitlines()][-2]
+                    self.assertTrue(failed["stdout"].startswith(kept))
+                    failure = ElementTree.parse(report).getroot().find("testsuite/testcase/failure")
+                    self.assertTrue(failure.text.startswith(kept))
+
+
 class ResultsArea(unittest.TestCase):
     """Where a worker leaves messages and reports for the scheduler: the
     process modes keep each text up to a limit, and lose none."""

@@ -207,8 +207,8 @@ constexpr harness::TestCase fault_stops_itself = harness::test("fault_stops_itse
                                                  }).mark_ignored("stops its process");
 
 // The memory the harness shares with the case's process to collect its
-// results: the large shared anonymous mapping. (The capture file is a
-// memory file with a name of its own; the case queue is one page.)
+// results: the large shared anonymous mapping. (The capture file is not
+// mapped; the case queue is one page.)
 std::vector<std::pair<char*, std::size_t>> results_areas() {
   std::vector<std::pair<char*, std::size_t>> areas;
   std::ifstream maps("/proc/self/maps");
@@ -271,6 +271,26 @@ constexpr harness::TestCase huge_message = harness::test("huge_message", [] {
                                              }
                                              harness::fail(message);
                                            }).mark_ignored("fails by design");
+
+// Writes FAULTS_LOUD_BYTES of numbered lines (3 MiB by default) through
+// std::cout, in blocks of about 64 KiB, then fails.
+constexpr harness::TestCase loud_failure =
+    harness::test("loud_failure", [] {
+      const char* asked = std::getenv("FAULTS_LOUD_BYTES");
+      const std::size_t bytes = asked != nullptr ? std::stoull(asked) : std::size_t{3} << 20;
+      std::string block;
+      for (std::size_t number = 0, written = 0; written < bytes; ++number) {
+        const std::string line = std::to_string(number) + "\n";
+        const std::size_t kept = std::min(line.size(), bytes - written);
+        block.append(line, 0, kept);
+        written += kept;
+        if (block.size() >= (std::size_t{64} << 10) || written == bytes) {
+          std::cout << block;
+          block.clear();
+        }
+      }
+      harness::fail("written");
+    }).mark_ignored("fails by design");
 
 // A real program started and left running.
 constexpr harness::TestCase leaves_child =
@@ -369,6 +389,7 @@ constexpr std::array registry{
     hang,
     huge_message,
     leaves_child,
+    loud_failure,
     signals_as_before_the_run,
     then_counts_its_runs,
     then_fails_with_context,

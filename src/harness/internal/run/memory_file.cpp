@@ -7,17 +7,34 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace harness {
 
-int open_memory_file(const char* name) {
-  const int made = memfd_create(name, MFD_CLOEXEC);
+namespace {
+
+// `made` moved above the standard descriptors.
+int above_standard(int made) {
   if (made < 0) return -1;
   const int moved = fcntl(made, F_DUPFD_CLOEXEC, 3);
   const int error_number = errno;
   close(made);
   errno = error_number;
   return moved;
+}
+
+}  // namespace
+
+int open_memory_file(const char* name) {
+  return above_standard(memfd_create(name, MFD_CLOEXEC));
+}
+
+int open_scratch_file(const char* name) {
+  const char* directory = std::getenv("TMPDIR");
+  if (directory == nullptr || *directory == '\0') directory = "/tmp";
+  // O_EXCL: the file can never be given a name.
+  const int made = open(directory, O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  return made >= 0 ? above_standard(made) : open_memory_file(name);
 }
 
 std::string read_file_range(int descriptor, std::uint64_t begin, std::uint64_t end) {

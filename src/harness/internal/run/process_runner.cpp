@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "report/sink.h"
+#include "run/captured_output.h"
 #include "run/case_execution.h"
 #include "run/case_mailbox.h"
 #include "run/case_process.h"
@@ -68,7 +69,6 @@ std::string timeout_note(std::chrono::milliseconds timeout) {
   return "timed out after " + seconds + " s";
 }
 
-// The bytes [begin, end) of a capture file, as far as it reaches.
 // Readable when the process ends; -1 where the kernel has none.
 int open_pidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -246,7 +246,7 @@ class ProcessRun {
       // last one's file, which no case reads any more. Everything that
       // process reported has been read from it by now.
       if (slot.capture >= 0) close(slot.capture);
-      slot.capture = open_memory_file("case-output");
+      slot.capture = open_scratch_file("case-output");
       if (slot.capture < 0) return describe_os_error(errno);
       // Appending: the worker starts the file again between cases.
       fcntl(slot.capture, F_SETFL, O_APPEND);
@@ -411,7 +411,7 @@ class ProcessRun {
   }
 
   std::string output_of(const Slot& slot, std::uint64_t begin, std::uint64_t end) const {
-    return settings_.capture ? read_file_range(slot.capture, begin, end) : std::string();
+    return settings_.capture ? read_captured_range(slot.capture, begin, end) : std::string();
   }
   std::string output_of(const Slot& slot, const CaseRecord& record) const {
     return output_of(slot, record.output_begin, record.output_end);

@@ -6,7 +6,7 @@
 namespace harness {
 namespace {
 
-thread_local std::string* capture_buffer = nullptr;
+thread_local CapturedOutput* capture_buffer = nullptr;
 
 // Has no put area of its own, so every write reaches it and it holds no
 // state that threads share: each write goes to the writing thread's buffer
@@ -20,7 +20,8 @@ class Dispatcher final : public std::streambuf {
     if (traits_type::eq_int_type(character, traits_type::eof()))
       return traits_type::not_eof(character);
     if (capture_buffer != nullptr) {
-      capture_buffer->push_back(traits_type::to_char_type(character));
+      const char byte = traits_type::to_char_type(character);
+      capture_buffer->append(std::string_view(&byte, 1));
       return character;
     }
     return original_->sputc(traits_type::to_char_type(character));
@@ -28,7 +29,7 @@ class Dispatcher final : public std::streambuf {
 
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     if (capture_buffer != nullptr) {
-      capture_buffer->append(text, static_cast<std::size_t>(count));
+      capture_buffer->append(std::string_view(text, static_cast<std::size_t>(count)));
       return count;
     }
     return original_->sputn(text, count);
@@ -57,7 +58,7 @@ StreamCapture::StreamCapture() {
   install_in(std::clog);
 }
 
-void StreamCapture::capture_this_thread_into(std::string* buffer) {
+void StreamCapture::capture_this_thread_into(CapturedOutput* buffer) {
   capture_buffer = buffer;
 }
 

@@ -13,7 +13,7 @@
 // installed changes nothing it prints.
 #pragma once
 
-#include <string>
+#include "run/captured_output.h"
 
 namespace harness {
 
@@ -27,7 +27,7 @@ class StreamCapture {
 
   // What this thread writes to the three streams goes to `buffer` from now
   // on; nullptr returns it to the console.
-  static void capture_this_thread_into(std::string* buffer);
+  static void capture_this_thread_into(CapturedOutput* buffer);
 };
 
 }  // namespace harness

@@ -93,7 +93,7 @@ class ThreadPoolRun {
     const TestCase* test;
     std::chrono::steady_clock::time_point since;
     bool reported_long;
-    const std::string* output;  // what it wrote so far, while captured
+    const CapturedOutput* output;  // what it wrote so far, while captured
   };
 
   void work(std::size_t slot) {
@@ -110,9 +110,10 @@ class ThreadPoolRun {
         continue;
       }
       CaseResult result;
-      running_[slot] = Running{&test, std::chrono::steady_clock::now(), false, &result.output};
+      CapturedOutput output;
+      running_[slot] = Running{&test, std::chrono::steady_clock::now(), false, &output};
       lock.unlock();
-      run_case(test, result);
+      run_case(test, output, result);
       lock.lock();
       running_[slot].reset();
       if (abandoned_) return;
@@ -125,9 +126,9 @@ class ThreadPoolRun {
     if (++finished_workers_ == active_) all_finished_.notify_one();
   }
 
-  void run_case(const TestCase& test, CaseResult& result) {
+  void run_case(const TestCase& test, CapturedOutput& output, CaseResult& result) {
     name_this_thread(test.name);
-    if (settings_.capture) StreamCapture::capture_this_thread_into(&result.output);
+    if (settings_.capture) StreamCapture::capture_this_thread_into(&output);
     SignalGuard::set_running_case(&test);
     const auto start = settings_.clock();
     Execution execution = execute_case(test);
@@ -138,7 +139,7 @@ class ThreadPoolRun {
     result.message = std::move(execution.message);
     result.message_is_note = execution.message_is_note;
     // Without capture the report alone is kept, for the caller to print.
-    result.output += execution.report;
+    result.output = output.text() + execution.report;
   }
 
   // Waits for the workers, sending console text that has gathered; with
@@ -208,7 +209,7 @@ class ThreadPoolRun {
     result.message_is_note = execution.message_is_note;
     if (running != running_.end()) {
       result.time = std::chrono::steady_clock::now() - (*running)->since;
-      if (settings_.capture && stopped) result.output = *(*running)->output;
+      if (settings_.capture && stopped) result.output = (*running)->output->text();
     }
     if (settings_.capture) {
       result.output += execution.report;

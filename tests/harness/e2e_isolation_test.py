@@ -125,7 +125,7 @@ class EachWayOfEnding(unittest.TestCase):
                         self.assertRegex(blocks[name], ending)
                     self.assertIn("test before_crash_1 ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 7 failed; 0 ignored; 0 measured; "
-                                  "19 filtered out; finished in ", result.out)
+                                  "20 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
     def test_process_modes_report_what_thread_mode_reports(self):
@@ -204,7 +204,7 @@ class Signals(unittest.TestCase):
                     out, err = self.interrupt(env, number)
                     self.assertIn("test before_crash_1 ... ok\n", out)
                     self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "24 filtered out; 1 not run; finished in ", out)
+                                  "25 filtered out; 1 not run; finished in ", out)
                     self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
                                      "process was killed\n" % (number, signal.strsignal(number)))
 
@@ -220,7 +220,7 @@ class Signals(unittest.TestCase):
 
     def test_an_interrupt_in_thread_mode_reports_what_finished(self):
         out, err = self.interrupt({}, signal.SIGINT)
-        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 24 filtered out; 1 not run;", out)
+        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 25 filtered out; 1 not run;", out)
         self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
 
     def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
@@ -260,7 +260,7 @@ class ThreadModeCrash(unittest.TestCase):
         self.assertEqual(driver.stdout_blocks(result.out)["crash_segfault"],
                          "about to crash\nnote: the case received signal 11 (Segmentation fault), which "
                          "ends the whole test process\n")
-        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 24 filtered out; "
+        self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; 25 filtered out; "
                       "finished in ", result.out)
         self.assertTrue(result.err.startswith(self.LAST_LINE), result.err)
 
@@ -379,7 +379,7 @@ class Faults(unittest.TestCase):
                 self.assertRegex(driver.stdout_blocks(result.out)["fault_fixture_teardown_stops"],
                                  report + endings[mode])
                 if mode == "thread":
-                    self.assertIn("0 passed; 1 failed; 0 ignored; 0 measured; 26 filtered out; 1 not run;",
+                    self.assertIn("0 passed; 1 failed; 0 ignored; 0 measured; 27 filtered out; 1 not run;",
                                   result.out)
                     self.assertNotEqual(result.status, 0)
                 else:
@@ -512,7 +512,7 @@ class ResultsArea(unittest.TestCase):
                     self.assertIn("test %s ... FAILED\n" % name, result.out)
                     self.assertIn("test signals_as_before_the_run ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "26 filtered out; finished in ", result.out)
+                                  "27 filtered out; finished in ", result.out)
                     self.assertEqual((result.err, result.status), ("", 101))
 
 

@@ -1,7 +1,8 @@
 #include "kiv/harness/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,14 +14,20 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cases/child_call_request.h"
+#include "cases/ending_record.h"
 #include "cases/pattern.h"
+#include "cases/running_case.h"
 #include "cases/soft_failures.h"
 #include "kiv/harness/exception_checks.h"
 #include "report/sink.h"
 #include "run/memory_file.h"
+#include "run/process_status.h"
 #include "run/signal_guard.h"
 #include "run/stream_capture.h"
 
@@ -28,63 +35,14 @@ namespace harness {
 namespace {
 
 constexpr int uncaught_status = 125;
+// A forked child that could not start the test program again, as a shell
+// says of a program it cannot run.
+constexpr int exec_failed_status = 127;
 
-// Where the child says how the call ended: a shared mapping made before the
-// fork, which nothing the call writes to a descriptor can reach. Its zero
-// pages say that the call never came back, so the record is only written
-// when it did.
-class EndingRecord {
- public:
-  EndingRecord()
-      : memory_(
-            mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {}
-  ~EndingRecord() {
-    if (made()) munmap(memory_, capacity);
-  }
-  EndingRecord(const EndingRecord&) = delete;
-  EndingRecord& operator=(const EndingRecord&) = delete;
-
-  bool made() const { return memory_ != MAP_FAILED; }
-
-  // In the child. A description too long for the mapping is cut short.
-  void write(CallEnding ending, std::string_view description) {
-    constexpr std::string_view cut_note = "\n[cut short]";
-    std::string_view kept = description;
-    if (kept.size() > text_room) kept = kept.substr(0, text_room - cut_note.size());
-    char* text = static_cast<char*>(memory_) + sizeof(Header);
-    std::memcpy(text, kept.data(), kept.size());
-    if (kept.size() < description.size()) {
-      std::memcpy(text + kept.size(), cut_note.data(), cut_note.size());
-      kept = std::string_view(text, kept.size() + cut_note.size());
-    }
-    const Header header{static_cast<std::uint32_t>(ending),
-                        static_cast<std::uint32_t>(kept.size())};
-    std::memcpy(memory_, &header, sizeof header);
-  }
-
-  // In the parent, once the child is gone.
-  void read_into(ChildResult& result) const {
-    Header header{};
-    std::memcpy(&header, memory_, sizeof header);
-    if (header.ending == 0 || header.ending > static_cast<std::uint32_t>(last_ending)) return;
-    result.ending = static_cast<CallEnding>(header.ending);
-    result.ending_description.assign(static_cast<const char*>(memory_) + sizeof(Header),
-                                     std::min<std::size_t>(header.length, text_room));
-  }
-
- private:
-  struct Header {
-    std::uint32_t ending;
-    std::uint32_t length;
-  };
-  static constexpr std::size_t capacity = 256 * 1024;
-  static constexpr std::size_t text_room = capacity - sizeof(Header);
-  static constexpr CallEnding last_ending = CallEnding::check_failed;
-  static_assert(static_cast<int>(CallEnding::ended_process) == 0,
-                "zero pages must read as a call that ended its process");
-
-  void* memory_;
-};
+// Set in a child that runs a call. A call that the call makes in turn is
+// forked: a fresh process finds a call by the case's count, which does not
+// count such a call.
+bool in_call_child = false;
 
 std::string failure_text(const Failure& failure) {
   const SourceLocation& where = failure.where();
@@ -130,6 +88,7 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
 
 [[noreturn]] void run_child(detail::ChildBody body, void* call, int out, int err,
                             EndingRecord& record) {
+  in_call_child = true;
   const pid_t child = getpid();
   // The statement dies as it would in a program of its own, not through the
   // run's crash report.
@@ -152,6 +111,105 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
   std::clog.flush();
   std::fflush(nullptr);
   _exit(status);
+}
+
+// In a fresh process, at the call it was started for. What the case wrote
+// before it, running again, stays out of the call's output.
+[[noreturn]] void run_awaited_call(detail::ChildBody body, void* call, const AwaitedCall& awaited) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  const auto end_of = [](int descriptor) -> std::uint64_t {
+    const off_t end = lseek(descriptor, 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  };
+  awaited.record->note_reached(end_of(awaited.out), end_of(awaited.err));
+  await_call(nullptr);
+  run_child(body, call, awaited.out, awaited.err, *awaited.record);
+}
+
+// In a new child, first thing: it dies with the thread that waits for it,
+// which a deadline or a signal may end, and so does whatever it started.
+void die_with_parent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);  // it died before the line above
+}
+
+// The command line the test program was started with: /proc/self/cmdline,
+// a NUL after each argument. False, with errno set, when it cannot be read.
+bool read_program_arguments(std::vector<std::string>& arguments) {
+  const int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(file, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int error_number = errno;
+  close(file);
+  if (got < 0) {
+    errno = error_number;
+    return false;
+  }
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\0');
+    arguments.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// This process's environment, with `request` in place of any request it
+// holds itself.
+std::vector<std::string> environment_with(const ChildCallRequest& request) {
+  const std::string prefix = std::string(child_call_variable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
+  }
+  entries.push_back(prefix + encode_child_call(request));
+  return entries;
+}
+
+std::vector<char*> null_terminated(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts the test program again to run `counted` (child_call_request.h),
+// with `out` and `err` as its standard output and error. The process id,
+// or -1 with errno set.
+pid_t start_fresh_process(const RunningCase::ChildCall& counted, EndingRecord& record, int out,
+                          int err) {
+  std::vector<std::string> arguments;
+  if (!read_program_arguments(arguments)) return -1;
+  std::vector<std::string> environment = environment_with(
+      {std::string(counted.test->name), counted.number, record.descriptor(), out, err});
+  const std::vector<char*> argv = null_terminated(arguments);
+  const std::vector<char*> envp = null_terminated(environment);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Another thread may have held any lock at the fork, the allocator's
+  // too: from here to exec nothing allocates or locks.
+  SignalGuard::restore_in_child();
+  die_with_parent(parent);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  for (const int handed_down : {record.descriptor(), out, err}) fcntl(handed_down, F_SETFD, 0);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  execve("/proc/self/exe", argv.data(), envp.data());
+  record.note_exec_error(errno);
+  _exit(exec_failed_status);
 }
 
 // Waits for the child; kills it once `allowed` has passed (it may be
@@ -198,7 +256,29 @@ std::string process_ending_text(const ChildResult& child) {
 
 namespace detail {
 
-ChildResult run_in_child(ChildBody body, void* call, std::chrono::milliseconds deadline) {
+namespace {
+
+enum class CallUse { result, death_check };
+
+// Nothing for a death check that a fresh process, started for a later call
+// of the case, passes over.
+std::optional<ChildResult> run_call(ChildBody body, void* call, std::chrono::milliseconds deadline,
+                                    CallUse use) {
+  const auto counted = RunningCase::count_child_call();
+  if (AwaitedCall* const awaited = awaited_call();
+      counted && awaited != nullptr && awaited->test == counted->test) {
+    if (counted->number == awaited->number) run_awaited_call(body, call, *awaited);
+    awaited->calls_seen = counted->number;
+    // Running each earlier death check again would make a case's n-th one
+    // cost n processes.
+    if (use == CallUse::death_check && counted->number < awaited->number) return std::nullopt;
+  }
+  // A fork copies this thread alone, with every lock another thread holds
+  // at that moment, which nothing in the child would ever release. Where
+  // other threads run, the call runs in a fresh process of the program.
+  const bool fresh =
+      counted && !in_call_child && requests_answered() && thread_count().value_or(1) > 1;
+
   ChildResult result;
   EndingRecord record;
   if (!record.made()) {
@@ -212,13 +292,22 @@ ChildResult run_in_child(ChildBody body, void* call, std::chrono::milliseconds d
     if (out >= 0) close(out);
     return result;
   }
-  // Nothing buffered here may be written a second time by the child.
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) run_child(body, call, out, err, record);
+  pid_t pid = -1;
+  if (fresh) {
+    pid = start_fresh_process(*counted, record, out, err);
+  } else {
+    // Nothing buffered here may be written a second time by the child.
+    std::cout.flush();
+    std::cerr.flush();
+    std::clog.flush();
+    std::fflush(nullptr);
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+      die_with_parent(parent);
+      run_child(body, call, out, err, record);
+    }
+  }
   if (pid < 0) {
     result.start_error = describe_os_error(errno);
   } else {
@@ -229,13 +318,45 @@ ChildResult run_in_child(ChildBody body, void* call, std::chrono::milliseconds d
     } else {
       result.exit_status = WEXITSTATUS(status);
     }
-    result.out = read_file_range(out, 0, UINT64_MAX);
-    result.err = read_file_range(err, 0, UINT64_MAX);
-    record.read_into(result);
+    const EndingRecord::Said said = record.read();
+    std::uint64_t out_begin = 0;
+    std::uint64_t err_begin = 0;
+    if (fresh && said.exec_error != 0) {
+      result.start_error =
+          "could not start the test program again: " + describe_os_error(said.exec_error);
+    } else if (fresh && !said.reached) {
+      result.not_reached = !said.text.empty() ? said.text
+                                              : "its process " + process_ending_text(result) +
+                                                    " before it got to the call";
+    } else {
+      if (fresh) {
+        out_begin = said.out_begin;
+        err_begin = said.err_begin;
+      }
+      if (said.ending != CallEnding::ended_process) {
+        result.ending = said.ending;
+        result.ending_description = said.text;
+      }
+    }
+    result.out = read_file_range(out, out_begin, UINT64_MAX);
+    result.err = read_file_range(err, err_begin, UINT64_MAX);
   }
   close(out);
   close(err);
   return result;
+}
+
+}  // namespace
+
+ChildResult run_in_child(ChildBody body, void* call, std::chrono::milliseconds deadline) {
+  return *run_call(body, call, deadline, CallUse::result);
+}
+
+void death_check(Severity severity, ChildBody body, void* call, std::string_view pattern,
+                 SourceLocation where) {
+  if (const auto child = run_call(body, call, child_deadline, CallUse::death_check)) {
+    death(severity, *child, pattern, where);
+  }
 }
 
 void death(Severity severity, const ChildResult& child, std::string_view pattern,
@@ -251,6 +372,18 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
                        (count % 1000 == 0 ? std::to_string(count / 1000) + " s"
                                           : std::to_string(count) + " ms") +
                        " and was killed\nstderr: " + diagnostic(child.err),
+                   where);
+    return;
+  }
+  if (child.not_reached) {
+    report_failure(severity,
+                   "the call was run in a fresh process of the test program, but there the case "
+                   "did not reach it: " +
+                       *child.not_reached +
+                       "\nnote: a case with death checks must do the same things each time it "
+                       "runs, up to the check; in the fresh process it runs alone, without what "
+                       "earlier cases did\nstderr: " +
+                       diagnostic(child.err),
                    where);
     return;
   }

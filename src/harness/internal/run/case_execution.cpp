@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cases/running_case.h"
 #include "cases/soft_failures.h"
 #include "kiv/harness/checks.h"
 #include "kiv/harness/context.h"
@@ -17,9 +18,6 @@
 
 namespace harness {
 namespace {
-
-// The case this thread is executing, if any.
-thread_local const TestCase* executing = nullptr;
 
 std::string location_text(std::string_view file, std::uint32_t line, std::uint32_t column) {
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
@@ -88,6 +86,7 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
     } catch (const Failure& failure) {
       const SourceLocation& where = failure.where();
       const std::string at = location_text(where.file, where.line, where.column);
+      const TestCase* executing = RunningCase::current();
       std::string report =
           executing != nullptr
               ? failure_report(*executing, at, message_with_context(failure))
@@ -152,9 +151,13 @@ CaseResult ignored_result(const TestCase& test) {
 
 Execution execute_case(const TestCase& test) {
   explain_checks_that_cannot_stop();
-  const TestCase* const outer = std::exchange(executing, &test);
-  Execution execution = run_case_body(test);
-  executing = outer;
+  Execution execution;
+  {
+    // Also counts the case's calls in a child, by which a fresh process
+    // of the program finds the one it runs.
+    const RunningCase running(test);
+    execution = run_case_body(test);
+  }
   return judge_expected_failure(test, std::move(execution));
 }
 

@@ -1,15 +1,14 @@
 #include "run/case_signals.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <bitset>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "run/process_status.h"
 
 namespace harness {
 namespace {
@@ -25,17 +24,12 @@ struct Status {
   Signals caught;
 };
 
-// The hexadecimal mask that follows `label` on a line of its own: bit N-1
-// for signal N.
-std::optional<Signals> mask_after(std::string_view text, std::string_view label) {
-  const std::size_t at = text.find(label);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view digits = text.substr(at + label.size());
-  digits = digits.substr(0, digits.find('\n'));
-  if (digits.empty()) return std::nullopt;
+// A hexadecimal mask as the status shows it: bit N-1 for signal N.
+std::optional<Signals> mask_of(std::optional<std::string_view> digits) {
+  if (!digits || digits->empty()) return std::nullopt;
   Signals mask;
-  for (std::size_t place = 0; place < digits.size(); ++place) {
-    const char digit = digits[digits.size() - 1 - place];
+  for (std::size_t place = 0; place < digits->size(); ++place) {
+    const char digit = (*digits)[digits->size() - 1 - place];
     unsigned value = 0;
     if (digit >= '0' && digit <= '9') {
       value = static_cast<unsigned>(digit - '0');
@@ -58,37 +52,20 @@ std::optional<Signals> mask_after(std::string_view text, std::string_view label)
 // Reads the status from the start of `descriptor`; nothing when it cannot
 // be read or parsed.
 std::optional<Status> read_status(int descriptor) {
-  if (descriptor < 0) return std::nullopt;
-  // The signal lines come before the long lists (CPUs, memory nodes).
   char buffer[8192];
-  ssize_t got = 0;
-  do {
-    got = pread(descriptor, buffer, sizeof buffer, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) return std::nullopt;
-  const std::string_view text(buffer, static_cast<std::size_t>(got));
-  const auto blocked = mask_after(text, "\nSigBlk:\t");
-  const auto ignored = mask_after(text, "\nSigIgn:\t");
-  const auto caught = mask_after(text, "\nSigCgt:\t");
-  const std::size_t pid_at = text.find("\nPid:\t");
-  if (!blocked || !ignored || !caught || pid_at == std::string_view::npos) return std::nullopt;
+  const auto text = read_process_status(descriptor, buffer);
+  if (!text) return std::nullopt;
+  const auto blocked = mask_of(status_field(*text, "SigBlk"));
+  const auto ignored = mask_of(status_field(*text, "SigIgn"));
+  const auto caught = mask_of(status_field(*text, "SigCgt"));
+  const auto pid = status_number(*text, "Pid");
+  if (!blocked || !ignored || !caught || !pid) return std::nullopt;
   Status status;
-  for (std::size_t at = pid_at + 6; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    status.pid = status.pid * 10 + (text[at] - '0');
-  }
+  status.pid = *pid;
   status.blocked = *blocked;
   status.ignored = *ignored;
   status.caught = *caught;
   return status;
-}
-
-int open_status() {
-  const int opened = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (opened < 0 || opened > STDERR_FILENO) return opened;
-  // Never on 0, 1 or 2, which a case may take as its own.
-  const int moved = fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(opened);
-  return moved;
 }
 
 bool changeable(int number) {
@@ -128,7 +105,7 @@ struct CaseSignals::Taken {
 CaseSignals::CaseSignals() : taken_(std::make_unique<Taken>()) {
   Taken& taken = *taken_;
   pthread_sigmask(SIG_SETMASK, nullptr, &taken.mask);
-  taken.status_file = open_status();
+  taken.status_file = open_process_status();
   taken.status = read_status(taken.status_file);
   if (taken.status && taken.status->pid == getpid()) {
     taken.always = taken.status->caught;
@@ -157,7 +134,7 @@ void CaseSignals::restore() {
       // The case closed the file, or put another in its place: that
       // descriptor is the case's now. Everything is put back this time.
       now.reset();
-      taken.status_file = open_status();
+      taken.status_file = open_process_status();
     }
   }
   for (int number = 1; number < NSIG; ++number) {

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cases/child_call_request.h"
 #include "cases/registration.h"
 #include "cases/soft_failures.h"
 #include "command_line/options.h"
@@ -21,6 +23,7 @@
 #include "report/output.h"
 #include "report/report_file.h"
 #include "report/reporter.h"
+#include "run/child_call_answer.h"
 #include "run/marker_files.h"
 #include "run/process_runner.h"
 #include "run/run_context.h"
@@ -255,6 +258,10 @@ bool reserve_if_closed(int descriptor) {
 }  // namespace
 
 int run(int argc, char** argv, std::span<const TestCase> registry) {
+  // A fresh process of this program, started to run one call in a child,
+  // does that and nothing of a run.
+  if (const char* request = std::getenv(child_call_variable)) answer_child_call(request, registry);
+  note_requests_answered();
   // A closed pipe is an output error to report, not a death by signal.
   ignore_broken_pipes();
   const bool stdout_closed = reserve_if_closed(STDOUT_FILENO);

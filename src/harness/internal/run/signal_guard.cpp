@@ -325,6 +325,13 @@ void SignalGuard::restore_in_child() {
   pthread_sigmask(SIG_SETMASK, &state.mask_at_start, nullptr);
   if (state.wake_read >= 0) close(state.wake_read);
   if (state.wake_write >= 0) close(state.wake_write);
+  // Those numbers are free in this process now, and a later call (a death
+  // check in a case process) must not close what has taken them since.
+  state.wake_read = state.wake_write = -1;
+}
+
+void SignalGuard::adopt_start_mask() {
+  pthread_sigmask(SIG_SETMASK, nullptr, &state.mask_at_start);
 }
 
 void SignalGuard::set_running_case(const TestCase* test) {

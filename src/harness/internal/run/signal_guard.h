@@ -71,6 +71,10 @@ class SignalGuard {
   // In a forked child, first thing: the actions and the signal mask the
   // process had before the harness changed them, and no wake pipe.
   static void restore_in_child();
+  // In a fresh process of the test program, first thing: the mask it
+  // starts with is the run's, which its parent put back before it started
+  // the program, and restore_in_child puts that back.
+  static void adopt_start_mask();
 
   // The case the calling thread runs (nullptr: none), named by a crash.
   static void set_running_case(const TestCase* test);

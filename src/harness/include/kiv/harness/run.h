@@ -13,6 +13,11 @@
 // each reported on standard error as "error: " and a message. main returns
 // the status; no case or harness path calls exit().
 //
+// Where other threads run, a death check runs its call in a fresh process
+// of the test program (child_process.h): run() in that process sees the
+// harness's own KIV_TEST_CHILD_CALL, runs the one case up to the call,
+// and never returns; so main's code before run() runs there too.
+//
 // The KIV_TEST_* environment variables (worker count, capture, isolation,
 // shuffling, time thresholds) are listed in the harness README.
 //

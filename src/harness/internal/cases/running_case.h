@@ -1,0 +1,40 @@
+// The case that the calling thread is running, and how many calls it has
+// run in a child so far in this run of it. A fresh process of the test
+// program runs the case again and finds the call it was started for by
+// that count.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "kiv/harness/test_case.h"
+
+namespace harness {
+
+class RunningCase {
+ public:
+  // Made around one run of `test` on the calling thread; runs nest.
+  explicit RunningCase(const TestCase& test);
+  ~RunningCase();
+  RunningCase(const RunningCase&) = delete;
+  RunningCase& operator=(const RunningCase&) = delete;
+
+  // The case this thread runs; nullptr outside any case.
+  static const TestCase* current();
+
+  // A call in a child: the case that makes it, and its number among the
+  // case's calls in a child in this run of it, from 1.
+  struct ChildCall {
+    const TestCase* test;
+    std::uint32_t number;
+  };
+  // Counts one more call of the running case; nothing outside any case.
+  static std::optional<ChildCall> count_child_call();
+
+ private:
+  const TestCase& test_;
+  std::uint32_t child_calls_ = 0;
+  RunningCase* outer_;
+};
+
+}  // namespace harness

@@ -22,7 +22,7 @@ void BM_NewAlarmWords(benchmark::State& state) {
   std::vector<std::string_view> argv = {"kiv", "new-alarm", "me", "5m"};
   argv.insert(argv.end(), words.begin(), words.end());
   for (auto _ : state) {
-    auto parsed = cli::Cli::parse_arguments(argv);
+    auto parsed = kiv::cli::Cli::parse_arguments(argv);
     if (!parsed) state.SkipWithError("the word list did not parse");
     benchmark::DoNotOptimize(parsed);
   }
@@ -39,8 +39,8 @@ void BM_UnknownLongWord(benchmark::State& state) {
   const std::vector<std::string_view> subcommand = {"kiv", word};
   const std::vector<std::string_view> long_option = {"kiv", "list", option};
   for (auto _ : state) {
-    auto first = cli::Cli::parse_arguments(subcommand);
-    auto second = cli::Cli::parse_arguments(long_option);
+    auto first = kiv::cli::Cli::parse_arguments(subcommand);
+    auto second = kiv::cli::Cli::parse_arguments(long_option);
     if (first || second) state.SkipWithError("an unknown word parsed");
     benchmark::DoNotOptimize(first);
     benchmark::DoNotOptimize(second);

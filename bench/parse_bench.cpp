@@ -11,7 +11,7 @@ namespace {
 
 void parse_one(benchmark::State& state, bench::Vector vector) {
   for (auto _ : state) {
-    auto parsed = cli::Cli::parse_arguments(vector);
+    auto parsed = kiv::cli::Cli::parse_arguments(vector);
     benchmark::DoNotOptimize(parsed);
   }
 }
@@ -20,7 +20,7 @@ void parse_one(benchmark::State& state, bench::Vector vector) {
 void BM_ParseCaseVectors(benchmark::State& state) {
   for (auto _ : state) {
     for (const bench::Vector& vector : bench::kCaseVectors) {
-      auto parsed = cli::Cli::parse_arguments(vector);
+      auto parsed = kiv::cli::Cli::parse_arguments(vector);
       benchmark::DoNotOptimize(parsed);
     }
   }
@@ -29,7 +29,7 @@ void BM_ParseCaseVectors(benchmark::State& state) {
 }
 
 void BM_CommandTree(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(cli::Cli::command_tree());
+  for (auto _ : state) benchmark::DoNotOptimize(kiv::cli::Cli::command_tree());
 }
 
 }  // namespace

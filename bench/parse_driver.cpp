@@ -48,11 +48,11 @@ int main(int argc, char** argv) {
   std::size_t failures = 0;
   for (long i = 0; i < runs; ++i) {
     if (!case_vectors) {
-      failures += cli::Cli::parse_arguments(vector) ? 0U : 1U;
+      failures += kiv::cli::Cli::parse_arguments(vector) ? 0U : 1U;
       continue;
     }
     for (const bench::Vector& one : bench::kCaseVectors)
-      failures += cli::Cli::parse_arguments(one) ? 0U : 1U;
+      failures += kiv::cli::Cli::parse_arguments(one) ? 0U : 1U;
   }
   if (count_allocations && runs > 0)
     std::printf("%zu allocations per parse\n",

@@ -33,20 +33,21 @@ std::vector<std::string_view> cut_arguments(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(cut_arguments(input));
+  const kiv::argparse::Result<kiv::cli::Cli> parsed =
+      kiv::cli::Cli::parse_arguments(cut_arguments(input));
   if (!parsed) {
     if (parsed.error().message().empty())
-      fail("empty error message", cli::diagnostic(parsed.error()));
+      fail("empty error message", kiv::cli::diagnostic(parsed.error()));
     return 0;
   }
   if (!parsed->command) fail("record without a command", std::string(input));
-  const cli::Commands& command = *parsed->command;
-  const std::vector<std::string> words = cli::command_line(command);
+  const kiv::cli::Commands& command = *parsed->command;
+  const std::vector<std::string> words = kiv::cli::command_line(command);
   const std::vector<std::string_view> again_argv(words.begin(), words.end());
-  const argparse::Result<cli::Cli> again = cli::Cli::parse_arguments(again_argv);
-  if (!again) fail("rendered command line does not parse", cli::diagnostic(again.error()));
+  const kiv::argparse::Result<kiv::cli::Cli> again = kiv::cli::Cli::parse_arguments(again_argv);
+  if (!again) fail("rendered command line does not parse", kiv::cli::diagnostic(again.error()));
   if (!(again->command == parsed->command))
     fail("round trip changed the record",
-         cli::diagnostic(command) + " became " + cli::diagnostic(*again->command));
+         kiv::cli::diagnostic(command) + " became " + kiv::cli::diagnostic(*again->command));
   return 0;
 }

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
-  const argparse::Result<tally::Request> request = tally::parse(args);
+  const kiv::argparse::Result<tally::Request> request = tally::parse(args);
   if (!request) return request.error().print();
   const std::string line = tally::answer(*request) + '\n';
   const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();

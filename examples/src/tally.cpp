@@ -9,38 +9,41 @@ namespace tally {
 namespace {
 
 constexpr std::array kSumArgs = {
-    argparse::Arg("numbers")
-        .value_type(argparse::ValueType::U64)
-        .action(argparse::Action::Append)
+    kiv::argparse::Arg("numbers")
+        .value_type(kiv::argparse::ValueType::U64)
+        .action(kiv::argparse::Action::Append)
         .one_or_more()
         .required()
         .help("The numbers to add"),
 };
 constexpr std::array kCountArgs = {
-    argparse::Arg("words").action(argparse::Action::Append).one_or_more().help("The words"),
-    argparse::Arg("unique")
+    kiv::argparse::Arg("words")
+        .action(kiv::argparse::Action::Append)
+        .one_or_more()
+        .help("The words"),
+    kiv::argparse::Arg("unique")
         .long_option()
         .short_option('u')
-        .value_type(argparse::ValueType::Flag)
+        .value_type(kiv::argparse::ValueType::Flag)
         .help("Count each different word once"),
 };
 constexpr std::array kCommands = {
-    argparse::Command("sum").about("Add numbers").args(kSumArgs),
-    argparse::Command("count").about("Count words").args(kCountArgs),
+    kiv::argparse::Command("sum").about("Add numbers").args(kSumArgs),
+    kiv::argparse::Command("count").about("Count words").args(kCountArgs),
 };
-constexpr argparse::Command kTally = argparse::Command("tally")
-                                         .about("Adds numbers or counts words")
-                                         .version("1.0")
-                                         .subcommands(kCommands)
-                                         .subcommand_required()
-                                         .help_on_empty();
+constexpr kiv::argparse::Command kTally = kiv::argparse::Command("tally")
+                                              .about("Adds numbers or counts words")
+                                              .version("1.0")
+                                              .subcommands(kCommands)
+                                              .subcommand_required()
+                                              .help_on_empty();
 
 }  // namespace
 
-argparse::Result<Request> parse(std::span<const std::string_view> argv) {
-  argparse::Result<argparse::Matches> parsed = argparse::parse(kTally, argv);
+kiv::argparse::Result<Request> parse(std::span<const std::string_view> argv) {
+  kiv::argparse::Result<kiv::argparse::Matches> parsed = kiv::argparse::parse(kTally, argv);
   if (!parsed) return std::move(parsed).error();
-  std::optional<argparse::Subcommand> command = parsed->take_subcommand();
+  std::optional<kiv::argparse::Subcommand> command = parsed->take_subcommand();
   if (command->name == "sum") {
     return Request{Sum{*command->matches.take_all<std::uint64_t>("numbers")}};
   }

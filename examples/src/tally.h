@@ -26,7 +26,7 @@ using Request = std::variant<Sum, Count>;
 
 // Parses a command line (program name first) into a request, or the
 // parser's error: help and version requests included.
-argparse::Result<Request> parse(std::span<const std::string_view> argv);
+kiv::argparse::Result<Request> parse(std::span<const std::string_view> argv);
 
 // The line the request prints, without its newline.
 std::string answer(const Request& request);

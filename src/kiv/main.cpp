@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
-  const argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(args);
+  const kiv::argparse::Result<kiv::cli::Cli> parsed = kiv::cli::Cli::parse_arguments(args);
   if (!parsed) return parsed.error().print();
-  return argparse::write_standard_output(cli::diagnostic(*parsed->command) + '\n');
+  return kiv::argparse::write_standard_output(kiv::cli::diagnostic(*parsed->command) + '\n');
 }

@@ -27,16 +27,17 @@
 namespace {
 
 constexpr std::array kArgs = {
-    argparse::Arg("out_dir")
-        .value_type(argparse::ValueType::Path)
+    kiv::argparse::Arg("out_dir")
+        .value_type(kiv::argparse::ValueType::Path)
         .required()
         .help("Where to write, laid out like share/"),
-    argparse::Arg("date").long_option().required().help(
+    kiv::argparse::Arg("date").long_option().required().help(
         "The date the manual pages carry, as 2025-01-31"),
 };
-constexpr argparse::Command kProgram = argparse::Command("kiv_user_files")
-                                           .about("Write kiv's shell completions and manual pages")
-                                           .args(kArgs);
+constexpr kiv::argparse::Command kProgram =
+    kiv::argparse::Command("kiv_user_files")
+        .about("Write kiv's shell completions and manual pages")
+        .args(kArgs);
 
 bool report(const std::filesystem::path& path, std::string_view problem) {
   std::fprintf(stderr, "kiv_user_files: cannot write '%s': %.*s\n", path.c_str(),
@@ -61,21 +62,22 @@ bool write_file(const std::filesystem::path& path, std::string_view text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv, argv + argc);
-  argparse::Result<argparse::Matches> parsed = argparse::parse(kProgram, args);
+  kiv::argparse::Result<kiv::argparse::Matches> parsed = kiv::argparse::parse(kProgram, args);
   if (!parsed) return parsed.error().print();
   const std::filesystem::path out = *parsed->take_one<std::filesystem::path>("out_dir");
   const std::string date = *parsed->take_one<std::string>("date");
 
-  const argparse::Command tree = cli::Cli::command_tree();
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
   const std::string name(tree.name());
-  bool ok =
-      write_file(out / "bash-completion" / "completions" / name, argparse::bash_completion(tree));
-  ok = write_file(out / "zsh" / "site-functions" / ("_" + name), argparse::zsh_completion(tree)) &&
+  bool ok = write_file(out / "bash-completion" / "completions" / name,
+                       kiv::argparse::bash_completion(tree));
+  ok = write_file(out / "zsh" / "site-functions" / ("_" + name),
+                  kiv::argparse::zsh_completion(tree)) &&
        ok;
   ok = write_file(out / "fish" / "vendor_completions.d" / (name + ".fish"),
-                  argparse::fish_completion(tree)) &&
+                  kiv::argparse::fish_completion(tree)) &&
        ok;
-  for (const argparse::ManPage& page : argparse::man_pages(tree, date))
+  for (const kiv::argparse::ManPage& page : kiv::argparse::man_pages(tree, date))
     ok = write_file(out / "man" / "man1" / page.file_name, page.text) && ok;
   return ok ? 0 : 1;
 }

@@ -5,9 +5,9 @@
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
 
-using argparse::Arg;
-using argparse::Command;
-using argparse::ValueType;
+using kiv::argparse::Arg;
+using kiv::argparse::Command;
+using kiv::argparse::ValueType;
 
 #if BROKEN_CASE == 0
 constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option()};

@@ -6,10 +6,10 @@
 
 #include "kiv/argparse/parse_error.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 inline void append_diagnostic(std::string& out, ParseErrorKind kind) {
   out += kind_name(kind);
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -15,9 +15,9 @@
 
 namespace {
 
-using argparse::ManPage;
-using harness::soft_expect_contains;
-using harness::soft_expect_eq;
+using kiv::argparse::ManPage;
+using kiv::harness::soft_expect_contains;
+using kiv::harness::soft_expect_eq;
 
 // Where `part` is in `text`: npos, shown as such, when it is absent.
 std::size_t position_of(const std::string& text, std::string_view part) {
@@ -32,14 +32,14 @@ const ManPage* page_named(const std::vector<ManPage>& pages, std::string_view na
 
 // Every hidden name of the odd grammar starts with "zz", and no visible text
 // holds "zz": a hidden command, alias or option leaves no trace at all.
-const harness::Registered hidden_appear_nowhere =
-    harness::test("generated_files::hidden_commands_aliases_and_their_options_appear_nowhere", [] {
+const kiv::harness::Registered hidden_appear_nowhere = kiv::harness::test(
+    "generated_files::hidden_commands_aliases_and_their_options_appear_nowhere", [] {
       std::vector<std::pair<std::string, std::string>> files = {
-          {"bash", argparse::bash_completion(odd_grammar::kOdd)},
-          {"zsh", argparse::zsh_completion(odd_grammar::kOdd)},
-          {"fish", argparse::fish_completion(odd_grammar::kOdd)},
+          {"bash", kiv::argparse::bash_completion(odd_grammar::kOdd)},
+          {"zsh", kiv::argparse::zsh_completion(odd_grammar::kOdd)},
+          {"fish", kiv::argparse::fish_completion(odd_grammar::kOdd)},
       };
-      for (const ManPage& page : argparse::man_pages(odd_grammar::kOdd, "2025-01-31"))
+      for (const ManPage& page : kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31"))
         files.emplace_back(page.file_name, page.text);
       for (const auto& [name, text] : files) {
         HARNESS_CONTEXT(name);
@@ -47,22 +47,22 @@ const harness::Registered hidden_appear_nowhere =
       }
     });
 
-const harness::Registered shell_scripts_hold_everything_visible =
-    harness::test("generated_files::shell_scripts_hold_every_visible_command_and_option", [] {
+const kiv::harness::Registered shell_scripts_hold_everything_visible =
+    kiv::harness::test("generated_files::shell_scripts_hold_every_visible_command_and_option", [] {
       const std::vector<std::string_view> words = {
           "'put'",         "'say'",       "'cat'",     "'need'",      "'job'",
           "'start'",       "'stop'",      "'--count'", "'-m'",        "'--message'",
           "'--from-file'", "'-n'",        "'--exec'",  "'--dry-run'", "'--period'",
           "'-V'",          "'--version'", "'-h'",      "'--help'",
       };
-      for (const std::string& script : {argparse::bash_completion(test_grammar::kTool),
-                                        argparse::zsh_completion(test_grammar::kTool)}) {
+      for (const std::string& script : {kiv::argparse::bash_completion(test_grammar::kTool),
+                                        kiv::argparse::zsh_completion(test_grammar::kTool)}) {
         for (std::string_view word : words) soft_expect_contains(script, word);
         soft_expect_eq(position_of(script, "'secret'"), std::string::npos);
         soft_expect_eq(position_of(script, "'store'"), std::string::npos);
         soft_expect_eq(position_of(script, "'halt'"), std::string::npos);
       }
-      const std::string fish = argparse::fish_completion(test_grammar::kTool);
+      const std::string fish = kiv::argparse::fish_completion(test_grammar::kTool);
       for (std::string_view line : {
                "-a '\\'put\\'' -d 'Store a value'",
                "-a '\\'start\\'' -d 'Start a job'",
@@ -77,14 +77,14 @@ const harness::Registered shell_scripts_hold_everything_visible =
       soft_expect_eq(position_of(fish, "halt"), std::string::npos);
     });
 
-const harness::Registered shell_scripts_quote =
-    harness::test("generated_files::shell_scripts_quote_every_text", [] {
-      const std::string bash = argparse::bash_completion(odd_grammar::kOdd);
+const kiv::harness::Registered shell_scripts_quote =
+    kiv::harness::test("generated_files::shell_scripts_quote_every_text", [] {
+      const std::string bash = kiv::argparse::bash_completion(odd_grammar::kOdd);
       soft_expect_contains(bash, "    subs=('get' 'group')\n    subnodes=(1 2)\n    helps=1\n");
       soft_expect_contains(bash, "\ncomplete -F _odd 'odd'\n");
 
       // Descriptions on one line, each ' closing, escaped and reopening the quote.
-      const std::string zsh = argparse::zsh_completion(odd_grammar::kOdd);
+      const std::string zsh = kiv::argparse::zsh_completion(odd_grammar::kOdd);
       soft_expect_contains(zsh, "#compdef odd\n");
       soft_expect_contains(zsh,
                            "subabout=('Get: a value (it'\\''s \"quoted\")' '.Group of commands')");
@@ -95,7 +95,7 @@ const harness::Registered shell_scripts_quote =
       soft_expect_contains(zsh, "optvalue=('FILE' 'FILE' 'LEVEL' '' '')");
 
       // fish escapes \ and ' inside single quotes.
-      const std::string fish = argparse::fish_completion(odd_grammar::kOdd);
+      const std::string fish = kiv::argparse::fish_completion(odd_grammar::kOdd);
       soft_expect_contains(fish, "-a '\\'get\\'' -d 'Get: a value (it\\'s \"quoted\")'\n");
       soft_expect_contains(fish,
                            "-s 'f' -l 'from-file' -r -F -d '.starts with a dot \\'starts with a "
@@ -103,10 +103,10 @@ const harness::Registered shell_scripts_quote =
       soft_expect_contains(fish, "-a '\\'deep\\'' -d 'Deepest: one\\\\two'\n");
     });
 
-const harness::Registered one_page_each =
-    harness::test("man_pages::one_for_the_root_and_every_visible_command", [] {
+const kiv::harness::Registered one_page_each =
+    kiv::harness::test("man_pages::one_for_the_root_and_every_visible_command", [] {
       std::vector<std::string> names;
-      for (const ManPage& page : argparse::man_pages(test_grammar::kTool, "2025-01-31"))
+      for (const ManPage& page : kiv::argparse::man_pages(test_grammar::kTool, "2025-01-31"))
         names.push_back(page.file_name);
       soft_expect_eq(names, std::vector<std::string>{"tool.1", "tool-put.1", "tool-say.1",
                                                      "tool-cat.1", "tool-need.1", "tool-job.1",
@@ -115,8 +115,8 @@ const harness::Registered one_page_each =
 
 // Roff-special text escaped: a leading '.' or '\'', backslashes, '-' in what
 // is typed; non-ASCII text stays UTF-8; multi-line help keeps its breaks.
-const harness::Registered command_page = harness::test("man_pages::command_page", [] {
-  const std::vector<ManPage> pages = argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
+const kiv::harness::Registered command_page = kiv::harness::test("man_pages::command_page", [] {
+  const std::vector<ManPage> pages = kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
   const ManPage* get = page_named(pages, "odd-get.1");
   HARNESS_CHECK(get != nullptr);
   soft_expect_eq(get->text,
@@ -152,9 +152,9 @@ const harness::Registered command_page = harness::test("man_pages::command_page"
                  "\\fBodd\\fR(1)\n");
 });
 
-const harness::Registered root_page =
-    harness::test("man_pages::root_page_lists_the_commands_and_the_version", [] {
-      const std::vector<ManPage> pages = argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
+const kiv::harness::Registered root_page =
+    kiv::harness::test("man_pages::root_page_lists_the_commands_and_the_version", [] {
+      const std::vector<ManPage> pages = kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
       HARNESS_CHECK(!pages.empty());
       soft_expect_eq(pages.front().file_name, "odd.1");
       soft_expect_eq(pages.front().text,
@@ -192,16 +192,17 @@ const harness::Registered root_page =
 
 // Long lines break at spaces, and a line that would begin with '.' is
 // guarded like one that begins so in the text.
-const harness::Registered long_text = harness::test("man_pages::long_text_breaks_at_spaces", [] {
-  static constexpr std::array kArgs = {argparse::Arg("x").long_option().help(
-      "word word word word word word word word word word word word word word word word "
-      ".dot")};
-  static constexpr argparse::Command kRoot = argparse::Command("p").args(kArgs);
-  const std::string text = argparse::man_pages(kRoot, "2025-01-31").front().text;
-  soft_expect_contains(text,
-                       "\\fB\\-\\-x\\fR \\fIX\\fR\n"
-                       "word word word word word word word word word word word word word word "
-                       "word word\n\\&.dot\n");
-});
+const kiv::harness::Registered long_text =
+    kiv::harness::test("man_pages::long_text_breaks_at_spaces", [] {
+      static constexpr std::array kArgs = {kiv::argparse::Arg("x").long_option().help(
+          "word word word word word word word word word word word word word word word word "
+          ".dot")};
+      static constexpr kiv::argparse::Command kRoot = kiv::argparse::Command("p").args(kArgs);
+      const std::string text = kiv::argparse::man_pages(kRoot, "2025-01-31").front().text;
+      soft_expect_contains(text,
+                           "\\fB\\-\\-x\\fR \\fIX\\fR\n"
+                           "word word word word word word word word word word word word word word "
+                           "word word\n\\&.dot\n");
+    });
 
 }  // namespace

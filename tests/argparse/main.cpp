@@ -2,5 +2,5 @@
 #include "kiv/harness/run.h"
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv);
+  return kiv::harness::run(argc, argv);
 }

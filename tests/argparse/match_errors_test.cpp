@@ -13,12 +13,13 @@
 
 namespace {
 
-using argparse::ParseError;
-using argparse::ParseErrorKind;
-using Kind = argparse::ParseErrorKind;
+using kiv::argparse::ParseError;
+using kiv::argparse::ParseErrorKind;
+using Kind = kiv::argparse::ParseErrorKind;
 
 ParseError parse_error(std::vector<std::string_view> argv) {
-  argparse::Result<argparse::Matches> result = argparse::parse(test_grammar::kTool, argv);
+  kiv::argparse::Result<kiv::argparse::Matches> result =
+      kiv::argparse::parse(test_grammar::kTool, argv);
   if (result) return ParseError(Kind::HelpRequested, "unexpectedly parsed");
   return std::move(result).error();
 }
@@ -136,25 +137,25 @@ const std::vector<Rejected> rejected = {
     {"missing_subcommand", {"tool", "job", "--dry-run"}, Kind::NoSubcommand, ""},
 };
 
-const harness::Registered rejected_command_lines =
-    harness::table("match_errors::rejected", rejected, [](const Rejected& c) {
+const kiv::harness::Registered rejected_command_lines =
+    kiv::harness::table("match_errors::rejected", rejected, [](const Rejected& c) {
       HARNESS_CONTEXT(c.argv);
       const ParseError error = parse_error(c.argv);
-      const harness::Context message("message", error.message());
-      harness::soft_expect_eq(error.kind(), c.kind);
-      harness::soft_expect_eq(error.offending(), c.offending);
+      const kiv::harness::Context message("message", error.message());
+      kiv::harness::soft_expect_eq(error.kind(), c.kind);
+      kiv::harness::soft_expect_eq(error.offending(), c.offending);
       HARNESS_SOFT_CHECK(!error.is_request());
     });
 
 // With several conflicts on one line, the pair reported is the one whose
 // first member comes earliest, then whose second does; the declaration order
 // does not matter.
-const harness::Registered conflict_reports_the_earliest_pair =
-    harness::test("match_errors::conflict_reports_the_earliest_pair", [] {
-      using argparse::Action;
-      using argparse::Arg;
-      using argparse::Command;
-      using argparse::ValueType;
+const kiv::harness::Registered conflict_reports_the_earliest_pair =
+    kiv::harness::test("match_errors::conflict_reports_the_earliest_pair", [] {
+      using kiv::argparse::Action;
+      using kiv::argparse::Arg;
+      using kiv::argparse::Command;
+      using kiv::argparse::ValueType;
       static constexpr std::array kArgs = {
           Arg("a").long_option().value_type(ValueType::Flag).conflicts_with("b"),
           Arg("b").long_option().value_type(ValueType::Flag),
@@ -179,45 +180,46 @@ const harness::Registered conflict_reports_the_earliest_pair =
       };
       for (const auto& [argv, offending] : cases) {
         HARNESS_CONTEXT(argv);
-        argparse::Result<argparse::Matches> result = argparse::parse(kPairs, argv);
+        kiv::argparse::Result<kiv::argparse::Matches> result = kiv::argparse::parse(kPairs, argv);
         HARNESS_CHECK(!result);
-        harness::soft_expect_eq(result.error().kind(), Kind::ConflictingArguments);
-        harness::soft_expect_eq(result.error().offending(), offending);
+        kiv::harness::soft_expect_eq(result.error().kind(), Kind::ConflictingArguments);
+        kiv::harness::soft_expect_eq(result.error().offending(), offending);
       }
       // No pair: each side alone, however often.
       const std::vector<std::string_view> alone = {"pairs", "--e", "1", "w",
                                                    "--b",   "--e", "2", "--c"};
-      HARNESS_SOFT_CHECK(argparse::parse(kPairs, alone));
+      HARNESS_SOFT_CHECK(kiv::argparse::parse(kPairs, alone));
     });
 
 // Every failure ends with the usage of the command concerned and the hint.
-const harness::Registered report_layout = harness::test("match_errors::report_layout", [] {
-  harness::soft_expect_eq(
-      parse_error({"tool", "put", "k", "--count", "abc"}).message(),
-      "error: invalid value 'abc' for '--count <COUNT>': expected a whole number from 0 "
-      "to 18446744073709551615\n"
-      "\n"
-      "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
-      "\n"
-      "For more information, try '--help'.\n");
-  harness::soft_expect_eq(
-      parse_error({"tool", "job", "start", "--period"}).message(),
-      "error: a value is required for '--period <PERIOD>' but none was supplied\n"
-      "\n"
-      "Usage: tool job start [OPTIONS] <ID>\n"
-      "\n"
-      "For more information, try '--help'.\n");
-  harness::soft_expect_eq(parse_error({"tool", "job", "--dry-run"}).message(),
-                          "error: a subcommand is required but one was not provided\n"
-                          "\n"
-                          "Usage: tool job [OPTIONS] <COMMAND>\n"
-                          "\n"
-                          "For more information, try '--help'.\n");
-});
+const kiv::harness::Registered report_layout =
+    kiv::harness::test("match_errors::report_layout", [] {
+      kiv::harness::soft_expect_eq(
+          parse_error({"tool", "put", "k", "--count", "abc"}).message(),
+          "error: invalid value 'abc' for '--count <COUNT>': expected a whole number from 0 "
+          "to 18446744073709551615\n"
+          "\n"
+          "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+          "\n"
+          "For more information, try '--help'.\n");
+      kiv::harness::soft_expect_eq(
+          parse_error({"tool", "job", "start", "--period"}).message(),
+          "error: a value is required for '--period <PERIOD>' but none was supplied\n"
+          "\n"
+          "Usage: tool job start [OPTIONS] <ID>\n"
+          "\n"
+          "For more information, try '--help'.\n");
+      kiv::harness::soft_expect_eq(parse_error({"tool", "job", "--dry-run"}).message(),
+                                   "error: a subcommand is required but one was not provided\n"
+                                   "\n"
+                                   "Usage: tool job [OPTIONS] <COMMAND>\n"
+                                   "\n"
+                                   "For more information, try '--help'.\n");
+    });
 
-const harness::Registered value_beginning_with_hyphen_must_be_attached =
-    harness::test("match_errors::value_beginning_with_hyphen_must_be_attached", [] {
-      harness::soft_expect_eq(
+const kiv::harness::Registered value_beginning_with_hyphen_must_be_attached =
+    kiv::harness::test("match_errors::value_beginning_with_hyphen_must_be_attached", [] {
+      kiv::harness::soft_expect_eq(
           parse_error({"tool", "job", "start", "1", "--period", "-5"}).message(),
           "error: the value '-5' for '--period <PERIOD>' starts with '-', so it must be "
           "attached: '--period=-5'\n"
@@ -227,14 +229,14 @@ const harness::Registered value_beginning_with_hyphen_must_be_attached =
           "For more information, try '--help'.\n");
       // the form shown is the option as typed, a cluster of short options included
       const std::string cluster = parse_error({"tool", "put", "k", "-vm", "-x"}).message();
-      harness::soft_expect_eq(
+      kiv::harness::soft_expect_eq(
           cluster.substr(0, cluster.find('\n')),
           "error: the value '-x' for '--message <MESSAGE>' starts with '-', so it must be "
           "attached: '-vm=-x'");
     });
 
-const harness::Registered messages_name_the_offending_text =
-    harness::test("match_errors::messages_name_the_offending_text", [] {
+const kiv::harness::Registered messages_name_the_offending_text =
+    kiv::harness::test("match_errors::messages_name_the_offending_text", [] {
       const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
           {{"tool", "put", "k", "slow", "extra"}, "error: unexpected argument 'extra' found\n"},
           {{"tool", "put", "k", "--verbose=yes"},
@@ -256,15 +258,15 @@ const harness::Registered messages_name_the_offending_text =
       for (const auto& [argv, first_line] : cases) {
         HARNESS_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        harness::soft_expect_eq(message.substr(0, message.find('\n') + 1), first_line);
+        kiv::harness::soft_expect_eq(message.substr(0, message.find('\n') + 1), first_line);
       }
     });
 
 // Words from the command line reach the terminal escaped as the diagnostic
 // form escapes them: no escape sequence, carriage return, C1 control or
 // direction override gets through raw, wherever the word lands.
-const harness::Registered user_text_is_escaped =
-    harness::test("match_errors::user_text_is_escaped_in_every_message", [] {
+const kiv::harness::Registered user_text_is_escaped =
+    kiv::harness::test("match_errors::user_text_is_escaped_in_every_message", [] {
       const std::string_view hostile = "\x1b]0;TITLE\x07\x1b[2J\rfake";
       const std::string_view shown = R"(\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake)";
       const std::string attached_flag = std::string("--verbose=") + std::string(hostile);
@@ -287,58 +289,59 @@ const harness::Registered user_text_is_escaped =
       for (const auto& [argv, start] : cases) {
         HARNESS_CONTEXT(argv);
         const ParseError error = parse_error(argv);
-        const harness::Context message("message", error.message());
-        harness::soft_expect_starts_with(error.message(), start);
+        const kiv::harness::Context message("message", error.message());
+        kiv::harness::soft_expect_starts_with(error.message(), start);
         for (const char c : error.message()) {
           const auto byte = static_cast<unsigned char>(c);
           HARNESS_SOFT_CHECK(byte == '\n' || (byte >= 0x20 && byte != 0x7f));
         }
       }
       // The bare message of a record conversion escapes too.
-      harness::soft_expect_eq(ParseError::unknown_subcommand("\x1b[2J").message(),
-                              R"(the subcommand '\u{1b}[2J' wasn't recognized)");
+      kiv::harness::soft_expect_eq(ParseError::unknown_subcommand("\x1b[2J").message(),
+                                   R"(the subcommand '\u{1b}[2J' wasn't recognized)");
     });
 
-const harness::Registered unknown_subcommand_suggests_similar_names =
-    harness::test("match_errors::unknown_subcommand_suggests_similar_names", [] {
-      harness::soft_expect_eq(parse_error({"tool", "sya"}).message(),
-                              "error: the subcommand 'sya' wasn't recognized\n"
-                              "\n"
-                              "  tip: a similar subcommand exists: 'say'\n"
-                              "\n"
-                              "Usage: tool [COMMAND]\n"
-                              "\n"
-                              "For more information, try '--help'.\n");
+const kiv::harness::Registered unknown_subcommand_suggests_similar_names =
+    kiv::harness::test("match_errors::unknown_subcommand_suggests_similar_names", [] {
+      kiv::harness::soft_expect_eq(parse_error({"tool", "sya"}).message(),
+                                   "error: the subcommand 'sya' wasn't recognized\n"
+                                   "\n"
+                                   "  tip: a similar subcommand exists: 'say'\n"
+                                   "\n"
+                                   "Usage: tool [COMMAND]\n"
+                                   "\n"
+                                   "For more information, try '--help'.\n");
       // several, closest first; hidden commands are never suggested
       const std::string several = parse_error({"tool", "pat"}).message();
-      harness::soft_expect_contains(several,
-                                    "\n\n  tip: some similar subcommands exist: 'put', 'cat'\n\n");
-      harness::soft_expect_eq(parse_error({"tool", "secre"}).message().find("tip"),
-                              std::string::npos);
-      harness::soft_expect_eq(parse_error({"tool", "foobar"}).message().find("tip"),
-                              std::string::npos);
+      kiv::harness::soft_expect_contains(
+          several, "\n\n  tip: some similar subcommands exist: 'put', 'cat'\n\n");
+      kiv::harness::soft_expect_eq(parse_error({"tool", "secre"}).message().find("tip"),
+                                   std::string::npos);
+      kiv::harness::soft_expect_eq(parse_error({"tool", "foobar"}).message().find("tip"),
+                                   std::string::npos);
       // under a subcommand, its own names; hidden aliases are not suggested
       const std::string nested = parse_error({"tool", "job", "stat"}).message();
-      harness::soft_expect_contains(nested,
-                                    "  tip: a similar subcommand exists: 'start'\n\n"
-                                    "Usage: tool job [OPTIONS] <COMMAND>\n");
-      harness::soft_expect_eq(parse_error({"tool", "job", "hal"}).message().find("tip"),
-                              std::string::npos);
+      kiv::harness::soft_expect_contains(nested,
+                                         "  tip: a similar subcommand exists: 'start'\n\n"
+                                         "Usage: tool job [OPTIONS] <COMMAND>\n");
+      kiv::harness::soft_expect_eq(parse_error({"tool", "job", "hal"}).message().find("tip"),
+                                   std::string::npos);
     });
 
-const harness::Registered unexpected_option_tips =
-    harness::test("match_errors::unexpected_option_tips", [] {
-      harness::soft_expect_eq(parse_error({"tool", "job", "start", "1", "--perod", "5"}).message(),
-                              "error: unexpected argument '--perod' found\n"
-                              "\n"
-                              "  tip: a similar argument exists: '--period'\n"
-                              "\n"
-                              "Usage: tool job start [OPTIONS] <ID>\n"
-                              "\n"
-                              "For more information, try '--help'.\n");
+const kiv::harness::Registered unexpected_option_tips =
+    kiv::harness::test("match_errors::unexpected_option_tips", [] {
+      kiv::harness::soft_expect_eq(
+          parse_error({"tool", "job", "start", "1", "--perod", "5"}).message(),
+          "error: unexpected argument '--perod' found\n"
+          "\n"
+          "  tip: a similar argument exists: '--period'\n"
+          "\n"
+          "Usage: tool job start [OPTIONS] <ID>\n"
+          "\n"
+          "For more information, try '--help'.\n");
       // after "--" a word is a value: no tip repeats it, one says why it was not
       // read as the option or subcommand it names
-      harness::soft_expect_eq(
+      kiv::harness::soft_expect_eq(
           parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
           "error: unexpected argument '--verbose' found\n"
           "\n"
@@ -355,25 +358,26 @@ const harness::Registered unexpected_option_tips =
             {"tool", "put", "k", "slow", "--", "-vq"}}) {
         HARNESS_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        harness::soft_expect_contains(message, "was taken as a value because it comes after '--'");
-        harness::soft_expect_eq(message.find("similar"), std::string::npos);
+        kiv::harness::soft_expect_contains(message,
+                                           "was taken as a value because it comes after '--'");
+        kiv::harness::soft_expect_eq(message.find("similar"), std::string::npos);
       }
       for (const std::vector<std::string_view>& argv :
            {std::vector<std::string_view>{"tool", "put", "k", "slow", "--", "extra"},
             {"tool", "put", "k", "slow", "--", "--verbos"}}) {
         HARNESS_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        harness::soft_expect_eq(message.find("tip"), std::string::npos);
+        kiv::harness::soft_expect_eq(message.find("tip"), std::string::npos);
       }
       // with a positional still to fill, how to pass the word as a value
-      harness::soft_expect_eq(parse_error({"tool", "put", "-x"}).message(),
-                              "error: unexpected argument '-x' found\n"
-                              "\n"
-                              "  tip: to pass '-x' as a value, use '-- -x'\n"
-                              "\n"
-                              "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
-                              "\n"
-                              "For more information, try '--help'.\n");
+      kiv::harness::soft_expect_eq(parse_error({"tool", "put", "-x"}).message(),
+                                   "error: unexpected argument '-x' found\n"
+                                   "\n"
+                                   "  tip: to pass '-x' as a value, use '-- -x'\n"
+                                   "\n"
+                                   "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+                                   "\n"
+                                   "For more information, try '--help'.\n");
     });
 
 }  // namespace

@@ -11,13 +11,13 @@
 
 namespace {
 
-using argparse::Matches;
+using kiv::argparse::Matches;
 
 // Stops the case when the line does not parse: there are no matches to
 // read then.
 Matches parsed(const std::vector<std::string_view>& argv) {
-  argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
-  if (!result) harness::unexpected_error(result.error().message());
+  kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
+  if (!result) kiv::harness::unexpected_error(result.error().message());
   return std::move(result).value();
 }
 
@@ -26,85 +26,88 @@ Matches parsed(const std::vector<std::string_view>& argv) {
 struct MatchesFixture {
   // Stops the case when there is no subcommand to take.
   Matches subcommand_of(Matches& root) {
-    std::optional<argparse::Subcommand> sub = root.take_subcommand();
-    if (!sub) harness::fail("no subcommand");
+    std::optional<kiv::argparse::Subcommand> sub = root.take_subcommand();
+    if (!sub) kiv::harness::fail("no subcommand");
     return std::move(sub->matches);
   }
   std::vector<std::string_view> argv;
 };
 
-const harness::Registered taking_removes_the_value = harness::test<
-    MatchesFixture>("matches::taking_removes_the_value", [](MatchesFixture& fixture) {
-  fixture.argv = {"tool", "put", "k", "--count", "7", "--tag", "a", "--tag", "b", "-v"};
-  Matches root = parsed(fixture.argv);
-  Matches put = fixture.subcommand_of(root);
-  harness::soft_expect_eq(put.take_one<std::string>("key"), "k");
-  harness::soft_expect_eq(put.take_one<std::string>("key"), std::nullopt);
-  harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 7u);
-  harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), std::nullopt);
-  harness::soft_expect_eq(put.take_one<bool>("verbose"), true);
-  harness::soft_expect_eq(put.take_one<bool>("verbose"), std::nullopt);
-  harness::soft_expect_eq(put.take_all<std::string>("tag"), (std::vector<std::string>{"a", "b"}));
-  harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
-  // taking one of several leaves the rest, in order
-  fixture.argv = {"tool", "cat", "x", "y", "z"};
-  Matches root2 = parsed(fixture.argv);
-  Matches cat = fixture.subcommand_of(root2);
-  harness::soft_expect_eq(cat.take_one<std::filesystem::path>("files"), std::filesystem::path("x"));
-  harness::soft_expect_eq(cat.take_all<std::filesystem::path>("files"),
-                          (std::vector<std::filesystem::path>{"y", "z"}));
-});
+const kiv::harness::Registered taking_removes_the_value = kiv::harness::test<MatchesFixture>(
+    "matches::taking_removes_the_value", [](MatchesFixture& fixture) {
+      fixture.argv = {"tool", "put", "k", "--count", "7", "--tag", "a", "--tag", "b", "-v"};
+      Matches root = parsed(fixture.argv);
+      Matches put = fixture.subcommand_of(root);
+      kiv::harness::soft_expect_eq(put.take_one<std::string>("key"), "k");
+      kiv::harness::soft_expect_eq(put.take_one<std::string>("key"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 7u);
+      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_one<bool>("verbose"), true);
+      kiv::harness::soft_expect_eq(put.take_one<bool>("verbose"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"),
+                                   (std::vector<std::string>{"a", "b"}));
+      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
+      // taking one of several leaves the rest, in order
+      fixture.argv = {"tool", "cat", "x", "y", "z"};
+      Matches root2 = parsed(fixture.argv);
+      Matches cat = fixture.subcommand_of(root2);
+      kiv::harness::soft_expect_eq(cat.take_one<std::filesystem::path>("files"),
+                                   std::filesystem::path("x"));
+      kiv::harness::soft_expect_eq(cat.take_all<std::filesystem::path>("files"),
+                                   (std::vector<std::filesystem::path>{"y", "z"}));
+    });
 
-const harness::Registered absent_values_and_defaults = harness::test<MatchesFixture>(
+const kiv::harness::Registered absent_values_and_defaults = kiv::harness::test<MatchesFixture>(
     "matches::absent_values_and_defaults", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "put", "k"};
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
       // not given, no default: absent
-      harness::soft_expect_eq(put.take_one<std::string>("message"), std::nullopt);
-      harness::soft_expect_eq(put.take_one<std::uint32_t>("limit"), std::nullopt);
-      harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_one<std::string>("message"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_one<std::uint32_t>("limit"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
       // defaults and absent flags hold values, but do not count as given
       HARNESS_SOFT_CHECK(!put.given("mode"));
       HARNESS_SOFT_CHECK(!put.given("verbose"));
       HARNESS_SOFT_CHECK(put.given("key"));
-      harness::soft_expect_eq(put.take_one<std::string>("mode"), "fast");
-      harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 3u);
-      harness::soft_expect_eq(put.take_one<bool>("quiet"), false);
+      kiv::harness::soft_expect_eq(put.take_one<std::string>("mode"), "fast");
+      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 3u);
+      kiv::harness::soft_expect_eq(put.take_one<bool>("quiet"), false);
       // a default is taken out like any value; given is not changed by taking
-      harness::soft_expect_eq(put.take_one<std::string>("mode"), std::nullopt);
+      kiv::harness::soft_expect_eq(put.take_one<std::string>("mode"), std::nullopt);
       HARNESS_SOFT_CHECK(put.given("key"));
     });
 
-const harness::Registered subcommands_by_canonical_name = harness::test<MatchesFixture>(
+const kiv::harness::Registered subcommands_by_canonical_name = kiv::harness::test<MatchesFixture>(
     "matches::subcommands_by_canonical_name", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "job", "halt"};
       Matches root = parsed(fixture.argv);
-      harness::soft_expect_eq(root.subcommand_name(), "job");
-      harness::soft_expect_eq(root.subcommand_name(), "job");  // reading the name does not take it
-      std::optional<argparse::Subcommand> job = root.take_subcommand();
+      kiv::harness::soft_expect_eq(root.subcommand_name(), "job");
+      kiv::harness::soft_expect_eq(root.subcommand_name(),
+                                   "job");  // reading the name does not take it
+      std::optional<kiv::argparse::Subcommand> job = root.take_subcommand();
       HARNESS_CHECK(job);
-      harness::soft_expect_eq(job->name, "job");
-      harness::soft_expect_eq(job->matches.command().name(), "job");
-      harness::soft_expect_eq(root.subcommand_name(), std::nullopt);  // taken out
+      kiv::harness::soft_expect_eq(job->name, "job");
+      kiv::harness::soft_expect_eq(job->matches.command().name(), "job");
+      kiv::harness::soft_expect_eq(root.subcommand_name(), std::nullopt);  // taken out
       HARNESS_SOFT_CHECK(!root.take_subcommand());
-      harness::soft_expect_eq(job->matches.subcommand_name(),
-                              "stop");  // alias "halt" recorded as "stop"
-      std::optional<argparse::Subcommand> stop = job->matches.take_subcommand();
+      kiv::harness::soft_expect_eq(job->matches.subcommand_name(),
+                                   "stop");  // alias "halt" recorded as "stop"
+      std::optional<kiv::argparse::Subcommand> stop = job->matches.take_subcommand();
       HARNESS_CHECK(stop);
-      harness::soft_expect_eq(stop->matches.command().name(), "stop");
-      harness::soft_expect_eq(stop->matches.subcommand_name(), std::nullopt);
+      kiv::harness::soft_expect_eq(stop->matches.command().name(), "stop");
+      kiv::harness::soft_expect_eq(stop->matches.subcommand_name(), std::nullopt);
       // each level reads its own values only: job's flag is not start's
       fixture.argv = {"tool", "job", "--dry-run", "start", "1", "--fast"};
       Matches root2 = parsed(fixture.argv);
       Matches job2 = fixture.subcommand_of(root2);
       Matches start = fixture.subcommand_of(job2);
-      harness::soft_expect_eq(start.take_one<bool>("fast"), true);
-      harness::soft_expect_eq(job2.take_one<bool>("dry_run"), true);
-      harness::soft_expect_eq(start.take_one<std::string>("id"), "1");
+      kiv::harness::soft_expect_eq(start.take_one<bool>("fast"), true);
+      kiv::harness::soft_expect_eq(job2.take_one<bool>("dry_run"), true);
+      kiv::harness::soft_expect_eq(start.take_one<std::string>("id"), "1");
     });
 
-const harness::Registered matches_outlive_their_parent = harness::test<MatchesFixture>(
+const kiv::harness::Registered matches_outlive_their_parent = kiv::harness::test<MatchesFixture>(
     "matches::matches_outlive_their_parent", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "job", "start", "9"};
       std::optional<Matches> start;
@@ -113,33 +116,34 @@ const harness::Registered matches_outlive_their_parent = harness::test<MatchesFi
         Matches job = fixture.subcommand_of(root);
         start.emplace(fixture.subcommand_of(job));
       }
-      harness::soft_expect_eq(start->take_one<std::string>("id"), "9");
+      kiv::harness::soft_expect_eq(start->take_one<std::string>("id"), "9");
     });
 
-const harness::Registered reading_an_undeclared_id_stops = harness::test<MatchesFixture>(
+const kiv::harness::Registered reading_an_undeclared_id_stops = kiv::harness::test<MatchesFixture>(
     "matches::reading_an_undeclared_id_stops", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "put", "k"};
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
-      harness::soft_expect_death([&] { put.take_one<std::string>("colour"); },
-                                 "command 'put', id 'colour'.*declares no");
-      harness::soft_expect_death([&] { put.take_all<std::string>("colour"); }, "id 'colour'");
-      harness::soft_expect_death([&] { static_cast<void>(put.given("colour")); }, "id 'colour'");
+      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("colour"); },
+                                      "command 'put', id 'colour'.*declares no");
+      kiv::harness::soft_expect_death([&] { put.take_all<std::string>("colour"); }, "id 'colour'");
+      kiv::harness::soft_expect_death([&] { static_cast<void>(put.given("colour")); },
+                                      "id 'colour'");
     });
 
-const harness::Registered reading_with_another_type_stops = harness::test<MatchesFixture>(
+const kiv::harness::Registered reading_with_another_type_stops = kiv::harness::test<MatchesFixture>(
     "matches::reading_with_another_type_stops", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "put", "k"};
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
-      harness::soft_expect_death([&] { put.take_one<std::string>("count"); },
-                                 "command 'put', id 'count'.*declared as U64, read as Text");
-      harness::soft_expect_death([&] { put.take_one<std::uint64_t>("limit"); },
-                                 "id 'limit'.*declared as U32, read as U64");
-      harness::soft_expect_death([&] { put.take_all<std::string>("file"); },
-                                 "id 'file'.*declared as Path, read as Text");
-      harness::soft_expect_death([&] { put.take_one<std::string>("verbose"); },
-                                 "id 'verbose'.*declared as Flag");
+      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("count"); },
+                                      "command 'put', id 'count'.*declared as U64, read as Text");
+      kiv::harness::soft_expect_death([&] { put.take_one<std::uint64_t>("limit"); },
+                                      "id 'limit'.*declared as U32, read as U64");
+      kiv::harness::soft_expect_death([&] { put.take_all<std::string>("file"); },
+                                      "id 'file'.*declared as Path, read as Text");
+      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("verbose"); },
+                                      "id 'verbose'.*declared as Flag");
     });
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 namespace {
 
-using argparse::Matches;
-using argparse::ValueType;
+using kiv::argparse::Matches;
+using kiv::argparse::ValueType;
 
 void append_value(std::string& out, const std::string& v) {
   out += '"' + v + '"';
@@ -52,7 +52,7 @@ void append_values(std::string& out, Matches& matches, std::string_view id) {
 std::string describe(Matches& matches) {
   std::string out(matches.command().name());
   out += '{';
-  for (const argparse::Arg& arg : matches.command().arg_list()) {
+  for (const kiv::argparse::Arg& arg : matches.command().arg_list()) {
     switch (arg.type()) {
       case ValueType::Text:
         append_values<std::string>(out, matches, arg.id());
@@ -72,7 +72,7 @@ std::string describe(Matches& matches) {
     }
   }
   out += " }";
-  if (std::optional<argparse::Subcommand> sub = matches.take_subcommand()) {
+  if (std::optional<kiv::argparse::Subcommand> sub = matches.take_subcommand()) {
     out += ' ';
     out += describe(sub->matches);
   }
@@ -80,7 +80,7 @@ std::string describe(Matches& matches) {
 }
 
 std::string parse_and_describe(std::vector<std::string_view> argv) {
-  argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+  kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
   if (!result)
     return std::string(kind_name(result.error().kind())) + ": " + result.error().message();
   return describe(*result);
@@ -187,14 +187,14 @@ const std::vector<Accepted> accepted = {
     {"program_path_not_matched", {"/usr/local/bin/other", "secret"}, R"(tool{ } secret{ })"},
 };
 
-const harness::Registered accepted_command_lines =
-    harness::table("matching::accepted", accepted, [](const Accepted& c) {
+const kiv::harness::Registered accepted_command_lines =
+    kiv::harness::table("matching::accepted", accepted, [](const Accepted& c) {
       HARNESS_CONTEXT(c.argv);
-      harness::soft_expect_eq(parse_and_describe(c.argv), c.expected);
+      kiv::harness::soft_expect_eq(parse_and_describe(c.argv), c.expected);
     });
 
-const harness::Registered program_name =
-    harness::test("matching::program_name_is_the_last_path_component", [] {
+const kiv::harness::Registered program_name =
+    kiv::harness::test("matching::program_name_is_the_last_path_component", [] {
       using test_grammar::kTool;
       const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
           {{"tool"}, "tool"},
@@ -206,34 +206,34 @@ const harness::Registered program_name =
       };
       for (const auto& [argv, expected] : cases) {
         HARNESS_CONTEXT(argv);
-        harness::soft_expect_eq(argparse::program_name(kTool, argv), expected);
+        kiv::harness::soft_expect_eq(kiv::argparse::program_name(kTool, argv), expected);
       }
 
       const std::vector<std::string_view> argv = {"/opt/x/mytool", "job", "start"};
-      argparse::Result<Matches> result = argparse::parse(kTool, argv);
+      kiv::argparse::Result<Matches> result = kiv::argparse::parse(kTool, argv);
       HARNESS_CHECK(!result);
-      harness::soft_expect_contains(result.error().message(),
-                                    "\n\nUsage: mytool job start [OPTIONS] <ID>\n");
+      kiv::harness::soft_expect_contains(result.error().message(),
+                                         "\n\nUsage: mytool job start [OPTIONS] <ID>\n");
     });
 
-const harness::Registered empty_vector =
-    harness::test("matching::empty_vector_is_like_program_name_alone", [] {
+const kiv::harness::Registered empty_vector =
+    kiv::harness::test("matching::empty_vector_is_like_program_name_alone", [] {
       for (const std::vector<std::string_view>& argv :
            {std::vector<std::string_view>{}, std::vector<std::string_view>{"tool"}}) {
         HARNESS_CONTEXT(argv);
-        argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
+        kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
         HARNESS_CHECK(!result);
-        harness::soft_expect_eq(result.error().kind(),
-                                argparse::ParseErrorKind::HelpOnEmptyCommandLine);
-        harness::soft_expect_eq(result.error().message(),
-                                argparse::help_text(test_grammar::kTool, "tool"));
+        kiv::harness::soft_expect_eq(result.error().kind(),
+                                     kiv::argparse::ParseErrorKind::HelpOnEmptyCommandLine);
+        kiv::harness::soft_expect_eq(result.error().message(),
+                                     kiv::argparse::help_text(test_grammar::kTool, "tool"));
       }
     });
 
 // A long line: a many-valued positional split by a many-valued option and a
 // flag keeps every word, in order, on each side.
-const harness::Registered long_lists =
-    harness::test("matching::long_lists_keep_every_word_in_order", [] {
+const kiv::harness::Registered long_lists =
+    kiv::harness::test("matching::long_lists_keep_every_word_in_order", [] {
       constexpr std::size_t kHalf = 50'000;
       std::vector<std::string> files;
       std::vector<std::string> also;
@@ -248,22 +248,22 @@ const harness::Registered long_lists =
       argv.push_back("-n");
       argv.push_back(files.back());
 
-      argparse::Result<Matches> result = argparse::parse(test_grammar::kTool, argv);
-      if (!result) harness::unexpected_error(result.error().message());
-      std::optional<argparse::Subcommand> cat = result->take_subcommand();
+      kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
+      if (!result) kiv::harness::unexpected_error(result.error().message());
+      std::optional<kiv::argparse::Subcommand> cat = result->take_subcommand();
       HARNESS_CHECK(cat);
       const std::optional<std::vector<std::filesystem::path>> taken_files =
           cat->matches.take_all<std::filesystem::path>("files");
-      const std::vector<std::filesystem::path>& taken = harness::expect_some(taken_files);
+      const std::vector<std::filesystem::path>& taken = kiv::harness::expect_some(taken_files);
       HARNESS_SOFT_CHECK(std::equal(taken.begin(), taken.end(), files.begin(), files.end()));
-      harness::soft_expect_eq(cat->matches.take_all<std::string>("also"), also);
-      harness::soft_expect_eq(cat->matches.take_one<bool>("number"), true);
+      kiv::harness::soft_expect_eq(cat->matches.take_all<std::string>("also"), also);
+      kiv::harness::soft_expect_eq(cat->matches.take_one<bool>("number"), true);
     });
 
 // Parses share nothing mutable: many at once on several threads agree with
 // one parse alone.
-const harness::Registered concurrent_parses =
-    harness::test("matching::concurrent_parses_need_no_lock", [] {
+const kiv::harness::Registered concurrent_parses =
+    kiv::harness::test("matching::concurrent_parses_need_no_lock", [] {
       const std::vector<std::string_view> argv = {"tool", "job", "start", "7", "--period", "60"};
       const std::string expected = parse_and_describe(argv);
       std::vector<std::string> mismatches(4);
@@ -277,7 +277,7 @@ const harness::Registered concurrent_parses =
         });
       }
       for (std::thread& t : threads) t.join();
-      for (const std::string& mismatch : mismatches) harness::soft_expect_eq(mismatch, "");
+      for (const std::string& mismatch : mismatches) kiv::harness::soft_expect_eq(mismatch, "");
     });
 
 }  // namespace

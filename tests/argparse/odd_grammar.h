@@ -18,9 +18,9 @@
 
 namespace odd_grammar {
 
-using argparse::Arg;
-using argparse::Command;
-using argparse::ValueType;
+using kiv::argparse::Arg;
+using kiv::argparse::Command;
+using kiv::argparse::ValueType;
 
 inline constexpr std::array kGetArgs = {
     Arg("key").required().help("The key; it's a \"word\" with $HOME and `cmd`"),

@@ -8,11 +8,11 @@
 
 namespace {
 
-using argparse::ParseError;
-using Kind = argparse::ParseErrorKind;
+using kiv::argparse::ParseError;
+using Kind = kiv::argparse::ParseErrorKind;
 
-const harness::Registered kinds_names_and_where_they_belong =
-    harness::test("parse_error::kinds_names_and_where_they_belong", [] {
+const kiv::harness::Registered kinds_names_and_where_they_belong =
+    kiv::harness::test("parse_error::kinds_names_and_where_they_belong", [] {
       struct Case {
         Kind kind;
         std::string_view name;
@@ -32,55 +32,58 @@ const harness::Registered kinds_names_and_where_they_belong =
       for (const Case& c : cases) {
         HARNESS_CONTEXT(c.name);
         const ParseError error(c.kind, "text");
-        harness::soft_expect_eq(argparse::kind_name(c.kind), c.name);
-        harness::soft_expect_eq(error.is_request(), c.request);
-        harness::soft_expect_eq(error.exit_status(), c.request ? 0 : 2);
+        kiv::harness::soft_expect_eq(kiv::argparse::kind_name(c.kind), c.name);
+        kiv::harness::soft_expect_eq(error.is_request(), c.request);
+        kiv::harness::soft_expect_eq(error.exit_status(), c.request ? 0 : 2);
       }
     });
 
-const harness::Registered conversion_errors_have_their_exact_texts =
-    harness::test("parse_error::conversion_errors_have_their_exact_texts", [] {
+const kiv::harness::Registered conversion_errors_have_their_exact_texts =
+    kiv::harness::test("parse_error::conversion_errors_have_their_exact_texts", [] {
       const ParseError missing = ParseError::missing_argument("pulse_psyche");
-      harness::soft_expect_eq(missing.kind(), Kind::MissingArgument);
-      harness::soft_expect_eq(missing.message(),
-                              "the following required argument was not provided: pulse_psyche");
-      harness::soft_expect_eq(missing.offending(), "pulse_psyche");
+      kiv::harness::soft_expect_eq(missing.kind(), Kind::MissingArgument);
+      kiv::harness::soft_expect_eq(
+          missing.message(), "the following required argument was not provided: pulse_psyche");
+      kiv::harness::soft_expect_eq(missing.offending(), "pulse_psyche");
       const ParseError none = ParseError::no_subcommand();
-      harness::soft_expect_eq(none.kind(), Kind::NoSubcommand);
-      harness::soft_expect_eq(none.message(), "a subcommand is required but one was not provided");
+      kiv::harness::soft_expect_eq(none.kind(), Kind::NoSubcommand);
+      kiv::harness::soft_expect_eq(none.message(),
+                                   "a subcommand is required but one was not provided");
       const ParseError unknown = ParseError::unknown_subcommand("foobar");
-      harness::soft_expect_eq(unknown.kind(), Kind::UnknownSubcommand);
-      harness::soft_expect_eq(unknown.message(), "the subcommand 'foobar' wasn't recognized");
-      harness::soft_expect_eq(unknown.offending(), "foobar");
+      kiv::harness::soft_expect_eq(unknown.kind(), Kind::UnknownSubcommand);
+      kiv::harness::soft_expect_eq(unknown.message(), "the subcommand 'foobar' wasn't recognized");
+      kiv::harness::soft_expect_eq(unknown.offending(), "foobar");
     });
 
-const harness::Registered completed_keeps_kind_and_adds_usage_and_hint =
-    harness::test("parse_error::completed_keeps_kind_and_adds_usage_and_hint", [] {
+const kiv::harness::Registered completed_keeps_kind_and_adds_usage_and_hint =
+    kiv::harness::test("parse_error::completed_keeps_kind_and_adds_usage_and_hint", [] {
       const ParseError done = ParseError::no_subcommand().completed("Usage: kiv [COMMAND]");
-      harness::soft_expect_eq(done.kind(), Kind::NoSubcommand);
-      harness::soft_expect_eq(done.message(),
-                              "error: a subcommand is required but one was not provided\n"
-                              "\n"
-                              "Usage: kiv [COMMAND]\n"
-                              "\n"
-                              "For more information, try '--help'.\n");
+      kiv::harness::soft_expect_eq(done.kind(), Kind::NoSubcommand);
+      kiv::harness::soft_expect_eq(done.message(),
+                                   "error: a subcommand is required but one was not provided\n"
+                                   "\n"
+                                   "Usage: kiv [COMMAND]\n"
+                                   "\n"
+                                   "For more information, try '--help'.\n");
     });
 
 // print() writes to the standard streams, so it runs in a child process
 // whose output is kept; its exit status is what print() returned.
-const harness::Registered print_writes =
-    harness::test("parse_error::print_writes_where_the_kind_belongs_and_returns_the_status", [] {
+const kiv::harness::Registered print_writes = kiv::harness::test(
+    "parse_error::print_writes_where_the_kind_belongs_and_returns_the_status", [] {
       const ParseError help(Kind::HelpRequested, "help text\n");
-      const harness::ChildResult help_run = harness::run_in_child([&] { return help.print(); });
-      harness::soft_expect_eq(help_run.exit_status, 0);
-      harness::soft_expect_eq(help_run.err, "");
-      harness::soft_expect_eq(help_run.out, "help text\n");
+      const kiv::harness::ChildResult help_run =
+          kiv::harness::run_in_child([&] { return help.print(); });
+      kiv::harness::soft_expect_eq(help_run.exit_status, 0);
+      kiv::harness::soft_expect_eq(help_run.err, "");
+      kiv::harness::soft_expect_eq(help_run.out, "help text\n");
 
       const ParseError empty(Kind::HelpOnEmptyCommandLine, "help text\n");
-      const harness::ChildResult empty_run = harness::run_in_child([&] { return empty.print(); });
-      harness::soft_expect_eq(empty_run.exit_status, 2);
-      harness::soft_expect_eq(empty_run.out, "");
-      harness::soft_expect_eq(empty_run.err, "help text\n");
+      const kiv::harness::ChildResult empty_run =
+          kiv::harness::run_in_child([&] { return empty.print(); });
+      kiv::harness::soft_expect_eq(empty_run.exit_status, 2);
+      kiv::harness::soft_expect_eq(empty_run.out, "");
+      kiv::harness::soft_expect_eq(empty_run.err, "help text\n");
     });
 
 }  // namespace

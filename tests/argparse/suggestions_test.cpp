@@ -10,23 +10,24 @@
 
 namespace {
 
-using argparse::detail::edit_distance;
-using argparse::detail::similar_names;
-using harness::soft_expect_eq;
+using kiv::argparse::detail::edit_distance;
+using kiv::argparse::detail::similar_names;
+using kiv::harness::soft_expect_eq;
 
-const harness::Registered edit_distance_case = harness::test("suggestions::edit_distance", [] {
-  soft_expect_eq(edit_distance("", ""), 0u);
-  soft_expect_eq(edit_distance("", "abc"), 3u);
-  soft_expect_eq(edit_distance("live", "live"), 0u);
-  soft_expect_eq(edit_distance("lve", "live"), 1u);   // insertion
-  soft_expect_eq(edit_distance("sya", "say"), 1u);    // neighbours swapped
-  soft_expect_eq(edit_distance("stop", "step"), 1u);  // replacement
-  soft_expect_eq(edit_distance("setup", "stop"), 2u);
-  soft_expect_eq(edit_distance("kitten", "sitting"), 3u);
-});
+const kiv::harness::Registered edit_distance_case =
+    kiv::harness::test("suggestions::edit_distance", [] {
+      soft_expect_eq(edit_distance("", ""), 0u);
+      soft_expect_eq(edit_distance("", "abc"), 3u);
+      soft_expect_eq(edit_distance("live", "live"), 0u);
+      soft_expect_eq(edit_distance("lve", "live"), 1u);   // insertion
+      soft_expect_eq(edit_distance("sya", "say"), 1u);    // neighbours swapped
+      soft_expect_eq(edit_distance("stop", "step"), 1u);  // replacement
+      soft_expect_eq(edit_distance("setup", "stop"), 2u);
+      soft_expect_eq(edit_distance("kitten", "sitting"), 3u);
+    });
 
-const harness::Registered closest_first =
-    harness::test("suggestions::closest_first_within_a_third_of_the_word", [] {
+const kiv::harness::Registered closest_first =
+    kiv::harness::test("suggestions::closest_first_within_a_third_of_the_word", [] {
       const std::vector<std::string> names = {"setup", "stop", "start", "list", "live"};
       soft_expect_eq(similar_names("stpo", names), std::vector<std::string>{"stop"});
       soft_expect_eq(similar_names("lis", names), std::vector<std::string>{"list"});
@@ -40,8 +41,8 @@ const harness::Registered closest_first =
     });
 
 // Bounded, the distance is exact up to the limit and above it beyond.
-const harness::Registered edit_distance_within_a_limit =
-    harness::test("suggestions::edit_distance_within_a_limit", [] {
+const kiv::harness::Registered edit_distance_within_a_limit =
+    kiv::harness::test("suggestions::edit_distance_within_a_limit", [] {
       const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
           {"", ""},          {"", "abc"},          {"sya", "say"},       {"kitten", "sitting"},
           {"setup", "stop"}, {"abcdef", "badcfe"}, {"aaaa", "bbbbbbbb"}, {"list", "live"},
@@ -56,7 +57,7 @@ const harness::Registered edit_distance_within_a_limit =
           if (exact <= limit) {
             soft_expect_eq(bounded, exact);
           } else {
-            harness::soft_expect_gt(bounded, limit);
+            kiv::harness::soft_expect_gt(bounded, limit);
           }
         }
       }
@@ -64,7 +65,7 @@ const harness::Registered edit_distance_within_a_limit =
 
 // Long words: one far longer than every name finds nothing; one a few edits
 // from a long name still finds it.
-const harness::Registered long_words = harness::test("suggestions::long_words", [] {
+const kiv::harness::Registered long_words = kiv::harness::test("suggestions::long_words", [] {
   const std::string long_name(300, 'n');
   const std::vector<std::string> names = {"stop", "start", long_name};
   HARNESS_SOFT_CHECK(similar_names(std::string(1'000'000, 'x'), names).empty());

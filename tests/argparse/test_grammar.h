@@ -21,11 +21,11 @@
 
 namespace test_grammar {
 
-using argparse::Action;
-using argparse::Arg;
-using argparse::Command;
-using argparse::Group;
-using argparse::ValueType;
+using kiv::argparse::Action;
+using kiv::argparse::Arg;
+using kiv::argparse::Command;
+using kiv::argparse::Group;
+using kiv::argparse::ValueType;
 
 inline constexpr std::array kPutArgs = {
     Arg("key").required().help("The key to store under").no_long_help(),

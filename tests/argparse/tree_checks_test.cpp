@@ -10,11 +10,11 @@
 
 namespace {
 
-using argparse::Action;
-using argparse::Arg;
-using argparse::Command;
-using argparse::Group;
-using argparse::ValueType;
+using kiv::argparse::Action;
+using kiv::argparse::Arg;
+using kiv::argparse::Command;
+using kiv::argparse::Group;
+using kiv::argparse::ValueType;
 
 // Keeps the compiler from folding the builder calls into constants.
 std::string_view runtime(std::string_view text) {
@@ -22,8 +22,8 @@ std::string_view runtime(std::string_view text) {
   return keep ? text : std::string_view{};
 }
 
-const harness::Registered broken_arguments_stop =
-    harness::test("tree_checks::broken_arguments_stop", [] {
+const kiv::harness::Registered broken_arguments_stop =
+    kiv::harness::test("tree_checks::broken_arguments_stop", [] {
       const std::string_view id = runtime("mode");
       struct Case {
         std::array<Arg, 2> args;
@@ -51,57 +51,58 @@ const harness::Registered broken_arguments_stop =
       };
       for (const Case& c : cases) {
         HARNESS_CONTEXT(c.pattern);
-        harness::soft_expect_death(
+        kiv::harness::soft_expect_death(
             [&] { static_cast<void>(Command(runtime("setup")).args(c.args)); }, c.pattern);
       }
     });
 
-const harness::Registered broken_commands_stop =
-    harness::test("tree_checks::broken_commands_stop", [] {
+const kiv::harness::Registered broken_commands_stop =
+    kiv::harness::test("tree_checks::broken_commands_stop", [] {
       const std::array args = {Arg(runtime("mode")).long_option().short_option('V')};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("kiv")).args(args).version("1.0")); },
           "command 'kiv', id 'mode': -V and --version are the built-in version flag");
 
       const std::array<std::string_view, 1> members = {runtime("nothing")};
       const std::array groups = {Group(runtime("Setup")).members(members)};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("setup")).groups(groups)); },
           "command 'setup', id 'nothing': group member is not an argument");
 
       const std::array<std::string_view, 1> member = {runtime("mode")};
       const std::array mode = {Arg(runtime("mode"))};
       const std::array exclusive = {Group(runtime("Setup")).members(member).multiple(false)};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("setup")).args(mode).groups(exclusive)); },
           "command 'setup', id 'Setup': groups that are exclusive or required");
       const std::array required = {Group(runtime("Setup")).members(member).required()};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("setup")).args(mode).groups(required)); },
           "id 'Setup': groups that are exclusive or required");
 
       const std::array subs = {Command(runtime("send")).alias("deliver"),
                                Command(runtime("deliver"))};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("kiv")).subcommands(subs)); },
           "command 'kiv', id 'deliver': duplicate subcommand name or alias");
 
       const std::array help = {Command(runtime("help"))};
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Command(runtime("kiv")).subcommands(help)); },
           "id 'help': \"help\" is the built-in help subcommand");
 
       Command many_aliases(runtime("ring"));
       for (std::string_view alias : {"a", "b", "c", "d"}) many_aliases = many_aliases.alias(alias);
-      harness::soft_expect_death([&] { static_cast<void>(many_aliases.alias(runtime("e"))); },
-                                 "command 'ring', id 'e': more aliases than");
+      kiv::harness::soft_expect_death([&] { static_cast<void>(many_aliases.alias(runtime("e"))); },
+                                      "command 'ring', id 'e': more aliases than");
 
       Arg many_conflicts(runtime("offline"));
       for (std::string_view other : {"a", "b", "c", "d"})
         many_conflicts = many_conflicts.conflicts_with(other);
-      harness::soft_expect_death([&] { static_cast<void>(many_conflicts.conflicts_with("e")); },
-                                 "id 'offline': more conflicts than");
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
+          [&] { static_cast<void>(many_conflicts.conflicts_with("e")); },
+          "id 'offline': more conflicts than");
+      kiv::harness::soft_expect_death(
           [&] { static_cast<void>(Arg(runtime("x")).long_option(runtime(""))); },
           "id 'x': a long option name must be non-empty");
     });

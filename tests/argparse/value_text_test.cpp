@@ -7,8 +7,8 @@
 
 namespace {
 
-using argparse::ValueType;
-using argparse::detail::read_value;
+using kiv::argparse::ValueType;
+using kiv::argparse::detail::read_value;
 
 // The same reading serves constant trees: it runs at compile time.
 static_assert(read_value(ValueType::U64, "18446744073709551615").number == UINT64_MAX);
@@ -46,18 +46,18 @@ const std::vector<Reading> readings = {
     {"flag_yes", ValueType::Flag, "yes", false, 0},
 };
 
-const harness::Registered reads_each_type =
-    harness::table("value_text::reads_each_type", readings, [](const Reading& c) {
+const kiv::harness::Registered reads_each_type =
+    kiv::harness::table("value_text::reads_each_type", readings, [](const Reading& c) {
       HARNESS_CONTEXT(c.text);
-      const argparse::detail::ValueReading reading = read_value(c.type, c.text);
-      harness::soft_expect_eq(reading.ok(), c.ok);
-      if (c.ok) harness::soft_expect_eq(reading.number, c.number);
+      const kiv::argparse::detail::ValueReading reading = read_value(c.type, c.text);
+      kiv::harness::soft_expect_eq(reading.ok(), c.ok);
+      if (c.ok) kiv::harness::soft_expect_eq(reading.number, c.number);
     });
 
-const harness::Registered names_the_range =
-    harness::test("value_text::a_bad_number_names_the_range", [] {
-      harness::expect_eq(read_value(ValueType::U32, "x").problem,
-                         "expected a whole number from 0 to 4294967295");
+const kiv::harness::Registered names_the_range =
+    kiv::harness::test("value_text::a_bad_number_names_the_range", [] {
+      kiv::harness::expect_eq(read_value(ValueType::U32, "x").problem,
+                              "expected a whole number from 0 to 4294967295");
     });
 
 }  // namespace

@@ -22,16 +22,17 @@ bool write_file(const std::filesystem::path& path, std::string_view text) {
   return static_cast<bool>(file);
 }
 
-bool write_all(const std::filesystem::path& share, const argparse::Command& root) {
+bool write_all(const std::filesystem::path& share, const kiv::argparse::Command& root) {
   const std::string name(root.name());
-  bool ok =
-      write_file(share / "bash-completion/completions" / name, argparse::bash_completion(root));
-  ok =
-      write_file(share / "zsh/site-functions" / ("_" + name), argparse::zsh_completion(root)) && ok;
-  ok = write_file(share / "fish/vendor_completions.d" / (name + ".fish"),
-                  argparse::fish_completion(root)) &&
+  bool ok = write_file(share / "bash-completion/completions" / name,
+                       kiv::argparse::bash_completion(root));
+  ok = write_file(share / "zsh/site-functions" / ("_" + name),
+                  kiv::argparse::zsh_completion(root)) &&
        ok;
-  for (const argparse::ManPage& page : argparse::man_pages(root, "2025-01-31"))
+  ok = write_file(share / "fish/vendor_completions.d" / (name + ".fish"),
+                  kiv::argparse::fish_completion(root)) &&
+       ok;
+  for (const kiv::argparse::ManPage& page : kiv::argparse::man_pages(root, "2025-01-31"))
     ok = write_file(share / "man/man1" / page.file_name, page.text) && ok;
   return ok;
 }

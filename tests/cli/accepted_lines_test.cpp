@@ -14,9 +14,9 @@ namespace {
 TEST(AcceptedCommandLines, ParseToTheRecordTheirDiagnosticTextShows) {
   for (const AcceptedLine& line : kAcceptedLines) {
     SCOPED_TRACE(argv_text(line.argv));
-    const std::optional<cli::Commands> record = parsed_command(line.argv);
+    const std::optional<kiv::cli::Commands> record = parsed_command(line.argv);
     if (!record) continue;
-    EXPECT_EQ(cli::diagnostic(*record), line.diagnostic);
+    EXPECT_EQ(kiv::cli::diagnostic(*record), line.diagnostic);
   }
 }
 

@@ -16,7 +16,7 @@ inline std::string argv_text(std::span<const std::string_view> argv) {
   std::string text;
   for (std::string_view word : argv) {
     if (!text.empty()) text += ' ';
-    text::append_quoted(text, word);
+    kiv::text::append_quoted(text, word);
   }
   return text;
 }

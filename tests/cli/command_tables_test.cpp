@@ -63,14 +63,14 @@ bool default_parses_as(std::string_view text) {
 }
 
 template <class Record>
-void check_record(const argparse::Command& declared) {
+void check_record(const kiv::argparse::Command& declared) {
   SCOPED_TRACE(std::string(Record::info.name));
   EXPECT_EQ(declared.name(), Record::info.name);
   EXPECT_EQ(Record::info.variant, variant_name_of(Record::info.name));
 
   std::set<std::string_view> ids;
   std::vector<std::string_view> ordered_ids;
-  for (const argparse::Arg& arg : declared.arg_list()) {
+  for (const kiv::argparse::Arg& arg : declared.arg_list()) {
     EXPECT_TRUE(ids.insert(arg.id()).second) << "duplicate id " << arg.id();
     EXPECT_TRUE(is_lower_snake_case(arg.id())) << arg.id();
     ordered_ids.push_back(arg.id());
@@ -93,7 +93,7 @@ void check_record(const argparse::Command& declared) {
     return;
   }
   ASSERT_EQ(declared.group_list().size(), 1u);
-  const argparse::Group& group = declared.group_list().front();
+  const kiv::argparse::Group& group = declared.group_list().front();
   EXPECT_EQ(group.id(), Record::info.variant);
   const std::span<const std::string_view> members = group.member_ids();
   EXPECT_EQ(std::vector<std::string_view>(members.begin(), members.end()), ordered_ids);
@@ -102,33 +102,34 @@ void check_record(const argparse::Command& declared) {
 }
 
 template <class... Records>
-void check_set(std::span<const argparse::Command> declared, std::variant<Records...>* /*tag*/) {
+void check_set(std::span<const kiv::argparse::Command> declared,
+               std::variant<Records...>* /*tag*/) {
   ASSERT_EQ(declared.size(), sizeof...(Records));
   std::size_t i = 0;
   (check_record<Records>(declared[i++]), ...);
 }
 
-std::vector<std::string_view> names_of(std::span<const argparse::Command> commands) {
+std::vector<std::string_view> names_of(std::span<const kiv::argparse::Command> commands) {
   std::vector<std::string_view> names;
-  for (const argparse::Command& command : commands) names.push_back(command.name());
+  for (const kiv::argparse::Command& command : commands) names.push_back(command.name());
   return names;
 }
 
-const argparse::Command& live_of(const argparse::Command& root) {
-  for (const argparse::Command& command : root.subcommand_list())
+const kiv::argparse::Command& live_of(const kiv::argparse::Command& root) {
+  for (const kiv::argparse::Command& command : root.subcommand_list())
     if (command.name() == "live") return command;
   throw std::logic_error("no live command");
 }
 
 TEST(CommandTables, EveryRecordAgreesWithItsDeclaration) {
-  const argparse::Command root = cli::Cli::command_tree();
-  check_set(root.subcommand_list(), static_cast<cli::Commands::Alternatives*>(nullptr));
+  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
+  check_set(root.subcommand_list(), static_cast<kiv::cli::Commands::Alternatives*>(nullptr));
   check_set(live_of(root).subcommand_list(),
-            static_cast<cli::LiveCommands::Alternatives*>(nullptr));
+            static_cast<kiv::cli::LiveCommands::Alternatives*>(nullptr));
 }
 
 TEST(CommandTables, CommandsAreDeclaredInTheirFixedOrder) {
-  const argparse::Command root = cli::Cli::command_tree();
+  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
   EXPECT_EQ(names_of(root.subcommand_list()), (std::vector<std::string_view>{"setup",
                                                                              "poll",
                                                                              "send",
@@ -166,18 +167,18 @@ TEST(CommandTables, CommandsAreDeclaredInTheirFixedOrder) {
                                            "suppress-drift", "revive", "boot-spine", "signoff",
                                            "amend-signoff", "fork", "pick-spec"}));
   for (std::string_view name : names_of(root.subcommand_list()))
-    EXPECT_TRUE(cli::Commands::is_top_level_command(name)) << name;
+    EXPECT_TRUE(kiv::cli::Commands::is_top_level_command(name)) << name;
   for (std::string_view name : {"deliver", "ask", "help", "Setup", "psyche-wrapper", "start"})
-    EXPECT_FALSE(cli::Commands::is_top_level_command(name)) << name;
+    EXPECT_FALSE(kiv::cli::Commands::is_top_level_command(name)) << name;
 }
 
 // The root and `live` carry member-less groups of their own.
 TEST(CommandTables, RootAndLiveGroupsHaveNoMembers) {
-  const argparse::Command root = cli::Cli::command_tree();
+  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
   ASSERT_EQ(root.group_list().size(), 1u);
   EXPECT_EQ(root.group_list().front().id(), "Cli");
   EXPECT_TRUE(root.group_list().front().member_ids().empty());
-  const argparse::Command& live = live_of(root);
+  const kiv::argparse::Command& live = live_of(root);
   ASSERT_EQ(live.group_list().size(), 1u);
   EXPECT_EQ(live.group_list().front().id(), "Live");
   EXPECT_TRUE(live.group_list().front().member_ids().empty());

@@ -19,15 +19,15 @@
 namespace cli_test {
 namespace {
 
-using argparse::Arg;
-using argparse::Command;
-using Kind = argparse::ParseErrorKind;
+using kiv::argparse::Arg;
+using kiv::argparse::Command;
+using Kind = kiv::argparse::ParseErrorKind;
 
 // Names kiv does not know, no required subcommands, and a `setup` and a
 // `live pulse-wait` whose first positional may be left out.
 constexpr Command kFoobar = Command("foobar");
 constexpr std::array kOptionalIdSetupArgs{Arg("id"), Arg("mode").default_value("listen")};
-constexpr std::array kOptionalSecondsArgs{Arg("seconds").value_type(argparse::ValueType::U64)};
+constexpr std::array kOptionalSecondsArgs{Arg("seconds").value_type(kiv::argparse::ValueType::U64)};
 constexpr std::array kLooseLiveCommands{Command("pulse-wait").args(kOptionalSecondsArgs), kFoobar};
 constexpr std::array kLooseCommands{kFoobar, Command("setup").args(kOptionalIdSetupArgs),
                                     Command("live").subcommands(kLooseLiveCommands)};
@@ -65,17 +65,17 @@ const std::vector<ConversionCase> kConversionCases = {
      true},
 };
 
-std::optional<argparse::Matches> loose_matches(const std::vector<std::string_view>& argv) {
-  argparse::Result<argparse::Matches> matches = argparse::parse(kLooseRoot, argv);
+std::optional<kiv::argparse::Matches> loose_matches(const std::vector<std::string_view>& argv) {
+  kiv::argparse::Result<kiv::argparse::Matches> matches = kiv::argparse::parse(kLooseRoot, argv);
   if (!matches) {
-    ADD_FAILURE() << "the loose tree rejects the line: " << cli::diagnostic(matches.error());
+    ADD_FAILURE() << "the loose tree rejects the line: " << kiv::cli::diagnostic(matches.error());
     return std::nullopt;
   }
   return std::move(matches).value();
 }
 
-void expect_error(const argparse::ParseError& error, const ConversionCase& expected) {
-  EXPECT_EQ(argparse::kind_name(error.kind()), argparse::kind_name(expected.kind));
+void expect_error(const kiv::argparse::ParseError& error, const ConversionCase& expected) {
+  EXPECT_EQ(kiv::argparse::kind_name(error.kind()), kiv::argparse::kind_name(expected.kind));
   EXPECT_EQ(error.message(), expected.message);
 }
 
@@ -83,41 +83,42 @@ TEST(ConversionErrors, EachLevelFailsWithItsMessageAndTheParseEntryCompletesIt) 
   for (const ConversionCase& c : kConversionCases) {
     SCOPED_TRACE(argv_text(c.argv));
 
-    std::optional<argparse::Matches> for_commands = loose_matches(c.argv);
+    std::optional<kiv::argparse::Matches> for_commands = loose_matches(c.argv);
     ASSERT_TRUE(for_commands.has_value());
-    const argparse::Result<cli::Commands> commands = cli::Commands::from_matches(*for_commands);
-    ASSERT_FALSE(commands.has_value()) << cli::diagnostic(*commands);
+    const kiv::argparse::Result<kiv::cli::Commands> commands =
+        kiv::cli::Commands::from_matches(*for_commands);
+    ASSERT_FALSE(commands.has_value()) << kiv::cli::diagnostic(*commands);
     expect_error(commands.error(), c);
 
     // The parse entry lays the error out like the parser's own failures,
     // under the last path component of the program name.
     const std::string_view shown = c.argv[0] == "kiv" ? "kiv" : "kiv-dev";
-    const argparse::ParseError completed =
-        cli::Cli::complete_conversion_error(commands.error(), c.argv);
-    EXPECT_EQ(argparse::kind_name(completed.kind()), argparse::kind_name(c.kind));
+    const kiv::argparse::ParseError completed =
+        kiv::cli::Cli::complete_conversion_error(commands.error(), c.argv);
+    EXPECT_EQ(kiv::argparse::kind_name(completed.kind()), kiv::argparse::kind_name(c.kind));
     EXPECT_EQ(completed.message(), "error: " + std::string(c.message) +
                                        "\n\nUsage: " + std::string(shown) +
                                        " [COMMAND]\n\nFor more information, try '--help'.\n");
 
-    std::optional<argparse::Matches> for_cli = loose_matches(c.argv);
+    std::optional<kiv::argparse::Matches> for_cli = loose_matches(c.argv);
     ASSERT_TRUE(for_cli.has_value());
-    const argparse::Result<cli::Cli> cli = cli::Cli::from_matches(*for_cli);
+    const kiv::argparse::Result<kiv::cli::Cli> cli = kiv::cli::Cli::from_matches(*for_cli);
     if (c.chooses_kiv_command) {
       ASSERT_FALSE(cli.has_value());
       expect_error(cli.error(), c);
     } else {
-      ASSERT_TRUE(cli.has_value()) << cli::diagnostic(cli.error());
+      ASSERT_TRUE(cli.has_value()) << kiv::cli::diagnostic(cli.error());
       EXPECT_FALSE(cli->command.has_value());
     }
 
     if (c.argv.size() > 1 && c.argv[1] == "live") {
-      std::optional<argparse::Matches> root = loose_matches(c.argv);
+      std::optional<kiv::argparse::Matches> root = loose_matches(c.argv);
       ASSERT_TRUE(root.has_value());
-      std::optional<argparse::Subcommand> live = root->take_subcommand();
+      std::optional<kiv::argparse::Subcommand> live = root->take_subcommand();
       ASSERT_TRUE(live.has_value());
-      const argparse::Result<cli::LiveCommands> live_commands =
-          cli::LiveCommands::from_matches(live->matches);
-      ASSERT_FALSE(live_commands.has_value()) << cli::diagnostic(*live_commands);
+      const kiv::argparse::Result<kiv::cli::LiveCommands> live_commands =
+          kiv::cli::LiveCommands::from_matches(live->matches);
+      ASSERT_FALSE(live_commands.has_value()) << kiv::cli::diagnostic(*live_commands);
       expect_error(live_commands.error(), c);
     }
   }
@@ -126,11 +127,12 @@ TEST(ConversionErrors, EachLevelFailsWithItsMessageAndTheParseEntryCompletesIt) 
 // The first field that fails ends the conversion; later fields stay unread.
 TEST(ConversionErrors, FieldsAfterTheFailingOneAreNotRead) {
   const std::vector<std::string_view> argv = {"kiv", "setup"};
-  std::optional<argparse::Matches> root = loose_matches(argv);
+  std::optional<kiv::argparse::Matches> root = loose_matches(argv);
   ASSERT_TRUE(root.has_value());
-  std::optional<argparse::Subcommand> setup = root->take_subcommand();
+  std::optional<kiv::argparse::Subcommand> setup = root->take_subcommand();
   ASSERT_TRUE(setup.has_value());
-  const argparse::Result<cli::Setup> record = cli::convert_record<cli::Setup>(setup->matches);
+  const kiv::argparse::Result<kiv::cli::Setup> record =
+      kiv::cli::convert_record<kiv::cli::Setup>(setup->matches);
   ASSERT_FALSE(record.has_value());
   EXPECT_EQ(record.error().message(), "the following required argument was not provided: id");
   EXPECT_EQ(setup->matches.take_one<std::string>("mode"), "listen");

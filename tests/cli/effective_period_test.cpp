@@ -15,21 +15,21 @@ namespace cli_test {
 namespace {
 
 std::optional<std::uint64_t> parsed_start_period(const std::vector<std::string_view>& argv) {
-  const std::optional<cli::Commands> record = parsed_command(argv);
+  const std::optional<kiv::cli::Commands> record = parsed_command(argv);
   if (!record) return std::nullopt;
-  return std::get<cli::live::Start>(std::get<cli::Live>(*record).command).period;
+  return std::get<kiv::cli::live::Start>(std::get<kiv::cli::Live>(*record).command).period;
 }
 
 TEST(EffectivePeriod, AnAbsentPeriodIs480AndAGivenOneIsKept) {
-  EXPECT_EQ(cli::effective_period(std::nullopt), 480u);
-  EXPECT_EQ(cli::effective_period(60), 60u);
-  EXPECT_EQ(cli::effective_period(0), 0u);
+  EXPECT_EQ(kiv::cli::effective_period(std::nullopt), 480u);
+  EXPECT_EQ(kiv::cli::effective_period(60), 60u);
+  EXPECT_EQ(kiv::cli::effective_period(0), 0u);
 
   const std::optional<std::uint64_t> absent = parsed_start_period({"kiv", "live", "start", "x"});
   EXPECT_EQ(absent, std::nullopt);
-  EXPECT_EQ(cli::effective_period(absent), 480u);
+  EXPECT_EQ(kiv::cli::effective_period(absent), 480u);
   EXPECT_EQ(
-      cli::effective_period(parsed_start_period({"kiv", "live", "start", "x", "--period=60"})),
+      kiv::cli::effective_period(parsed_start_period({"kiv", "live", "start", "x", "--period=60"})),
       60u);
 }
 

@@ -23,21 +23,21 @@ struct TreeWords {
   std::set<std::string> hidden_option_words;  // of hidden commands only
 };
 
-std::vector<std::string> option_words(const argparse::Command& command) {
+std::vector<std::string> option_words(const kiv::argparse::Command& command) {
   std::vector<std::string> words;
-  for (const argparse::Arg& arg : command.arg_list()) {
+  for (const kiv::argparse::Arg& arg : command.arg_list()) {
     if (arg.short_name() != '\0') words.push_back({'-', arg.short_name()});
-    if (arg.has_long_name()) words.push_back(argparse::long_option_word(arg));
+    if (arg.has_long_name()) words.push_back(kiv::argparse::long_option_word(arg));
   }
   return words;
 }
 
-void collect(const argparse::Command& command, const std::string& path, bool hidden,
+void collect(const kiv::argparse::Command& command, const std::string& path, bool hidden,
              TreeWords& out) {
   for (const std::string& word : option_words(command))
     (hidden ? out.hidden_option_words : out.option_words).insert(word);
   if (!hidden) out.command_paths.push_back(path);
-  for (const argparse::Command& sub : command.subcommand_list()) {
+  for (const kiv::argparse::Command& sub : command.subcommand_list()) {
     const bool sub_hidden = hidden || sub.is_hidden();
     if (sub_hidden) out.hidden_names.insert(std::string(sub.name()));
     for (std::string_view alias : sub.aliases()) out.hidden_names.insert(std::string(alias));
@@ -47,7 +47,7 @@ void collect(const argparse::Command& command, const std::string& path, bool hid
 
 TreeWords kiv_words() {
   TreeWords words;
-  const argparse::Command tree = cli::Cli::command_tree();
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
   collect(tree, std::string(tree.name()), false, words);
   // A name hidden at one level may be visible at another (`signoff`, hidden
   // at the top, is a `live` subcommand); which level offers it is for the
@@ -87,9 +87,9 @@ TEST(GeneratedFiles, TheTreeHasHiddenNamesToLeaveOut) {
 
 TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
   const TreeWords words = kiv_words();
-  const argparse::Command tree = cli::Cli::command_tree();
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
   for (const std::string& script :
-       {argparse::bash_completion(tree), argparse::zsh_completion(tree)}) {
+       {kiv::argparse::bash_completion(tree), kiv::argparse::zsh_completion(tree)}) {
     for (const std::string& path : words.command_paths) {
       if (path == "kiv") continue;
       EXPECT_TRUE(holds(script, in_quotes(last_name(path)))) << path;
@@ -102,7 +102,7 @@ TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
       EXPECT_FALSE(holds(script, in_quotes(word))) << word;
   }
   // fish: candidates quoted twice, options by their bare names.
-  const std::string fish = argparse::fish_completion(tree);
+  const std::string fish = kiv::argparse::fish_completion(tree);
   for (const std::string& path : words.command_paths) {
     if (path == "kiv") continue;
     EXPECT_TRUE(holds(fish, "-a '\\'" + last_name(path) + "\\''")) << path;
@@ -120,8 +120,8 @@ TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
 
 TEST(GeneratedFiles, ManPagesDescribeExactlyTheVisibleTree) {
   const TreeWords words = kiv_words();
-  const argparse::Command tree = cli::Cli::command_tree();
-  const std::vector<argparse::ManPage> pages = argparse::man_pages(tree, "2025-01-31");
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
+  const std::vector<kiv::argparse::ManPage> pages = kiv::argparse::man_pages(tree, "2025-01-31");
   std::vector<std::string> expected_names;
   for (std::string path : words.command_paths) {
     for (char& c : path)
@@ -130,7 +130,7 @@ TEST(GeneratedFiles, ManPagesDescribeExactlyTheVisibleTree) {
   }
   std::vector<std::string> names;
   std::string all;
-  for (const argparse::ManPage& page : pages) {
+  for (const kiv::argparse::ManPage& page : pages) {
     names.push_back(page.file_name);
     all += page.text;
   }

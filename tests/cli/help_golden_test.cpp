@@ -14,7 +14,7 @@
 namespace cli_test {
 namespace {
 
-using Kind = argparse::ParseErrorKind;
+using Kind = kiv::argparse::ParseErrorKind;
 
 struct HelpLine {
   std::vector<std::string_view> argv;
@@ -56,9 +56,9 @@ std::string read_golden(std::string_view name) {
 TEST(HelpGolden, HelpTextsMatchTheirGoldenFiles) {
   for (const HelpLine& line : kHelpLines) {
     SCOPED_TRACE(argv_text(line.argv));
-    const std::optional<argparse::ParseError> error = parse_error(line.argv);
+    const std::optional<kiv::argparse::ParseError> error = parse_error(line.argv);
     if (!error) continue;
-    EXPECT_EQ(argparse::kind_name(error->kind()), argparse::kind_name(line.kind));
+    EXPECT_EQ(kiv::argparse::kind_name(error->kind()), kiv::argparse::kind_name(line.kind));
     EXPECT_EQ(error->message(), read_golden(line.golden_file));
   }
 }

@@ -13,20 +13,21 @@
 
 namespace cli_test {
 
-inline std::optional<cli::Commands> parsed_command(std::span<const std::string_view> argv) {
-  argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(argv);
+inline std::optional<kiv::cli::Commands> parsed_command(std::span<const std::string_view> argv) {
+  kiv::argparse::Result<kiv::cli::Cli> parsed = kiv::cli::Cli::parse_arguments(argv);
   if (!parsed) {
-    ADD_FAILURE() << cli::diagnostic(parsed.error());
+    ADD_FAILURE() << kiv::cli::diagnostic(parsed.error());
     return std::nullopt;
   }
   if (!parsed->command) ADD_FAILURE() << "no command";
   return std::move(parsed->command);
 }
 
-inline std::optional<argparse::ParseError> parse_error(std::span<const std::string_view> argv) {
-  argparse::Result<cli::Cli> parsed = cli::Cli::parse_arguments(argv);
+inline std::optional<kiv::argparse::ParseError> parse_error(
+    std::span<const std::string_view> argv) {
+  kiv::argparse::Result<kiv::cli::Cli> parsed = kiv::cli::Cli::parse_arguments(argv);
   if (parsed) {
-    ADD_FAILURE() << "parsed to " << cli::diagnostic(*parsed->command);
+    ADD_FAILURE() << "parsed to " << kiv::cli::diagnostic(*parsed->command);
     return std::nullopt;
   }
   return std::move(parsed).error();

@@ -13,8 +13,8 @@
 namespace cli_test {
 namespace {
 
-using argparse::ParseErrorKind;
-using Kind = argparse::ParseErrorKind;
+using kiv::argparse::ParseErrorKind;
+using Kind = kiv::argparse::ParseErrorKind;
 
 struct RejectedLine {
   std::vector<std::string_view> argv;
@@ -136,9 +136,9 @@ const std::vector<RejectedLine> kRejectedLines = {
 TEST(RejectedCommandLines, FailWithTheirKind) {
   for (const RejectedLine& line : kRejectedLines) {
     SCOPED_TRACE(argv_text(line.argv));
-    const std::optional<argparse::ParseError> error = parse_error(line.argv);
+    const std::optional<kiv::argparse::ParseError> error = parse_error(line.argv);
     if (error) {
-      EXPECT_EQ(argparse::kind_name(error->kind()), argparse::kind_name(line.kind))
+      EXPECT_EQ(kiv::argparse::kind_name(error->kind()), kiv::argparse::kind_name(line.kind))
           << error->message();
     }
   }
@@ -174,7 +174,7 @@ TEST(RejectedCommandLines, MessagesAnswerWhatWasTyped) {
   };
   for (const Report& report : reports) {
     SCOPED_TRACE(argv_text(report.argv));
-    const std::optional<argparse::ParseError> error = parse_error(report.argv);
+    const std::optional<kiv::argparse::ParseError> error = parse_error(report.argv);
     if (error) {
       EXPECT_EQ(error->message(), report.message);
     }
@@ -184,9 +184,9 @@ TEST(RejectedCommandLines, MessagesAnswerWhatWasTyped) {
 TEST(RejectedCommandLines, VersionIsTheRootNameAndVersionOnOneLine) {
   for (std::string_view flag : {"--version", "-V"}) {
     const std::vector<std::string_view> argv = {"kiv", flag};
-    const std::optional<argparse::ParseError> error = parse_error(argv);
+    const std::optional<kiv::argparse::ParseError> error = parse_error(argv);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(cli::diagnostic(*error),
+    EXPECT_EQ(kiv::cli::diagnostic(*error),
               R"(ParseError { kind: VersionRequested, message: "kiv 1.11.21\n" })");
     EXPECT_TRUE(error->is_request());
   }

@@ -4,5 +4,5 @@
 #include "registry.h"
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, cli_parse::registry());
+  return kiv::harness::run(argc, argv, cli_parse::registry());
 }

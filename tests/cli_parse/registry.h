@@ -7,6 +7,6 @@
 
 namespace cli_parse {
 
-std::span<const harness::TestCase> registry();
+std::span<const kiv::harness::TestCase> registry();
 
 }  // namespace cli_parse

@@ -16,35 +16,37 @@
 namespace cli_parse {
 
 // Exactly what the parse entry returns for `argv`.
-inline argparse::Result<cli::Cli> parse(std::initializer_list<std::string_view> argv) {
-  return cli::Cli::parse_arguments(argv);
+inline kiv::argparse::Result<kiv::cli::Cli> parse(std::initializer_list<std::string_view> argv) {
+  return kiv::cli::Cli::parse_arguments(argv);
 }
 
 // The command of a parse that had to succeed.
-inline const cli::Commands& command_of(
-    const argparse::Result<cli::Cli>& parsed,
-    harness::SourceLocation where = harness::SourceLocation::current()) {
-  if (!parsed) harness::unexpected_error(cli::diagnostic(parsed.error()), where);
-  return harness::expect_some(parsed->command, where);
+inline const kiv::cli::Commands& command_of(
+    const kiv::argparse::Result<kiv::cli::Cli>& parsed,
+    kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
+  if (!parsed) kiv::harness::unexpected_error(kiv::cli::diagnostic(parsed.error()), where);
+  return kiv::harness::expect_some(parsed->command, where);
 }
 
 // The record of the expected variant, or a stop with `wrong_shape` followed
 // by the whole command that came back.
 template <class Record>
-const Record& expect_variant(const cli::Commands& command, std::string_view wrong_shape,
-                             harness::SourceLocation where = harness::SourceLocation::current()) {
+const Record& expect_variant(
+    const kiv::cli::Commands& command, std::string_view wrong_shape,
+    kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
   if (const Record* record = std::get_if<Record>(&command)) return *record;
-  harness::fail(std::string(wrong_shape) + cli::diagnostic(command), where);
+  kiv::harness::fail(std::string(wrong_shape) + kiv::cli::diagnostic(command), where);
 }
 
 // The same for a `live` subcommand.
 template <class Record>
-const Record& expect_live(const cli::Commands& command, std::string_view wrong_shape,
-                          harness::SourceLocation where = harness::SourceLocation::current()) {
-  if (const cli::Live* live = std::get_if<cli::Live>(&command)) {
+const Record& expect_live(
+    const kiv::cli::Commands& command, std::string_view wrong_shape,
+    kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
+  if (const kiv::cli::Live* live = std::get_if<kiv::cli::Live>(&command)) {
     if (const Record* record = std::get_if<Record>(&live->command)) return *record;
   }
-  harness::fail(std::string(wrong_shape) + cli::diagnostic(command), where);
+  kiv::harness::fail(std::string(wrong_shape) + kiv::cli::diagnostic(command), where);
 }
 
 // Expected optional values, written as the cases state them.

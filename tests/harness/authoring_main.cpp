@@ -7,12 +7,12 @@
 namespace {
 
 constexpr std::array registry{
-    harness::test("constant_registry_case", [] { HARNESS_CHECK(1 + 1 == 2); }),
+    kiv::harness::test("constant_registry_case", [] { HARNESS_CHECK(1 + 1 == 2); }),
 };
-static_assert(harness::is_sorted_and_unique(registry));
+static_assert(kiv::harness::is_sorted_and_unique(registry));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

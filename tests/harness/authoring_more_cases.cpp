@@ -4,11 +4,12 @@
 
 namespace {
 
-const harness::Registered zeta_registered_last =
-    harness::test("zeta_registered_last", [] { HARNESS_CHECK(true); });
+const kiv::harness::Registered zeta_registered_last =
+    kiv::harness::test("zeta_registered_last", [] { HARNESS_CHECK(true); });
 
-const harness::Registered alpha_registered_first = harness::test("alpha_registered_first", [] {
-                                                     HARNESS_CHECK(true);
-                                                   }).with_kind(harness::Kind::integration);
+const kiv::harness::Registered alpha_registered_first =
+    kiv::harness::test("alpha_registered_first", [] {
+      HARNESS_CHECK(true);
+    }).with_kind(kiv::harness::Kind::integration);
 
 }  // namespace

@@ -10,21 +10,21 @@
 
 namespace {
 
-constexpr std::array registry{harness::test("twice", [] {})};
+constexpr std::array registry{kiv::harness::test("twice", [] {})};
 
-const harness::Registered twice_again = harness::test("twice", [] {});
+const kiv::harness::Registered twice_again = kiv::harness::test("twice", [] {});
 
 struct Row {
   std::string_view name;
 };
 std::vector<Row> rows{{"named"}};
 
-const harness::Registered rows_table = harness::table("rows", rows, [](const Row&) {});
+const kiv::harness::Registered rows_table = kiv::harness::table("rows", rows, [](const Row&) {});
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Rows are read when the run starts, so main may still add one.
   if (std::getenv("ADD_UNNAMED_ROW") != nullptr) rows.push_back({""});
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

@@ -10,22 +10,23 @@
 
 namespace {
 
-constexpr harness::TestCase passes = harness::test("passes", [] {});
-constexpr harness::TestCase fails = harness::test("fails", [] { harness::fail("out of memory"); });
-constexpr harness::TestCase throws =
-    harness::test("throws", [] { throw std::runtime_error("io"); });
-constexpr harness::TestCase throws_int = harness::test("throws_int", [] { throw 7; });
+constexpr kiv::harness::TestCase passes = kiv::harness::test("passes", [] {});
+constexpr kiv::harness::TestCase fails =
+    kiv::harness::test("fails", [] { kiv::harness::fail("out of memory"); });
+constexpr kiv::harness::TestCase throws =
+    kiv::harness::test("throws", [] { throw std::runtime_error("io"); });
+constexpr kiv::harness::TestCase throws_int = kiv::harness::test("throws_int", [] { throw 7; });
 struct PerchMissing : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // Caught as a std::exception, reported by its own type.
-constexpr harness::TestCase throws_derived =
-    harness::test("throws_derived", [] { throw PerchMissing("no such perch"); });
-constexpr harness::TestCase returns_failure =
-    harness::test("returns_failure", [] { return harness::Outcome::failure("said no"); });
+constexpr kiv::harness::TestCase throws_derived =
+    kiv::harness::test("throws_derived", [] { throw PerchMissing("no such perch"); });
+constexpr kiv::harness::TestCase returns_failure =
+    kiv::harness::test("returns_failure", [] { return kiv::harness::Outcome::failure("said no"); });
 
 struct Judgement {
-  harness::TestCase test;
+  kiv::harness::TestCase test;
   bool failed;
   std::string message;
   bool message_is_note;
@@ -53,7 +54,7 @@ TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
       {returns_failure.expect_failure_containing("said"), false, "", false},
   };
   for (const Judgement& judgement : judgements) {
-    const harness::Execution execution = harness::execute_case(judgement.test);
+    const kiv::harness::Execution execution = kiv::harness::execute_case(judgement.test);
     SCOPED_TRACE(std::string(judgement.test.name) + " expecting mode " +
                  std::to_string(static_cast<int>(judgement.test.expected_failure.mode)));
     EXPECT_EQ(execution.failed, judgement.failed);
@@ -63,21 +64,21 @@ TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
 }
 
 TEST(CaseExecution, ReportsNameTheCaseAndWhereItStopped) {
-  const harness::Execution stopped = harness::execute_case(fails);
+  const kiv::harness::Execution stopped = kiv::harness::execute_case(fails);
   EXPECT_TRUE(stopped.report.starts_with("case 'fails' failed at " +
                                          std::string(fails.source_path) + ":" +
                                          std::to_string(fails.start_line) + ":"))
       << stopped.report;
   EXPECT_TRUE(stopped.report.ends_with(":\nout of memory\n")) << stopped.report;
   // An exception that is no check's failure is placed at the declaration.
-  EXPECT_EQ(harness::execute_case(throws).report,
+  EXPECT_EQ(kiv::harness::execute_case(throws).report,
             "case 'throws' failed at tests/harness/case_execution_test.cpp:" +
                 std::to_string(throws.start_line) + ":" + std::to_string(throws.start_col) +
                 ":\nthe case threw std::runtime_error: \"io\"\n");
-  EXPECT_EQ(harness::execute_case(returns_failure).report, "note: said no\n");
+  EXPECT_EQ(kiv::harness::execute_case(returns_failure).report, "note: said no\n");
   // A case failing as expected keeps its report, shown with --show-output.
-  EXPECT_EQ(harness::execute_case(fails.expect_failure()).report, stopped.report);
-  EXPECT_EQ(harness::execute_case(passes).report, "");
+  EXPECT_EQ(kiv::harness::execute_case(fails.expect_failure()).report, stopped.report);
+  EXPECT_EQ(kiv::harness::execute_case(passes).report, "");
 }
 
 }  // namespace

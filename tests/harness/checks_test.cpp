@@ -20,14 +20,14 @@
 namespace {
 
 template <class Body>
-harness::Failure failure_of(Body body) {
+kiv::harness::Failure failure_of(Body body) {
   try {
     body();
-  } catch (const harness::Failure& failure) {
+  } catch (const kiv::harness::Failure& failure) {
     return failure;
   }
   ADD_FAILURE() << "the body did not fail";
-  return harness::Failure("", {});
+  return kiv::harness::Failure("", {});
 }
 
 // The column reported for a check differs between the compilers.
@@ -43,32 +43,33 @@ constexpr std::uint32_t by_compiler(std::uint32_t gcc, std::uint32_t clang) {
 
 constexpr std::uint32_t failing_equality_line = __LINE__ + 2;
 void failing_equality() {
-  harness::expect_eq(std::optional<std::string>{"a\tb"}, std::optional<std::string>{});
+  kiv::harness::expect_eq(std::optional<std::string>{"a\tb"}, std::optional<std::string>{});
 }
 
 TEST(Checks, EqualityShowsActualThenExpectedAndWhereTheCheckIs) {
-  const harness::Failure failure = failure_of(failing_equality);
+  const kiv::harness::Failure failure = failure_of(failing_equality);
   EXPECT_EQ(failure.message(), "values differ\n  actual: Some(\"a\\tb\")\nexpected: None");
   EXPECT_STREQ(failure.where().file, "tests/harness/checks_test.cpp");
   EXPECT_EQ(failure.where().line, failing_equality_line);
   // g++: the opening parenthesis; clang: the start of the call.
-  EXPECT_EQ(failure.where().column, by_compiler(21, 3));
+  EXPECT_EQ(failure.where().column, by_compiler(26, 3));
 }
 
 TEST(Checks, EqualityComparesIntegersByValueAcrossSignedness) {
-  harness::expect_eq(std::uint64_t{480}, 480);
-  harness::expect_eq(-1, -1L);
-  const harness::Failure failure = failure_of([] { harness::expect_eq(std::uint64_t{0}, -1); });
+  kiv::harness::expect_eq(std::uint64_t{480}, 480);
+  kiv::harness::expect_eq(-1, -1L);
+  const kiv::harness::Failure failure =
+      failure_of([] { kiv::harness::expect_eq(std::uint64_t{0}, -1); });
   EXPECT_EQ(failure.message(), "values differ\n  actual: 0\nexpected: -1");
-  const harness::Failure vectors = failure_of([] {
-    harness::expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2, 3});
+  const kiv::harness::Failure vectors = failure_of([] {
+    kiv::harness::expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2, 3});
   });
   EXPECT_EQ(vectors.message(), "values differ\n  actual: [1, 2]\nexpected: [1, 2, 3]");
 }
 
 TEST(Checks, TruthCheckNamesTheConditionAsWritten) {
   const std::uint32_t line = __LINE__ + 3;
-  const harness::Failure failure = failure_of([] {
+  const kiv::harness::Failure failure = failure_of([] {
     const bool pulse_psyche = false;
     HARNESS_CHECK(pulse_psyche && 1 + 1 == 2);
   });
@@ -80,29 +81,29 @@ TEST(Checks, TruthCheckNamesTheConditionAsWritten) {
 }
 
 TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {
-  EXPECT_EQ(failure_of([] { harness::fail("expected Send, got Stop"); }).message(),
+  EXPECT_EQ(failure_of([] { kiv::harness::fail("expected Send, got Stop"); }).message(),
             "expected Send, got Stop");
   EXPECT_EQ(
-      failure_of([] { harness::unexpected_error("ParseError { kind: BadValue }"); }).message(),
+      failure_of([] { kiv::harness::unexpected_error("ParseError { kind: BadValue }"); }).message(),
       "expected a success, found an error: ParseError { kind: BadValue }");
-  EXPECT_EQ(failure_of([] { harness::unexpected_absent(); }).message(),
+  EXPECT_EQ(failure_of([] { kiv::harness::unexpected_absent(); }).message(),
             "expected a value, found None");
 
   const std::uint32_t line = __LINE__ + 3;
-  const harness::Failure absent = failure_of([] {
+  const kiv::harness::Failure absent = failure_of([] {
     const std::optional<int> command;
-    harness::expect_some(command);
+    kiv::harness::expect_some(command);
   });
   EXPECT_EQ(absent.message(), "expected a value, found None");
   EXPECT_EQ(absent.where().line, line);
-  EXPECT_EQ(harness::expect_some(std::optional<int>{7}), 7);
+  EXPECT_EQ(kiv::harness::expect_some(std::optional<int>{7}), 7);
 }
 
 TEST(Checks, AFailureIsNoStandardExceptionSoCasesCannotSwallowIt) {
   bool swallowed = false;
-  const harness::Failure failure = failure_of([&] {
+  const kiv::harness::Failure failure = failure_of([&] {
     try {
-      harness::fail("stop");
+      kiv::harness::fail("stop");
     } catch (const std::exception&) {
       swallowed = true;
     }
@@ -122,7 +123,7 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
   const std::vector<DeathRow> rows{
       {"abort",
        [] {
-         harness::expect_death(
+         kiv::harness::expect_death(
              [] {
                std::fputs("tree defect: id 'mode'\n", stderr);
                std::abort();
@@ -132,7 +133,7 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
        true, ""},
       {"exit 1",
        [] {
-         harness::expect_death(
+         kiv::harness::expect_death(
              [] {
                std::cerr << "bad id" << std::endl;
                std::exit(1);
@@ -140,16 +141,17 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
              "bad id");
        },
        true, ""},
-      {"_exit 3", [] { harness::expect_death([] { _exit(3); }, ""); }, true, ""},
-      {"quick_exit 4", [] { harness::expect_death([] { std::quick_exit(4); }, ""); }, true, ""},
+      {"_exit 3", [] { kiv::harness::expect_death([] { _exit(3); }, ""); }, true, ""},
+      {"quick_exit 4", [] { kiv::harness::expect_death([] { std::quick_exit(4); }, ""); }, true,
+       ""},
       // The status the child uses after an exception is no sign of one.
-      {"exit 125", [] { harness::expect_death([] { _exit(125); }, ""); }, true, ""},
-      {"SIGSEGV", [] { harness::expect_death([] { std::raise(SIGSEGV); }, ""); }, true, ""},
+      {"exit 125", [] { kiv::harness::expect_death([] { _exit(125); }, ""); }, true, ""},
+      {"SIGSEGV", [] { kiv::harness::expect_death([] { std::raise(SIGSEGV); }, ""); }, true, ""},
       // A process the call forks comes back from the call: it does not speak
       // for the child, which then aborts.
       {"forked process returns",
        [] {
-         harness::expect_death(
+         kiv::harness::expect_death(
              [] {
                const pid_t forked = fork();
                if (forked == 0) return;
@@ -160,26 +162,29 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
        },
        true, ""},
       {"throws",
-       [] { harness::expect_death([] { throw std::out_of_range("bad index"); }, "bad index"); },
+       [] {
+         kiv::harness::expect_death([] { throw std::out_of_range("bad index"); }, "bad index");
+       },
        false,
        R"(^expected the call to end its process, but it threw std::out_of_range: "bad index"\nstderr: ""$)"},
-      {"throws no std::exception", [] { harness::expect_death([] { throw 7; }, ""); }, false,
+      {"throws no std::exception", [] { kiv::harness::expect_death([] { throw 7; }, ""); }, false,
        R"(but it threw int \(not a std::exception: no message\)\n)"},
-      {"stopping check fails", [] { harness::expect_death([] { harness::fail("no perch"); }, ""); },
-       false,
+      {"stopping check fails",
+       [] { kiv::harness::expect_death([] { kiv::harness::fail("no perch"); }, ""); }, false,
        R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nno perch\nstderr: ""$)"},
       {"continuing check fails",
-       [] { harness::expect_death([] { harness::soft_fail("half a perch"); }, ""); }, false,
+       [] { kiv::harness::expect_death([] { kiv::harness::soft_fail("half a perch"); }, ""); },
+       false,
        R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nhalf a perch\n)"},
-      {"returns", [] { harness::expect_death([] { std::cerr << "fine\n"; }, "fine"); }, false,
+      {"returns", [] { kiv::harness::expect_death([] { std::cerr << "fine\n"; }, "fine"); }, false,
        R"(^expected the call to end its process, but it returned normally\nstderr: "fine\\n"$)"},
-      {"returns 3", [] { harness::expect_death([] { return 3; }, ""); }, false,
+      {"returns 3", [] { kiv::harness::expect_death([] { return 3; }, ""); }, false,
        "but it returned normally\n"},
-      {"exit 0", [] { harness::expect_death([] { std::exit(0); }, ""); }, false,
+      {"exit 0", [] { kiv::harness::expect_death([] { std::exit(0); }, ""); }, false,
        "but it exited with status 0\n"},
       {"stderr does not match",
        [] {
-         harness::expect_death(
+         kiv::harness::expect_death(
              [] {
                std::fputs("bad id\n", stderr);
                std::exit(1);
@@ -194,7 +199,7 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
     std::optional<std::string> message;
     try {
       row.check();
-    } catch (const harness::Failure& failure) {
+    } catch (const kiv::harness::Failure& failure) {
       message = failure.message();
     }
     EXPECT_EQ(!message.has_value(), row.passes) << message.value_or("");
@@ -209,14 +214,14 @@ TEST(Checks, AChildThatNeverEndsIsKilledAtItsDeadline) {
   auto hang = [] {
     for (;;) pause();
   };
-  const harness::ChildResult child = harness::detail::run_in_child(
-      &harness::detail::child_status<decltype(hang)>, &hang, std::chrono::milliseconds{200});
+  const kiv::harness::ChildResult child = kiv::harness::detail::run_in_child(
+      &kiv::harness::detail::child_status<decltype(hang)>, &hang, std::chrono::milliseconds{200});
   EXPECT_EQ(child.killed_at_deadline, std::chrono::milliseconds{200});
   EXPECT_EQ(child.signal, SIGKILL);
   std::optional<std::string> message;
   try {
-    harness::detail::death(harness::detail::Severity::stop, child, "", {});
-  } catch (const harness::Failure& failure) {
+    kiv::harness::detail::death(kiv::harness::detail::Severity::stop, child, "", {});
+  } catch (const kiv::harness::Failure& failure) {
     message = failure.message();
   }
   EXPECT_EQ(message.value_or(""),

@@ -59,17 +59,17 @@ struct SetOnExit {
 // pattern comes from EXPECTED_CHILD.
 std::atomic<bool> child_kind_done{false};
 
-const harness::Registered busy_while_child_kind_runs =
-    harness::test("busy_while_child_kind_runs", [] {
+const kiv::harness::Registered busy_while_child_kind_runs =
+    kiv::harness::test("busy_while_child_kind_runs", [] {
       allocate_until([] { return child_kind_done.load(); }, 30s);
     }).mark_ignored(selected);
 
-const harness::Registered child_kind =
-    harness::test("child_kind", [] {
+const kiv::harness::Registered child_kind =
+    kiv::harness::test("child_kind", [] {
       const SetOnExit done{child_kind_done};
       const char* expected = std::getenv("EXPECTED_CHILD");
       HARNESS_CHECK(expected != nullptr);
-      harness::expect_death(
+      kiv::harness::expect_death(
           [] {
             std::fputs(in_fresh_process() ? "the call ran in a fresh process\n"
                                           : "the call ran in a fork\n",
@@ -92,10 +92,10 @@ struct BlockedWhileAlive {
   ~BlockedWhileAlive() { pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); }
 };
 
-const harness::Registered mask_of_the_start =
-    harness::test("mask_of_the_start", [] {
+const kiv::harness::Registered mask_of_the_start =
+    kiv::harness::test("mask_of_the_start", [] {
       const BlockedWhileAlive blocked(SIGUSR1);
-      harness::expect_death(
+      kiv::harness::expect_death(
           [] {
             sigset_t now;
             pthread_sigmask(SIG_SETMASK, nullptr, &now);
@@ -123,8 +123,8 @@ const std::vector<Row> dying_rows = [] {
   return rows;
 }();
 
-const harness::Registered allocates_while_deaths_run =
-    harness::test("allocates_while_deaths_run", [] {
+const kiv::harness::Registered allocates_while_deaths_run =
+    kiv::harness::test("allocates_while_deaths_run", [] {
       allocate_until([] { return dying_rows_done.load() == dying_row_count; }, 60s);
     }).mark_ignored(selected);
 
@@ -132,10 +132,10 @@ struct CountOnExit {
   ~CountOnExit() { ++dying_rows_done; }
 };
 
-const harness::Registered dies_while_another_allocates =
-    harness::table("dies_while_another_allocates", dying_rows, [](const Row&) {
+const kiv::harness::Registered dies_while_another_allocates =
+    kiv::harness::table("dies_while_another_allocates", dying_rows, [](const Row&) {
       const CountOnExit counted;
-      for (int check = 0; check < 5; ++check) harness::expect_death([] { std::exit(3); }, "");
+      for (int check = 0; check < 5; ++check) kiv::harness::expect_death([] { std::exit(3); }, "");
     }).mark_ignored(selected);
 
 // Makes its death check only when it has run before in this process; a
@@ -143,21 +143,26 @@ const harness::Registered dies_while_another_allocates =
 std::atomic<int> helper_runs{0};
 
 void check_unless_first_run() {
-  if (helper_runs.fetch_add(1) > 0) harness::expect_death([] { std::abort(); }, "");
+  if (helper_runs.fetch_add(1) > 0) kiv::harness::expect_death([] { std::abort(); }, "");
 }
 
-const harness::Registered earlier_run_needed_a =
-    harness::test("earlier_run_needed_a", [] { check_unless_first_run(); }).mark_ignored(selected);
-const harness::Registered earlier_run_needed_b =
-    harness::test("earlier_run_needed_b", [] { check_unless_first_run(); }).mark_ignored(selected);
+const kiv::harness::Registered earlier_run_needed_a =
+    kiv::harness::test("earlier_run_needed_a", [] {
+      check_unless_first_run();
+    }).mark_ignored(selected);
+const kiv::harness::Registered earlier_run_needed_b =
+    kiv::harness::test("earlier_run_needed_b", [] {
+      check_unless_first_run();
+    }).mark_ignored(selected);
 
 // A row whose name differs in every process, so a fresh process has no
 // case of that name.
 const std::vector<Row> pid_rows{{"pid_" + std::to_string(getpid())}};
 
-const harness::Registered named_by_pid = harness::table("named_by_pid", pid_rows, [](const Row&) {
-                                           harness::expect_death([] { std::abort(); }, "");
-                                         }).mark_ignored(selected);
+const kiv::harness::Registered named_by_pid =
+    kiv::harness::table("named_by_pid", pid_rows, [](const Row&) {
+      kiv::harness::expect_death([] { std::abort(); }, "");
+    }).mark_ignored(selected);
 
 // Appends `name` to the file DEATH_LOG names, when it names one: which
 // calls ran, and how often.
@@ -171,12 +176,12 @@ void log_call(const char* name) {
 // again by each fresh process and must stay out of the calls' output. A
 // fresh process passes over the death checks before its own call but runs
 // the calls whose result the case uses.
-const harness::Registered deaths_in_order =
-    harness::test("deaths_in_order", [] {
+const kiv::harness::Registered deaths_in_order =
+    kiv::harness::test("deaths_in_order", [] {
       std::printf("the case's own output\n");
       std::fputs("the case's own error output\n", stderr);
       int passed = 0;
-      harness::soft_expect_death(
+      kiv::harness::soft_expect_death(
           [] {
             log_call("first");
             std::fputs("first\n", stderr);
@@ -184,7 +189,7 @@ const harness::Registered deaths_in_order =
           },
           "^first\n$");
       ++passed;
-      harness::expect_death(
+      kiv::harness::expect_death(
           [] {
             log_call("second");
             std::fputs("second\n", stderr);
@@ -194,37 +199,37 @@ const harness::Registered deaths_in_order =
       ++passed;
       // A fresh process takes its request out of the environment, so no
       // program the call starts sees it.
-      const harness::ChildResult third = harness::run_in_child([] {
+      const kiv::harness::ChildResult third = kiv::harness::run_in_child([] {
         log_call("third");
         std::printf("third\n");
         return std::system("printenv KIV_TEST_CHILD_CALL") == 0 ? 1 : 4;
       });
-      harness::expect_eq(third.out, "third\n");
-      harness::expect_eq(third.err, "");
-      harness::expect_eq(third.exit_status, std::optional(4));
-      harness::soft_expect_death(
+      kiv::harness::expect_eq(third.out, "third\n");
+      kiv::harness::expect_eq(third.err, "");
+      kiv::harness::expect_eq(third.exit_status, std::optional(4));
+      kiv::harness::soft_expect_death(
           [] {
             log_call("fourth");
             std::fputs("fourth\n", stderr);
             _exit(5);
           },
           "^fourth\n$");
-      harness::expect_eq(passed, 2);
+      kiv::harness::expect_eq(passed, 2);
     }).mark_ignored(selected);
 
 // Fails by its own checks alone: a continuing one before the death checks
 // and a stopping one after them.
-const harness::Registered soft_failure_around_deaths =
-    harness::test("soft_failure_around_deaths", [] {
-      harness::soft_expect_eq(1 + 1, 3);
-      harness::expect_death([] { std::abort(); }, "");
-      harness::soft_expect_death(
+const kiv::harness::Registered soft_failure_around_deaths =
+    kiv::harness::test("soft_failure_around_deaths", [] {
+      kiv::harness::soft_expect_eq(1 + 1, 3);
+      kiv::harness::expect_death([] { std::abort(); }, "");
+      kiv::harness::soft_expect_death(
           [] {
             std::fputs("late\n", stderr);
             _exit(1);
           },
           "late");
-      harness::expect_eq(2 + 2, 5);
+      kiv::harness::expect_eq(2 + 2, 5);
     }).mark_ignored(selected);
 
 bool process_ended(pid_t pid) {
@@ -240,24 +245,24 @@ bool process_ended(pid_t pid) {
 // again as its own child, which notes its id in $DEATH_CHECK_PID_FILE and
 // hangs; killing that fresh process at the second call's deadline must end
 // the child too.
-const harness::Registered deadline_ends_the_fresh_process_and_its_children =
-    harness::test("deadline_ends_the_fresh_process_and_its_children", [] {
+const kiv::harness::Registered deadline_ends_the_fresh_process_and_its_children =
+    kiv::harness::test("deadline_ends_the_fresh_process_and_its_children", [] {
       const char* pid_file = std::getenv("DEATH_CHECK_PID_FILE");
       HARNESS_CHECK(pid_file != nullptr);
-      const harness::ChildResult first = harness::run_in_child([pid_file] {
+      const kiv::harness::ChildResult first = kiv::harness::run_in_child([pid_file] {
         if (in_fresh_process()) return 0;
         std::ofstream(pid_file) << getpid() << "\n";
         for (;;) pause();
       });
-      harness::expect_eq(first.exit_status, std::optional(0));
+      kiv::harness::expect_eq(first.exit_status, std::optional(0));
       auto second = [] {
         std::fputs("not reached: the first call never returns here\n", stderr);
         return 0;
       };
-      const harness::ChildResult killed = harness::detail::run_in_child(
-          &harness::detail::child_status<decltype(second)>, &second, 3000ms);
+      const kiv::harness::ChildResult killed = kiv::harness::detail::run_in_child(
+          &kiv::harness::detail::child_status<decltype(second)>, &second, 3000ms);
       HARNESS_CHECK(killed.killed_at_deadline == 3000ms);
-      harness::expect_eq(killed.signal, std::optional(SIGKILL));
+      kiv::harness::expect_eq(killed.signal, std::optional(SIGKILL));
       pid_t grandchild = 0;
       HARNESS_CHECK(std::ifstream(pid_file) >> grandchild);
       const auto give_up = std::chrono::steady_clock::now() + 10s;
@@ -270,5 +275,5 @@ const harness::Registered deadline_ends_the_fresh_process_and_its_children =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv);
+  return kiv::harness::run(argc, argv);
 }

@@ -18,9 +18,9 @@ struct Stop {
 // Found by argument-dependent lookup, also inside optionals and vectors.
 void append_diagnostic(std::string& out, const Stop& stop) {
   out += "Stop { id: ";
-  harness::append_diagnostic(out, stop.id);
+  kiv::harness::append_diagnostic(out, stop.id);
   out += ", all: ";
-  harness::append_diagnostic(out, stop.all);
+  kiv::harness::append_diagnostic(out, stop.all);
   out += " }";
 }
 
@@ -28,7 +28,7 @@ void append_diagnostic(std::string& out, const Stop& stop) {
 
 namespace {
 
-using harness::diagnostic;
+using kiv::harness::diagnostic;
 
 TEST(Diagnostic, TextsAreQuotedWithEscapes) {
   EXPECT_EQ(diagnostic(std::string("kiv")), "\"kiv\"");

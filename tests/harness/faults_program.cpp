@@ -60,29 +60,29 @@ void note_run(const char* name) {
 
 constexpr std::string_view ends_process = "ends its process; run with KIV_TEST_ISOLATION=process";
 
-constexpr harness::TestCase before_crash_1 = harness::test("before_crash_1", [] {});
+constexpr kiv::harness::TestCase before_crash_1 = kiv::harness::test("before_crash_1", [] {});
 
-constexpr harness::TestCase before_crash_2 =
-    harness::test("before_crash_2", [] { std::cout << "quiet\n"; });
+constexpr kiv::harness::TestCase before_crash_2 =
+    kiv::harness::test("before_crash_2", [] { std::cout << "quiet\n"; });
 
-constexpr harness::TestCase before_crash_fails = harness::test("before_crash_fails", [] {
+constexpr kiv::harness::TestCase before_crash_fails = kiv::harness::test("before_crash_fails", [] {
   std::cout << "written before failing\n";
-  harness::fail("fails before the crash");
+  kiv::harness::fail("fails before the crash");
 });
 
-constexpr harness::TestCase crash_abort =
-    harness::test("crash_abort", [] { std::abort(); }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_abort =
+    kiv::harness::test("crash_abort", [] { std::abort(); }).mark_ignored(ends_process);
 
-constexpr harness::TestCase crash_exit_immediately =
-    harness::test("crash_exit_immediately", [] { _exit(5); }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_exit_immediately =
+    kiv::harness::test("crash_exit_immediately", [] { _exit(5); }).mark_ignored(ends_process);
 
-constexpr harness::TestCase crash_exit_status =
-    harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_exit_status =
+    kiv::harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(ends_process);
 
-constexpr harness::TestCase crash_segfault = harness::test("crash_segfault", [] {
-                                               std::cout << "about to crash" << std::endl;
-                                               std::raise(SIGSEGV);
-                                             }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_segfault = kiv::harness::test("crash_segfault", [] {
+                                                    std::cout << "about to crash" << std::endl;
+                                                    std::raise(SIGSEGV);
+                                                  }).mark_ignored(ends_process);
 
 int recurse(int depth) {
   if (depth < 0) return 0;
@@ -91,17 +91,19 @@ int recurse(int depth) {
   return recurse(depth + 1) + frame[0];
 }
 
-constexpr harness::TestCase crash_stack_overflow =
-    harness::test("crash_stack_overflow", [] { return recurse(0); }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_stack_overflow =
+    kiv::harness::test("crash_stack_overflow", [] {
+      return recurse(0);
+    }).mark_ignored(ends_process);
 
-constexpr harness::TestCase crash_terminate =
-    harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(ends_process);
+constexpr kiv::harness::TestCase crash_terminate =
+    kiv::harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(ends_process);
 
 // Leaves the next case in its process a signal ignored, one caught, one
 // blocked, and SIGCHLD set not to leave zombies (a flag that shows in no
 // disposition's handler).
-constexpr harness::TestCase fault_alters_signals =
-    harness::test("fault_alters_signals", [] {
+constexpr kiv::harness::TestCase fault_alters_signals =
+    kiv::harness::test("fault_alters_signals", [] {
       struct sigaction action {};
       action.sa_handler = SIG_IGN;
       HARNESS_CHECK(sigaction(SIGTERM, &action, nullptr) == 0);
@@ -117,39 +119,39 @@ constexpr harness::TestCase fault_alters_signals =
     }).mark_ignored("changes its process's signal settings");
 
 // Closes every descriptor the harness may have given it, then carries on.
-constexpr harness::TestCase fault_closes_descriptors =
-    harness::test("fault_closes_descriptors", [] {
+constexpr kiv::harness::TestCase fault_closes_descriptors =
+    kiv::harness::test("fault_closes_descriptors", [] {
       for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
       std::this_thread::sleep_for(200ms);
     }).mark_ignored("closes the harness's descriptors");
 
 // Destroys two contexts in the order they were made, then fails: first
 // with the inner one alive, then with none.
-constexpr harness::TestCase fault_context_destroyed_out_of_order =
-    harness::test("fault_context_destroyed_out_of_order", [] {
-      std::unique_ptr<harness::Context> outer(new harness::Context("outer"));
-      std::unique_ptr<harness::Context> inner(new harness::Context("inner"));
+constexpr kiv::harness::TestCase fault_context_destroyed_out_of_order =
+    kiv::harness::test("fault_context_destroyed_out_of_order", [] {
+      std::unique_ptr<kiv::harness::Context> outer(new kiv::harness::Context("outer"));
+      std::unique_ptr<kiv::harness::Context> inner(new kiv::harness::Context("inner"));
       outer.reset();
-      harness::soft_fail("with the inner context alive");
+      kiv::harness::soft_fail("with the inner context alive");
       inner.reset();
-      harness::fail("with no context alive");
+      kiv::harness::fail("with no context alive");
     }).mark_ignored("fails by design");
 
 // A stopping check that fails in a fixture's destructor, which cannot be
 // stopped.
 struct FailsInTeardown {
-  ~FailsInTeardown() { harness::expect_eq(open_files, 0); }
+  ~FailsInTeardown() { kiv::harness::expect_eq(open_files, 0); }
   int open_files = 1;
 };
 
-constexpr harness::TestCase fault_fixture_teardown_stops =
-    harness::test<FailsInTeardown>("fault_fixture_teardown_stops", [](FailsInTeardown&) {
+constexpr kiv::harness::TestCase fault_fixture_teardown_stops =
+    kiv::harness::test<FailsInTeardown>("fault_fixture_teardown_stops", [](FailsInTeardown&) {
     }).mark_ignored("fails in its fixture's destructor");
 
 // A copy of the case's process that returns from the case at once, back
 // into the harness that ran it, while the case itself takes its time.
-constexpr harness::TestCase fault_forked_copy_returns =
-    harness::test("fault_forked_copy_returns", [] {
+constexpr kiv::harness::TestCase fault_forked_copy_returns =
+    kiv::harness::test("fault_forked_copy_returns", [] {
       const pid_t child = fork();
       HARNESS_CHECK(child >= 0);
       if (child > 0) std::this_thread::sleep_for(300ms);
@@ -157,8 +159,8 @@ constexpr harness::TestCase fault_forked_copy_returns =
 
 // A copy of the case's process, never exec'd, that holds every inherited
 // descriptor for 8 seconds.
-constexpr harness::TestCase fault_grandchild_holds_on =
-    harness::test("fault_grandchild_holds_on", [] {
+constexpr kiv::harness::TestCase fault_grandchild_holds_on =
+    kiv::harness::test("fault_grandchild_holds_on", [] {
       const pid_t child = fork();
       if (child == 0) {
         std::this_thread::sleep_for(8s);
@@ -169,17 +171,17 @@ constexpr harness::TestCase fault_grandchild_holds_on =
     }).mark_ignored("leaves a process behind");
 
 // Reachable, so that a leak checker does not count it; never destroyed.
-harness::Context* leaked_context = nullptr;
+kiv::harness::Context* leaked_context = nullptr;
 
-constexpr harness::TestCase fault_leaks_context =
-    harness::test("fault_leaks_context", [] {
-      leaked_context = new harness::Context("leaked by an earlier case");
+constexpr kiv::harness::TestCase fault_leaks_context =
+    kiv::harness::test("fault_leaks_context", [] {
+      leaked_context = new kiv::harness::Context("leaked by an earlier case");
     }).mark_ignored("leaves a context behind");
 
 // A process that leaves the case's process group (out of the harness's
 // reach) and writes to the case's standard output for 3 seconds.
-constexpr harness::TestCase fault_leaves_writer =
-    harness::test("fault_leaves_writer", [] {
+constexpr kiv::harness::TestCase fault_leaves_writer =
+    kiv::harness::test("fault_leaves_writer", [] {
       int left[2];
       HARNESS_CHECK(pipe(left) == 0);
       const pid_t child = fork();
@@ -201,10 +203,10 @@ constexpr harness::TestCase fault_leaves_writer =
       close(left[0]);
     }).mark_ignored("leaves a process behind");
 
-constexpr harness::TestCase fault_stops_itself = harness::test("fault_stops_itself", [] {
-                                                   std::cout << "stopping" << std::endl;
-                                                   std::raise(SIGSTOP);
-                                                 }).mark_ignored("stops its process");
+constexpr kiv::harness::TestCase fault_stops_itself = kiv::harness::test("fault_stops_itself", [] {
+                                                        std::cout << "stopping" << std::endl;
+                                                        std::raise(SIGSTOP);
+                                                      }).mark_ignored("stops its process");
 
 // The memory the harness shares with the case's process to collect its
 // results: the large shared anonymous mapping. (The capture file is not
@@ -236,8 +238,8 @@ struct Scribble {
 };
 const std::vector<Scribble> scribbles{{"random"}, {"twos"}, {"zeros"}};
 
-const harness::Registered fault_overwrites_results_area =
-    harness::table("fault_overwrites_results_area", scribbles, [](const Scribble& scribble) {
+const kiv::harness::Registered fault_overwrites_results_area =
+    kiv::harness::table("fault_overwrites_results_area", scribbles, [](const Scribble& scribble) {
       const auto areas = results_areas();
       HARNESS_CHECK(!areas.empty());
       std::uint64_t state = 0x9e3779b97f4a7c15;
@@ -256,26 +258,26 @@ const harness::Registered fault_overwrites_results_area =
       }
     }).mark_ignored("overwrites the harness's memory");
 
-constexpr harness::TestCase hang = harness::test("hang", [] {
-                                     note_pid("hang", getpid());
-                                     std::cout << "hanging" << std::endl;
-                                     std::this_thread::sleep_for(120s);
-                                   }).mark_ignored("hangs; run with KIV_TEST_TIMEOUT");
+constexpr kiv::harness::TestCase hang = kiv::harness::test("hang", [] {
+                                          note_pid("hang", getpid());
+                                          std::cout << "hanging" << std::endl;
+                                          std::this_thread::sleep_for(120s);
+                                        }).mark_ignored("hangs; run with KIV_TEST_TIMEOUT");
 
 // Fails with a message of 3 MiB and a byte: an "x", then two-byte
 // characters, so that a cut after a whole number of MiB falls inside one.
-constexpr harness::TestCase huge_message = harness::test("huge_message", [] {
-                                             std::string message = "x";
-                                             while (message.size() < (std::size_t{3} << 20)) {
-                                               message += "\u00e9";
-                                             }
-                                             harness::fail(message);
-                                           }).mark_ignored("fails by design");
+constexpr kiv::harness::TestCase huge_message = kiv::harness::test("huge_message", [] {
+                                                  std::string message = "x";
+                                                  while (message.size() < (std::size_t{3} << 20)) {
+                                                    message += "\u00e9";
+                                                  }
+                                                  kiv::harness::fail(message);
+                                                }).mark_ignored("fails by design");
 
 // Writes FAULTS_LOUD_BYTES of numbered lines (3 MiB by default) through
 // std::cout, in blocks of about 64 KiB, then fails.
-constexpr harness::TestCase loud_failure =
-    harness::test("loud_failure", [] {
+constexpr kiv::harness::TestCase loud_failure =
+    kiv::harness::test("loud_failure", [] {
       const char* asked = std::getenv("FAULTS_LOUD_BYTES");
       const std::size_t bytes = asked != nullptr ? std::stoull(asked) : std::size_t{3} << 20;
       std::string block;
@@ -289,12 +291,12 @@ constexpr harness::TestCase loud_failure =
           block.clear();
         }
       }
-      harness::fail("written");
+      kiv::harness::fail("written");
     }).mark_ignored("fails by design");
 
 // A real program started and left running.
-constexpr harness::TestCase leaves_child =
-    harness::test("leaves_child", [] {
+constexpr kiv::harness::TestCase leaves_child =
+    kiv::harness::test("leaves_child", [] {
       pid_t child = 0;
       char program[] = "sleep";
       char seconds[] = "30";
@@ -305,8 +307,8 @@ constexpr harness::TestCase leaves_child =
 
 // The signal settings a program starts with, whatever the harness does
 // with its own.
-constexpr harness::TestCase signals_as_before_the_run =
-    harness::test("signals_as_before_the_run", [] {
+constexpr kiv::harness::TestCase signals_as_before_the_run =
+    kiv::harness::test("signals_as_before_the_run", [] {
       for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGUSR1, SIGCHLD}) {
         struct sigaction action {};
         sigaction(number, nullptr, &action);
@@ -324,21 +326,22 @@ constexpr harness::TestCase signals_as_before_the_run =
 // The cases that run after a fault case, each showing what the fault left
 // behind.
 
-constexpr harness::TestCase then_counts_its_runs =
-    harness::test("then_counts_its_runs", [] { note_run("then_counts_its_runs"); });
+constexpr kiv::harness::TestCase then_counts_its_runs =
+    kiv::harness::test("then_counts_its_runs", [] { note_run("then_counts_its_runs"); });
 
-constexpr harness::TestCase then_fails_with_context =
-    harness::test("then_fails_with_context", [] {
-      const harness::Context own("its own context");
-      harness::fail("fails with its own context");
+constexpr kiv::harness::TestCase then_fails_with_context =
+    kiv::harness::test("then_fails_with_context", [] {
+      const kiv::harness::Context own("its own context");
+      kiv::harness::fail("fails with its own context");
     }).mark_ignored("fails by design");
 
 // Writes a line and takes 300 ms, while anything left behind by an
 // earlier case goes on writing.
-constexpr harness::TestCase then_writes_its_own = harness::test("then_writes_its_own", [] {
-  std::cout << "its own line" << std::endl;
-  std::this_thread::sleep_for(300ms);
-});
+constexpr kiv::harness::TestCase then_writes_its_own =
+    kiv::harness::test("then_writes_its_own", [] {
+      std::cout << "its own line" << std::endl;
+      std::this_thread::sleep_for(300ms);
+    });
 
 // $FAULTS_MANY_FAILURES rows (none when unset), each failing with a
 // message of 8 KiB: its name and a space, again and again.
@@ -358,13 +361,13 @@ std::vector<FailingRow> failing_rows() {
 
 const std::vector<FailingRow> many_failures_rows = failing_rows();
 
-const harness::Registered many_failures =
-    harness::table("many_failures", many_failures_rows, [](const FailingRow& row) {
+const kiv::harness::Registered many_failures =
+    kiv::harness::table("many_failures", many_failures_rows, [](const FailingRow& row) {
       std::string message;
       message.reserve(8192 + row.name.size() + 1);
       while (message.size() < 8192) message.append(row.name).push_back(' ');
       message.resize(8192);
-      harness::fail(message);
+      kiv::harness::fail(message);
     }).mark_ignored("fails by design");
 
 constexpr std::array registry{
@@ -395,10 +398,10 @@ constexpr std::array registry{
     then_fails_with_context,
     then_writes_its_own,
 };
-static_assert(harness::is_sorted_and_unique(registry));
+static_assert(kiv::harness::is_sorted_and_unique(registry));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

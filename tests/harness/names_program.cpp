@@ -23,14 +23,14 @@ const Row rows[] = {
     {"filler\xE3\x85\xA4", false},
 };
 
-const harness::Registered names = harness::table("names", rows, [](const Row& row) {
-  if (!row.fails) return harness::Outcome::success();
+const kiv::harness::Registered names = kiv::harness::table("names", rows, [](const Row& row) {
+  if (!row.fails) return kiv::harness::Outcome::success();
   std::cout << "the row ran\n";
-  return harness::Outcome::failure("failed on purpose");
+  return kiv::harness::Outcome::failure("failed on purpose");
 });
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv);
+  return kiv::harness::run(argc, argv);
 }

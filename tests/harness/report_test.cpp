@@ -22,17 +22,17 @@ namespace {
 using harness_test::run_in_process;
 
 constexpr std::array report_cases{
-    harness::test("alpha_passes", [] { std::cout << "hello from alpha\n"; }),
-    harness::test("beta_fails",
-                  [] {
-                    std::cerr << "before the failure\n";
-                    return harness::Outcome::failure("beta said no");
-                  }),
-    harness::test("delta_ignored_reason", [] {}).mark_ignored("slow"),
-    harness::test("epsilon_passes", [] {}),
-    harness::test("gamma_ignored", [] {}).mark_ignored(),
+    kiv::harness::test("alpha_passes", [] { std::cout << "hello from alpha\n"; }),
+    kiv::harness::test("beta_fails",
+                       [] {
+                         std::cerr << "before the failure\n";
+                         return kiv::harness::Outcome::failure("beta said no");
+                       }),
+    kiv::harness::test("delta_ignored_reason", [] {}).mark_ignored("slow"),
+    kiv::harness::test("epsilon_passes", [] {}),
+    kiv::harness::test("gamma_ignored", [] {}).mark_ignored(),
 };
-static_assert(harness::is_sorted_and_unique(report_cases));
+static_assert(kiv::harness::is_sorted_and_unique(report_cases));
 
 TEST(Report, PrettyWithOneWorker) {
   const auto result = run_in_process(report_cases, {"--test-threads", "1"});
@@ -102,11 +102,11 @@ TEST(Report, ColorAlwaysColoursResultWordsAndSummary) {
   EXPECT_EQ(run_in_process(report_cases, {"alpha"}).out.find('\x1b'), std::string::npos);
 }
 
-harness::Outcome passing_body() {
-  return harness::Outcome::success();
+kiv::harness::Outcome passing_body() {
+  return kiv::harness::Outcome::success();
 }
-harness::Outcome failing_body() {
-  return harness::Outcome::failure("number 90 fails");
+kiv::harness::Outcome failing_body() {
+  return kiv::harness::Outcome::failure("number 90 fails");
 }
 
 // Names "case_000" to "case_099" in static storage, for a registry that is
@@ -124,14 +124,14 @@ constexpr auto many_names = [] {
   return names;
 }();
 constexpr auto many_cases = [] {
-  std::array<harness::TestCase, many> cases{};
+  std::array<kiv::harness::TestCase, many> cases{};
   for (std::size_t i = 0; i < many; ++i) {
     cases[i].name = std::string_view(many_names[i].data(), many_names[i].size());
     cases[i].function = i == 90 ? &failing_body : &passing_body;
   }
   return cases;
 }();
-static_assert(harness::is_sorted_and_unique(many_cases));
+static_assert(kiv::harness::is_sorted_and_unique(many_cases));
 
 TEST(Report, TerseRowsBreakAfter87ResultsAndAtAFailure) {
   const auto result = run_in_process(many_cases, {"-q", "--test-threads", "1"});
@@ -161,14 +161,14 @@ TEST(Report, TerseRowsBreakAfter87ResultsAndAtAFailure) {
 
 // Names as in the kiv suite, for the selection rules.
 constexpr std::array selection_cases{
-    harness::test("live_start_default_period_is_480", [] {}),
-    harness::test("parse_deliver_alias", [] {}),
-    harness::test("parse_live_list", [] {}),
-    harness::test("parse_ring", [] {}),
-    harness::test("parse_ring_without_from", [] {}),
-    harness::test("parse_stop_all", [] {}),
-    harness::test("parse_stop_id", [] {}),
-    harness::test("reject_unknown_subcommand", [] {}),
+    kiv::harness::test("live_start_default_period_is_480", [] {}),
+    kiv::harness::test("parse_deliver_alias", [] {}),
+    kiv::harness::test("parse_live_list", [] {}),
+    kiv::harness::test("parse_ring", [] {}),
+    kiv::harness::test("parse_ring_without_from", [] {}),
+    kiv::harness::test("parse_stop_all", [] {}),
+    kiv::harness::test("parse_stop_id", [] {}),
+    kiv::harness::test("reject_unknown_subcommand", [] {}),
 };
 
 struct SelectionCase {
@@ -299,9 +299,9 @@ TEST(Report, LogfileGetsOneLinePerResultAfterAWarning) {
 // cannot forge the line of another result.
 TEST(Report, LogfileKeepsOneLinePerResult) {
   static constexpr std::array forging_cases{
-      harness::test("forger",
-                    [] { return harness::Outcome::failure("no\nok forged\r\x1b[2Jx\\n"); }),
-      harness::test("skipped", [] {}).mark_ignored("two\nlines"),
+      kiv::harness::test(
+          "forger", [] { return kiv::harness::Outcome::failure("no\nok forged\r\x1b[2Jx\\n"); }),
+      kiv::harness::test("skipped", [] {}).mark_ignored("two\nlines"),
   };
   const std::string path = ::testing::TempDir() + "harness_report_forging.log";
   EXPECT_EQ(run_in_process(forging_cases, {"--logfile", path}).status, 101);
@@ -365,15 +365,15 @@ TEST(Report, AnUnwritableLogfileFailsTheRunInEveryFormat) {
 }
 
 // Fails every write, as a closed pipe does.
-class BrokenSink final : public harness::Sink {
+class BrokenSink final : public kiv::harness::Sink {
  public:
   int write(std::string_view /*bytes*/) override { return EPIPE; }
 };
 
 int cases_run = 0;
 constexpr std::array counted_cases{
-    harness::test("one", [] { ++cases_run; }),
-    harness::test("two", [] { ++cases_run; }),
+    kiv::harness::test("one", [] { ++cases_run; }),
+    kiv::harness::test("two", [] { ++cases_run; }),
 };
 
 TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
@@ -381,8 +381,8 @@ TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
     for (const auto& args : std::vector<std::vector<std::string_view>>{
              {"--test-threads", "1"}, {"--test-threads", "2"}, {"--list"}, {"--help"}}) {
       BrokenSink out;
-      harness::StringSink err;
-      harness::RunContext context;
+      kiv::harness::StringSink err;
+      kiv::harness::RunContext context;
       context.args = {"selftest"};
       context.args.insert(context.args.end(), args.begin(), args.end());
       context.environment = harness_test::environment_of({});
@@ -390,7 +390,7 @@ TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
       context.err = &err;
       context.out_is_terminal = terminal;
       cases_run = 0;
-      EXPECT_EQ(harness::run_with(context, counted_cases), 101);
+      EXPECT_EQ(kiv::harness::run_with(context, counted_cases), 101);
       EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
       // On a terminal the announcement fails at once and nothing starts;
       // gathered output fails at its first send, and no case starts after.

@@ -35,7 +35,7 @@ std::array<std::string, chatty_count> thread_names;
 std::set<std::thread::id> worker_ids;
 
 template <std::size_t I>
-harness::Outcome chatty() {
+kiv::harness::Outcome chatty() {
   std::array<char, 16> name{};
   pthread_getname_np(pthread_self(), name.data(), name.size());
   {
@@ -48,13 +48,13 @@ harness::Outcome chatty() {
     std::this_thread::yield();
     std::cerr << chatty_names[I] << std::endl;
   }
-  return harness::Outcome::success();
+  return kiv::harness::Outcome::success();
 }
 
 template <std::size_t... I>
 constexpr auto make_chatty(std::index_sequence<I...>) {
-  return std::array<harness::TestCase, sizeof...(I)>{
-      harness::TestCase{.name = chatty_names[I], .function = &chatty<I>}...};
+  return std::array<kiv::harness::TestCase, sizeof...(I)>{
+      kiv::harness::TestCase{.name = chatty_names[I], .function = &chatty<I>}...};
 }
 constexpr auto chatty_cases = make_chatty(std::make_index_sequence<chatty_count>{});
 
@@ -103,11 +103,11 @@ void wait_for_writes(long count) {
 // the run ends and after it, and never meets a buffer taken away or freed
 // (the ThreadSanitizer and AddressSanitizer builds check every access).
 TEST(ThreadRunner, AThreadLeftRunningMayWriteDuringAndAfterTheEndOfTheRun) {
-  constexpr std::array registry{harness::TestCase{.name = "leaves_a_writer", .function = [] {
-                                                    std::thread(keep_writing).detach();
-                                                    wait_for_writes(100);
-                                                    return harness::Outcome::success();
-                                                  }}};
+  constexpr std::array registry{kiv::harness::TestCase{.name = "leaves_a_writer", .function = [] {
+                                                         std::thread(keep_writing).detach();
+                                                         wait_for_writes(100);
+                                                         return kiv::harness::Outcome::success();
+                                                       }}};
   stop_writing = false;
   const auto result = harness_test::run_in_process(registry, {"--test-threads", "2"});
   wait_for_writes(late_writes + 100);
@@ -126,22 +126,22 @@ std::latch checks_done{1};
 
 TEST(ThreadRunner, ACheckFailingOnAThreadNoCaseRunsFailsTheRunWhenSeveralCasesRun) {
   constexpr std::array registry{
-      harness::TestCase{.name = "starts_a_thread",
-                        .function =
-                            [] {
-                              both_running.arrive_and_wait();
-                              std::thread([] {
-                                harness::soft_fail("the continuing check");
-                                harness::fail("the stopping check");
-                              }).join();
-                              checks_done.count_down();
-                              return harness::Outcome::success();
-                            }},
-      harness::TestCase{.name = "waits", .function = [] {
-                          both_running.arrive_and_wait();
-                          checks_done.wait();
-                          return harness::Outcome::success();
-                        }}};
+      kiv::harness::TestCase{.name = "starts_a_thread",
+                             .function =
+                                 [] {
+                                   both_running.arrive_and_wait();
+                                   std::thread([] {
+                                     kiv::harness::soft_fail("the continuing check");
+                                     kiv::harness::fail("the stopping check");
+                                   }).join();
+                                   checks_done.count_down();
+                                   return kiv::harness::Outcome::success();
+                                 }},
+      kiv::harness::TestCase{.name = "waits", .function = [] {
+                               both_running.arrive_and_wait();
+                               checks_done.wait();
+                               return kiv::harness::Outcome::success();
+                             }}};
   const auto result = harness_test::run_in_process(registry, {"--test-threads", "2"});
   EXPECT_EQ(result.status, 101);
   EXPECT_NE(result.out.find("test result: FAILED. 2 passed; 0 failed;"), std::string::npos)
@@ -156,19 +156,20 @@ TEST(ThreadRunner, ACheckFailingOnAThreadNoCaseRunsFailsTheRunWhenSeveralCasesRu
 
 std::atomic<bool> released{false};
 
-harness::Outcome wait_for_release() {
+kiv::harness::Outcome wait_for_release() {
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!released && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
-  return released ? harness::Outcome::success() : harness::Outcome::failure("never released");
+  return released ? kiv::harness::Outcome::success()
+                  : kiv::harness::Outcome::failure("never released");
 }
 
-harness::Outcome sleep_briefly() {
+kiv::harness::Outcome sleep_briefly() {
   std::this_thread::sleep_for(1500ms);
-  return harness::Outcome::success();
+  return kiv::harness::Outcome::success();
 }
 
 // Releases the waiting case once the long-running line has been printed.
-class WatchingSink final : public harness::Sink {
+class WatchingSink final : public kiv::harness::Sink {
  public:
   int write(std::string_view bytes) override {
     const std::lock_guard lock(mutex_);
@@ -186,22 +187,23 @@ class WatchingSink final : public harness::Sink {
   std::string text_;
 };
 
-int run_watched(std::span<const harness::TestCase> registry, std::string_view threads,
+int run_watched(std::span<const kiv::harness::TestCase> registry, std::string_view threads,
                 WatchingSink& out) {
-  harness::StringSink err;
-  harness::RunContext context;
+  kiv::harness::StringSink err;
+  kiv::harness::RunContext context;
   context.args = {"selftest", "--test-threads", threads};
   context.environment = harness_test::environment_of({});
   context.out = &out;
   context.err = &err;
   context.long_running_after = 1s;
-  return harness::run_with(context, registry);
+  return kiv::harness::run_with(context, registry);
 }
 
 TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
   constexpr std::array registry{
-      harness::TestCase{.name = "quick", .function = [] { return harness::Outcome::success(); }},
-      harness::TestCase{.name = "waits", .function = &wait_for_release},
+      kiv::harness::TestCase{.name = "quick",
+                             .function = [] { return kiv::harness::Outcome::success(); }},
+      kiv::harness::TestCase{.name = "waits", .function = &wait_for_release},
   };
   WatchingSink out;
   released = false;
@@ -215,28 +217,29 @@ TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
 }
 
 TEST(ThreadRunner, NoLongRunningLineWithOneWorker) {
-  constexpr std::array registry{harness::TestCase{.name = "sleeps", .function = &sleep_briefly}};
+  constexpr std::array registry{
+      kiv::harness::TestCase{.name = "sleeps", .function = &sleep_briefly}};
   WatchingSink out;
   EXPECT_EQ(run_watched(registry, "1", out), 0);
   EXPECT_EQ(out.text().find("has been running"), std::string::npos) << out.text();
 }
 
-harness::Outcome sleep_long() {
+kiv::harness::Outcome sleep_long() {
   std::this_thread::sleep_for(2500ms);
-  return harness::Outcome::success();
+  return kiv::harness::Outcome::success();
 }
 
 TEST(ProcessRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
-  constexpr std::array registry{harness::TestCase{.name = "sleeps", .function = &sleep_long}};
-  harness::StringSink out;
-  harness::StringSink err;
-  harness::RunContext context;
+  constexpr std::array registry{kiv::harness::TestCase{.name = "sleeps", .function = &sleep_long}};
+  kiv::harness::StringSink out;
+  kiv::harness::StringSink err;
+  kiv::harness::RunContext context;
   context.args = {"selftest", "--test-threads", "2"};
   context.environment = harness_test::environment_of({{"KIV_TEST_ISOLATION", "process"}});
   context.out = &out;
   context.err = &err;
   context.long_running_after = 1s;
-  EXPECT_EQ(harness::run_with(context, registry), 0) << err.text;
+  EXPECT_EQ(kiv::harness::run_with(context, registry), 0) << err.text;
   const std::string line = "test sleeps has been running for over 1 seconds\n";
   const auto at = out.text.find(line);
   ASSERT_NE(at, std::string::npos) << out.text;

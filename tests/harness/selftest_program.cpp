@@ -47,98 +47,102 @@ Rendezvous pair;
 
 constexpr std::string_view crashes = "ends its process; run with KIV_TEST_ISOLATION=process";
 
-constexpr harness::TestCase crash_abort =
-    harness::test("crash_abort", [] { std::abort(); }).mark_ignored(crashes);
+constexpr kiv::harness::TestCase crash_abort =
+    kiv::harness::test("crash_abort", [] { std::abort(); }).mark_ignored(crashes);
 
-constexpr harness::TestCase crash_exit_status =
-    harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(crashes);
+constexpr kiv::harness::TestCase crash_exit_status =
+    kiv::harness::test("crash_exit_status", [] { std::exit(3); }).mark_ignored(crashes);
 
-constexpr harness::TestCase crash_exit_zero =
-    harness::test("crash_exit_zero", [] { std::exit(0); }).mark_ignored(crashes);
+constexpr kiv::harness::TestCase crash_exit_zero =
+    kiv::harness::test("crash_exit_zero", [] { std::exit(0); }).mark_ignored(crashes);
 
-constexpr harness::TestCase crash_segfault = harness::test("crash_segfault", [] {
-                                               std::cout << "about to crash\n";
-                                               std::raise(SIGSEGV);
-                                             }).mark_ignored(crashes);
+constexpr kiv::harness::TestCase crash_segfault = kiv::harness::test("crash_segfault", [] {
+                                                    std::cout << "about to crash\n";
+                                                    std::raise(SIGSEGV);
+                                                  }).mark_ignored(crashes);
 
-constexpr harness::TestCase crash_terminate =
-    harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(crashes);
+constexpr kiv::harness::TestCase crash_terminate =
+    kiv::harness::test("crash_terminate", [] { std::terminate(); }).mark_ignored(crashes);
 
-constexpr harness::TestCase expect_fail_any_fails = harness::test("expect_fail_any_fails", [] {
-                                                      harness::fail("broken on purpose");
-                                                    }).expect_failure();
+constexpr kiv::harness::TestCase expect_fail_any_fails =
+    kiv::harness::test("expect_fail_any_fails", [] {
+      kiv::harness::fail("broken on purpose");
+    }).expect_failure();
 
-constexpr harness::TestCase expect_fail_but_passes =
-    harness::test("expect_fail_but_passes", [] {}).expect_failure();
+constexpr kiv::harness::TestCase expect_fail_but_passes =
+    kiv::harness::test("expect_fail_but_passes", [] {}).expect_failure();
 
-constexpr harness::TestCase expect_fail_crash_aborts =
-    harness::test("expect_fail_crash_aborts", [] { std::abort(); })
+constexpr kiv::harness::TestCase expect_fail_crash_aborts =
+    kiv::harness::test("expect_fail_crash_aborts", [] { std::abort(); })
         .expect_failure_containing("signal 6")
         .mark_ignored(crashes);
 
-constexpr harness::TestCase expect_fail_text_differs =
-    harness::test("expect_fail_text_differs", [] {
-      harness::fail("disk full");
+constexpr kiv::harness::TestCase expect_fail_text_differs =
+    kiv::harness::test("expect_fail_text_differs", [] {
+      kiv::harness::fail("disk full");
     }).expect_failure_containing("out of memory");
 
-constexpr harness::TestCase expect_fail_text_matches =
-    harness::test("expect_fail_text_matches", [] {
-      harness::fail("out of memory at 4 GiB");
+constexpr kiv::harness::TestCase expect_fail_text_matches =
+    kiv::harness::test("expect_fail_text_matches", [] {
+      kiv::harness::fail("out of memory at 4 GiB");
     }).expect_failure_containing("out of memory");
 
-constexpr harness::TestCase fail_absent = harness::test("fail_absent", [] {
+constexpr kiv::harness::TestCase fail_absent = kiv::harness::test("fail_absent", [] {
   const std::optional<std::string> command;
-  harness::expect_some(command);
+  kiv::harness::expect_some(command);
 });
 
-constexpr harness::TestCase fail_check = harness::test("fail_check", [] {
+constexpr kiv::harness::TestCase fail_check = kiv::harness::test("fail_check", [] {
   const bool all = false;
   HARNESS_CHECK(all);
 });
 
-constexpr harness::TestCase fail_equal_numbers = harness::test("fail_equal_numbers", [] {
+constexpr kiv::harness::TestCase fail_equal_numbers = kiv::harness::test("fail_equal_numbers", [] {
   const std::optional<unsigned long long> period = 60;
-  harness::expect_eq(period, std::optional<unsigned long long>{480});
+  kiv::harness::expect_eq(period, std::optional<unsigned long long>{480});
 });
 
-constexpr harness::TestCase fail_equal_texts = harness::test("fail_equal_texts", [] {
+constexpr kiv::harness::TestCase fail_equal_texts = kiv::harness::test("fail_equal_texts", [] {
   const std::vector<std::string> words{"tab\there", "quote\"d"};
-  harness::expect_eq(words, std::vector<std::string>{"tab\there", "→ arrow"});
+  kiv::harness::expect_eq(words, std::vector<std::string>{"tab\there", "→ arrow"});
 });
 
-constexpr harness::TestCase fail_exception =
-    harness::test("fail_exception", [] { throw std::runtime_error("no such perch"); });
+constexpr kiv::harness::TestCase fail_exception =
+    kiv::harness::test("fail_exception", [] { throw std::runtime_error("no such perch"); });
 
-constexpr harness::TestCase fail_message = harness::test(
-    "fail_message", [] { harness::fail("expected Send, got Stop { id: None, all: true }"); });
+constexpr kiv::harness::TestCase fail_message = kiv::harness::test(
+    "fail_message", [] { kiv::harness::fail("expected Send, got Stop { id: None, all: true }"); });
 
-constexpr harness::TestCase fail_status = harness::test("fail_status", [] { return 3; });
+constexpr kiv::harness::TestCase fail_status = kiv::harness::test("fail_status", [] { return 3; });
 
-constexpr harness::TestCase fail_unexpected_error = harness::test("fail_unexpected_error", [] {
-  harness::unexpected_error("ParseError { kind: UnknownSubcommand }");
-});
+constexpr kiv::harness::TestCase fail_unexpected_error = kiv::harness::test(
+    "fail_unexpected_error",
+    [] { kiv::harness::unexpected_error("ParseError { kind: UnknownSubcommand }"); });
 
-constexpr harness::TestCase ignored_plain =
-    harness::test("ignored_plain", [] { harness::fail("an ignored case ran"); }).mark_ignored();
+constexpr kiv::harness::TestCase ignored_plain = kiv::harness::test("ignored_plain", [] {
+                                                   kiv::harness::fail("an ignored case ran");
+                                                 }).mark_ignored();
 
-constexpr harness::TestCase ignored_with_reason = harness::test("ignored_with_reason", [] {
-                                                    harness::fail("an ignored case ran");
-                                                  }).mark_ignored("needs a network");
+constexpr kiv::harness::TestCase ignored_with_reason =
+    kiv::harness::test("ignored_with_reason", [] {
+      kiv::harness::fail("an ignored case ran");
+    }).mark_ignored("needs a network");
 
-constexpr harness::TestCase pass_plain = harness::test("pass_plain", [] {
-  harness::expect_eq(std::string("kiv"), "kiv");
+constexpr kiv::harness::TestCase pass_plain = kiv::harness::test("pass_plain", [] {
+  kiv::harness::expect_eq(std::string("kiv"), "kiv");
   HARNESS_CHECK(1 + 1 == 2);
 });
 
-constexpr harness::TestCase pass_prints = harness::test("pass_prints", [] {
+constexpr kiv::harness::TestCase pass_prints = kiv::harness::test("pass_prints", [] {
   std::cout << "to stdout " << 1 << std::endl;
   std::cerr << "to stderr " << 2 << "\n";
 });
 
-constexpr harness::TestCase pass_status_zero = harness::test("pass_status_zero", [] { return 0; });
+constexpr kiv::harness::TestCase pass_status_zero =
+    kiv::harness::test("pass_status_zero", [] { return 0; });
 
-constexpr harness::TestCase print_every_channel =
-    harness::test("print_every_channel", [] {
+constexpr kiv::harness::TestCase print_every_channel =
+    kiv::harness::test("print_every_channel", [] {
       std::cout << "1 std::cout\n";
       std::printf("2 printf\n");
       std::cerr << "3 std::cerr\n";
@@ -147,18 +151,18 @@ constexpr harness::TestCase print_every_channel =
       const std::string_view raw_err = "6 write 2\n";
       HARNESS_CHECK(write(STDOUT_FILENO, raw_out.data(), raw_out.size()) > 0);
       HARNESS_CHECK(write(STDERR_FILENO, raw_err.data(), raw_err.size()) > 0);
-      harness::fail("shows what was captured");
+      kiv::harness::fail("shows what was captured");
     }).mark_ignored("writes past the stream capture of thread mode");
 
-constexpr harness::TestCase print_invalid_utf8 = harness::test("print_invalid_utf8", [] {
+constexpr kiv::harness::TestCase print_invalid_utf8 = kiv::harness::test("print_invalid_utf8", [] {
   std::cout << "bytes\t\xff\xfe then → kept\n";
-  harness::fail("after invalid bytes");
+  kiv::harness::fail("after invalid bytes");
 });
 
-constexpr harness::TestCase print_then_fail = harness::test("print_then_fail", [] {
+constexpr kiv::harness::TestCase print_then_fail = kiv::harness::test("print_then_fail", [] {
   std::cout << "first to stdout\n";
   std::cerr << "then to stderr\n";
-  harness::expect_eq(2 + 2, 5);
+  kiv::harness::expect_eq(2 + 2, 5);
 });
 
 // Past the thresholds that the tests set through KIV_TEST_TIME_*.
@@ -166,29 +170,30 @@ void sleep_30ms() {
   std::this_thread::sleep_for(std::chrono::milliseconds{30});
 }
 
-constexpr harness::TestCase sleep_doc_kind =
-    harness::test("sleep_doc_kind", [] { sleep_30ms(); }).with_kind(harness::Kind::doc);
+constexpr kiv::harness::TestCase sleep_doc_kind =
+    kiv::harness::test("sleep_doc_kind", [] { sleep_30ms(); }).with_kind(kiv::harness::Kind::doc);
 
-constexpr harness::TestCase sleep_other_kind =
-    harness::test("sleep_other_kind", [] { sleep_30ms(); }).with_kind(harness::Kind::other);
+constexpr kiv::harness::TestCase sleep_other_kind = kiv::harness::test("sleep_other_kind", [] {
+                                                      sleep_30ms();
+                                                    }).with_kind(kiv::harness::Kind::other);
 
-constexpr harness::TestCase sleep_unit_kind =
-    harness::test("sleep_unit_kind", [] { sleep_30ms(); });
+constexpr kiv::harness::TestCase sleep_unit_kind =
+    kiv::harness::test("sleep_unit_kind", [] { sleep_30ms(); });
 
-constexpr harness::TestCase thread_name_is_case_name =
-    harness::test("thread_name_is_case_name", [] {
+constexpr kiv::harness::TestCase thread_name_is_case_name =
+    kiv::harness::test("thread_name_is_case_name", [] {
       std::array<char, 16> name{};
       pthread_getname_np(pthread_self(), name.data(), name.size());
-      harness::expect_eq(std::string(name.data()), "thread_name_is_");
+      kiv::harness::expect_eq(std::string(name.data()), "thread_name_is_");
     });
 
-constexpr harness::TestCase thread_pair_first = harness::test("thread_pair_first", [] {
-                                                  HARNESS_CHECK(pair.arrive());
-                                                }).mark_ignored("needs a second worker");
+constexpr kiv::harness::TestCase thread_pair_first = kiv::harness::test("thread_pair_first", [] {
+                                                       HARNESS_CHECK(pair.arrive());
+                                                     }).mark_ignored("needs a second worker");
 
-constexpr harness::TestCase thread_pair_second = harness::test("thread_pair_second", [] {
-                                                   HARNESS_CHECK(pair.arrive());
-                                                 }).mark_ignored("needs a second worker");
+constexpr kiv::harness::TestCase thread_pair_second = kiv::harness::test("thread_pair_second", [] {
+                                                        HARNESS_CHECK(pair.arrive());
+                                                      }).mark_ignored("needs a second worker");
 
 constexpr std::array registry{
     crash_abort,
@@ -224,10 +229,10 @@ constexpr std::array registry{
     thread_pair_first,
     thread_pair_second,
 };
-static_assert(harness::is_sorted_and_unique(registry));
+static_assert(kiv::harness::is_sorted_and_unique(registry));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

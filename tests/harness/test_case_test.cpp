@@ -12,77 +12,79 @@ namespace {
 // Where the compiler says these are declared; the expected columns count
 // from 1 and point at the name's first character, inside the quotes.
 constexpr std::uint32_t one_line_declaration = __LINE__ + 1;
-constexpr harness::TestCase parse_send = harness::test("parse_send", [] {});
-// col:                                                 ^ 57
+constexpr kiv::harness::TestCase parse_send = kiv::harness::test("parse_send", [] {});
+// col:                                                           ^ 67
 
 constexpr std::uint32_t wrapped_declaration = __LINE__ + 2;
-constexpr harness::TestCase live_fork_pulse_psyche_flag_parses =
-    harness::test("live_fork_pulse_psyche_flag_parses", [] {
-    }).with_kind(harness::Kind::integration);
-// col:            ^ 20
+constexpr kiv::harness::TestCase live_fork_pulse_psyche_flag_parses =
+    kiv::harness::test("live_fork_pulse_psyche_flag_parses", [] {
+    }).with_kind(kiv::harness::Kind::integration);
+// col:                 ^ 25
 
 TEST(TestCase, SourceFieldsComeFromTheCompilerAndPointAtTheName) {
   EXPECT_EQ(parse_send.source_path, "tests/harness/test_case_test.cpp");
   EXPECT_EQ(parse_send.start_line, one_line_declaration);
   EXPECT_EQ(parse_send.end_line, one_line_declaration);
-  EXPECT_EQ(parse_send.start_col, 57u);
-  EXPECT_EQ(parse_send.end_col, 57u + 10u);
+  EXPECT_EQ(parse_send.start_col, 67u);
+  EXPECT_EQ(parse_send.end_col, 67u + 10u);
 
   EXPECT_EQ(live_fork_pulse_psyche_flag_parses.start_line, wrapped_declaration);
-  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.start_col, 20u);
-  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.end_col, 20u + 34u);
+  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.start_col, 25u);
+  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.end_col, 25u + 34u);
 }
 
 TEST(TestCase, DefaultsAndSettings) {
   EXPECT_FALSE(parse_send.ignore);
   EXPECT_FALSE(parse_send.ignore_message.has_value());
-  EXPECT_EQ(parse_send.expected_failure.mode, harness::ExpectedFailure::Mode::none);
+  EXPECT_EQ(parse_send.expected_failure.mode, kiv::harness::ExpectedFailure::Mode::none);
   EXPECT_FALSE(parse_send.compile_fail);
   EXPECT_FALSE(parse_send.no_run);
-  EXPECT_EQ(parse_send.kind, harness::Kind::unit);
-  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.kind, harness::Kind::integration);
+  EXPECT_EQ(parse_send.kind, kiv::harness::Kind::unit);
+  EXPECT_EQ(live_fork_pulse_psyche_flag_parses.kind, kiv::harness::Kind::integration);
 
-  constexpr harness::TestCase marked = parse_send.mark_ignored("slow")
-                                           .expect_failure_containing("boom")
-                                           .mark_compile_fail()
-                                           .mark_no_run()
-                                           .with_kind(harness::Kind::doc);
+  constexpr kiv::harness::TestCase marked = parse_send.mark_ignored("slow")
+                                                .expect_failure_containing("boom")
+                                                .mark_compile_fail()
+                                                .mark_no_run()
+                                                .with_kind(kiv::harness::Kind::doc);
   EXPECT_TRUE(marked.ignore);
   EXPECT_EQ(marked.ignore_message, "slow");
-  EXPECT_EQ(marked.expected_failure.mode, harness::ExpectedFailure::Mode::containing);
+  EXPECT_EQ(marked.expected_failure.mode, kiv::harness::ExpectedFailure::Mode::containing);
   EXPECT_EQ(marked.expected_failure.text, "boom");
   EXPECT_TRUE(marked.compile_fail);
   EXPECT_TRUE(marked.no_run);
-  EXPECT_EQ(marked.kind, harness::Kind::doc);
+  EXPECT_EQ(marked.kind, kiv::harness::Kind::doc);
   EXPECT_EQ(marked.start_col, parse_send.start_col);
 }
 
 TEST(TestCase, BodiesReturnNothingAStatusOrAnOutcome) {
-  EXPECT_TRUE(harness::test("void_body", [] {}).function().succeeded());
-  EXPECT_TRUE(harness::test("zero_status", [] { return 0; }).function().succeeded());
-  const harness::Outcome status = harness::test("bad_status", [] { return 2; }).function();
+  EXPECT_TRUE(kiv::harness::test("void_body", [] {}).function().succeeded());
+  EXPECT_TRUE(kiv::harness::test("zero_status", [] { return 0; }).function().succeeded());
+  const kiv::harness::Outcome status =
+      kiv::harness::test("bad_status", [] { return 2; }).function();
   EXPECT_FALSE(status.succeeded());
   EXPECT_EQ(status.message(),
             "the test returned a termination value with a non-zero status code (2) which "
             "indicates a failure");
-  const harness::Outcome outcome =
-      harness::test("outcome", [] { return harness::Outcome::failure("no"); }).function();
+  const kiv::harness::Outcome outcome =
+      kiv::harness::test("outcome", [] { return kiv::harness::Outcome::failure("no"); }).function();
   EXPECT_EQ(outcome.message(), "no");
 }
 
-constexpr harness::TestCase a_case = harness::test("a", [] {});
-constexpr harness::TestCase b_case = harness::test("b", [] {});
-constexpr harness::TestCase upper_case = harness::test("B", [] {});
+constexpr kiv::harness::TestCase a_case = kiv::harness::test("a", [] {});
+constexpr kiv::harness::TestCase b_case = kiv::harness::test("b", [] {});
+constexpr kiv::harness::TestCase upper_case = kiv::harness::test("B", [] {});
 
 // Byte order: upper case sorts before lower case.
-static_assert(harness::is_sorted_and_unique(std::array{upper_case, a_case, b_case}));
-static_assert(!harness::is_sorted_and_unique(std::array{b_case, a_case}));
-static_assert(!harness::is_sorted_and_unique(std::array{a_case, a_case}));
-static_assert(harness::is_sorted_and_unique(std::span<const harness::TestCase>{}));
+static_assert(kiv::harness::is_sorted_and_unique(std::array{upper_case, a_case, b_case}));
+static_assert(!kiv::harness::is_sorted_and_unique(std::array{b_case, a_case}));
+static_assert(!kiv::harness::is_sorted_and_unique(std::array{a_case, a_case}));
+static_assert(kiv::harness::is_sorted_and_unique(std::span<const kiv::harness::TestCase>{}));
 
 TEST(TestCase, DuplicateNamesAreFoundInAnyOrderAndRefusedAtStart) {
-  EXPECT_EQ(harness::find_duplicate_name(std::array{b_case, a_case, upper_case}), std::nullopt);
-  EXPECT_EQ(harness::find_duplicate_name(std::array{b_case, a_case, b_case}), "b");
+  EXPECT_EQ(kiv::harness::find_duplicate_name(std::array{b_case, a_case, upper_case}),
+            std::nullopt);
+  EXPECT_EQ(kiv::harness::find_duplicate_name(std::array{b_case, a_case, b_case}), "b");
 
   const std::array registry{a_case, b_case, a_case};
   const auto result = harness_test::run_in_process(registry, {});

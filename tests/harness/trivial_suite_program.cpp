@@ -21,23 +21,23 @@ constexpr auto names = [] {
   return made;
 }();
 
-harness::Outcome nothing() {
-  return harness::Outcome::success();
+kiv::harness::Outcome nothing() {
+  return kiv::harness::Outcome::success();
 }
 
 constexpr auto registry = [] {
-  std::array<harness::TestCase, case_count> cases{};
+  std::array<kiv::harness::TestCase, case_count> cases{};
   for (std::size_t i = 0; i < case_count; ++i) {
     cases[i].name = std::string_view(names[i].data(), names[i].size());
-    cases[i].kind = harness::Kind::integration;
+    cases[i].kind = kiv::harness::Kind::integration;
     cases[i].function = &nothing;
   }
   return cases;
 }();
-static_assert(harness::is_sorted_and_unique(registry));
+static_assert(kiv::harness::is_sorted_and_unique(registry));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

@@ -20,45 +20,47 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view selected = "selected by the tests";
 
-constexpr harness::TestCase a_passes = harness::test("a_passes", [] {});
+constexpr kiv::harness::TestCase a_passes = kiv::harness::test("a_passes", [] {});
 
 // A real fault, not a sanitizer's report of one.
 __attribute__((no_sanitize("undefined"))) void write_through_null() {
   *static_cast<volatile int*>(nullptr) = 1;
 }
 
-constexpr harness::TestCase crashes_on_its_thread = harness::test("crashes_on_its_thread", [] {
-                                                      std::thread thread(write_through_null);
-                                                      thread.join();
-                                                    }).mark_ignored(selected);
+constexpr kiv::harness::TestCase crashes_on_its_thread =
+    kiv::harness::test("crashes_on_its_thread", [] {
+      std::thread thread(write_through_null);
+      thread.join();
+    }).mark_ignored(selected);
 
 // A stopping check ends the thread it fails on; the continuing one goes
 // on; the case itself carries on after the join and fails at its end.
-constexpr harness::TestCase check_fails_on_its_thread =
-    harness::test("check_fails_on_its_thread", [] {
+constexpr kiv::harness::TestCase check_fails_on_its_thread =
+    kiv::harness::test("check_fails_on_its_thread", [] {
       std::thread thread([] {
-        harness::soft_expect_eq(1 + 1, 3);
-        harness::expect_eq(2 + 2, 5);
+        kiv::harness::soft_expect_eq(1 + 1, 3);
+        kiv::harness::expect_eq(2 + 2, 5);
         std::puts("not reached: the stopping check ended the thread");
       });
       thread.join();
       std::puts("the case went on after its thread");
     }).mark_ignored(selected);
 
-constexpr harness::TestCase exits_with_0 =
-    harness::test("exits_with_0", [] { std::exit(0); }).mark_ignored(selected);
+constexpr kiv::harness::TestCase exits_with_0 =
+    kiv::harness::test("exits_with_0", [] { std::exit(0); }).mark_ignored(selected);
 
-constexpr harness::TestCase exits_on_its_thread = harness::test("exits_on_its_thread", [] {
-                                                    std::thread thread([] { std::exit(3); });
-                                                    thread.join();
-                                                  }).mark_ignored(selected);
+constexpr kiv::harness::TestCase exits_on_its_thread =
+    kiv::harness::test("exits_on_its_thread", [] {
+      std::thread thread([] { std::exit(3); });
+      thread.join();
+    }).mark_ignored(selected);
 
-constexpr harness::TestCase quick_exits =
-    harness::test("quick_exits", [] { std::quick_exit(0); }).mark_ignored(selected);
+constexpr kiv::harness::TestCase quick_exits =
+    kiv::harness::test("quick_exits", [] { std::quick_exit(0); }).mark_ignored(selected);
 
 // Passes, after writing to standard output every way a program can.
-constexpr harness::TestCase prints_everywhere =
-    harness::test("prints_everywhere", [] {
+constexpr kiv::harness::TestCase prints_everywhere =
+    kiv::harness::test("prints_everywhere", [] {
       std::printf("printf <not a tag\n");
       std::fflush(stdout);
       const char line[] = "write(1) {not json\n";
@@ -67,20 +69,20 @@ constexpr harness::TestCase prints_everywhere =
       HARNESS_CHECK(std::system("echo child") == 0);
     }).mark_ignored(selected);
 
-constexpr harness::TestCase sleeps = harness::test("sleeps", [] {
-                                       std::puts("sleeping");
-                                       std::fflush(stdout);
-                                       std::this_thread::sleep_for(30s);
-                                     }).mark_ignored(selected);
+constexpr kiv::harness::TestCase sleeps = kiv::harness::test("sleeps", [] {
+                                            std::puts("sleeping");
+                                            std::fflush(stdout);
+                                            std::this_thread::sleep_for(30s);
+                                          }).mark_ignored(selected);
 
 constexpr std::array registry{
     a_passes,     check_fails_on_its_thread, crashes_on_its_thread, exits_on_its_thread,
     exits_with_0, prints_everywhere,         quick_exits,           sleeps,
 };
-static_assert(harness::is_sorted_and_unique(registry));
+static_assert(kiv::harness::is_sorted_and_unique(registry));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return harness::run(argc, argv, registry);
+  return kiv::harness::run(argc, argv, registry);
 }

@@ -16,13 +16,13 @@ namespace {
 
 std::string quoted(std::string_view input) {
   std::string out;
-  text::append_quoted(out, input);
+  kiv::text::append_quoted(out, input);
   return out;
 }
 
 std::string quoted_char(char character) {
   std::string out;
-  text::append_quoted_char(out, character);
+  kiv::text::append_quoted_char(out, character);
   return out;
 }
 
@@ -58,7 +58,7 @@ TEST(Quote, TextsEscapeWhatDoesNotPrintAndKeepTheRest) {
 
 std::string utf8(char32_t code_point) {
   std::string out;
-  text::append_utf8(out, code_point);
+  kiv::text::append_utf8(out, code_point);
   return out;
 }
 
@@ -84,7 +84,7 @@ TEST(Quote, EveryCharacterThatDoesNotPrintIsEscaped) {
   for (const char32_t code_point : escaped) {
     EXPECT_EQ(quoted(std::string_view(utf8(code_point))), "\"" + hex_escape(code_point) + "\"")
         << hex_escape(code_point);
-    EXPECT_TRUE(text::is_non_printing(code_point)) << hex_escape(code_point);
+    EXPECT_TRUE(kiv::text::is_non_printing(code_point)) << hex_escape(code_point);
   }
   const std::vector<char32_t> kept = {
       0xe9,    0x301,   0x4e2d,  0xac00,  0x1100,  0x1f600, 0xa0,    0xac,    0xae,    0x34e,
@@ -101,19 +101,19 @@ TEST(Quote, EveryCharacterThatDoesNotPrintIsEscaped) {
 }
 
 TEST(Quote, EscapedTextTakesTheDelimiterOfItsMessage) {
-  EXPECT_EQ(text::escaped("plain --word", '\''), "plain --word");
-  EXPECT_EQ(text::escaped("it's \"q\" `t`", '\''), R"(it\'s "q" `t`)");
-  EXPECT_EQ(text::escaped("a`b", '`'), R"(a\`b)");
-  EXPECT_EQ(text::escaped("\x1b]0;TITLE\x07\x1b[2J\rfake\xC2\x9b"),
+  EXPECT_EQ(kiv::text::escaped("plain --word", '\''), "plain --word");
+  EXPECT_EQ(kiv::text::escaped("it's \"q\" `t`", '\''), R"(it\'s "q" `t`)");
+  EXPECT_EQ(kiv::text::escaped("a`b", '`'), R"(a\`b)");
+  EXPECT_EQ(kiv::text::escaped("\x1b]0;TITLE\x07\x1b[2J\rfake\xC2\x9b"),
             R"(\u{1b}]0;TITLE\u{7}\u{1b}[2J\rfake\u{9b})");
-  EXPECT_EQ(text::escaped(std::string_view("nul\0'\\", 6)), R"(nul\0'\\)");
+  EXPECT_EQ(kiv::text::escaped(std::string_view("nul\0'\\", 6)), R"(nul\0'\\)");
 }
 
 // The allocation-free form writes what escaped() gives, as far as whole
 // characters and whole escapes fit.
 TEST(Quote, EscapingIntoABufferStopsBeforeWhatDoesNotFitWhole) {
   const std::string_view input = "a`\x1b[2J\xC3\xA9\xFF";
-  const std::string full = text::escaped(input, '`');
+  const std::string full = kiv::text::escaped(input, '`');
   ASSERT_EQ(full, "a\\`\\u{1b}[2J\xC3\xA9\\xff");
   struct Cut {
     std::size_t room;
@@ -130,7 +130,8 @@ TEST(Quote, EscapingIntoABufferStopsBeforeWhatDoesNotFitWhole) {
            Cut{64, 18, 9},  // all of it
        }) {
     char buffer[64];
-    const text::EscapedPart part = text::escape_into(std::span<char>(buffer, cut.room), input, '`');
+    const kiv::text::EscapedPart part =
+        kiv::text::escape_into(std::span<char>(buffer, cut.room), input, '`');
     EXPECT_EQ(part.written, cut.written) << cut.room;
     EXPECT_EQ(part.consumed, cut.consumed) << cut.room;
     EXPECT_EQ(std::string_view(buffer, part.written), full.substr(0, cut.written)) << cut.room;

@@ -129,8 +129,8 @@ TEST_F(UnicodeData, TheEscapedCharactersAreExactlyThoseThatDoNotPrint) {
   for (char32_t code_point = 0; code_point <= kLastCodePoint; ++code_point) {
     if (code_point >= 0xd800 && code_point <= 0xdfff) continue;  // surrogates are not text
     std::string raw;
-    text::append_utf8(raw, code_point);
-    const bool kept = text::escaped(raw) == raw;
+    kiv::text::append_utf8(raw, code_point);
+    const bool kept = kiv::text::escaped(raw) == raw;
     const bool right = code_point == '\\' || kept != not_printing[code_point];
     if (right) continue;
     if (!wrong.empty() && wrong.back().second + 1 == code_point) {

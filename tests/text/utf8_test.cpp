@@ -9,8 +9,8 @@
 namespace {
 
 // Constant command trees check their texts with the same decoder.
-static_assert(text::is_valid_utf8("\xe2\x86\x92"));
-static_assert(!text::is_valid_utf8("\xed\xa0\x80"));
+static_assert(kiv::text::is_valid_utf8("\xe2\x86\x92"));
+static_assert(!kiv::text::is_valid_utf8("\xed\xa0\x80"));
 
 TEST(Utf8, DecodesCodePointsAndLengths) {
   const std::string input = "a\xC3\xA9\xE2\x86\x92\xF0\x9F\x90\xA6";
@@ -18,7 +18,7 @@ TEST(Utf8, DecodesCodePointsAndLengths) {
       {U'a', 1}, {U'\u00E9', 2}, {U'\u2192', 3}, {U'\U0001F426', 4}};
   std::size_t at = 0;
   for (const auto& [code_point, length] : expected) {
-    const text::Utf8Step step = text::decode_utf8(input, at);
+    const kiv::text::Utf8Step step = kiv::text::decode_utf8(input, at);
     EXPECT_TRUE(step.valid);
     EXPECT_EQ(step.code_point, code_point);
     EXPECT_EQ(step.length, length);
@@ -50,7 +50,8 @@ TEST(Utf8, ValidityAtEveryBoundaryOfTheWellFormedTable) {
        "b\xfe",
        false},
   };
-  for (const auto& [input, valid] : cases) EXPECT_EQ(text::is_valid_utf8(input), valid) << input;
+  for (const auto& [input, valid] : cases)
+    EXPECT_EQ(kiv::text::is_valid_utf8(input), valid) << input;
 }
 
 TEST(Utf8, LossyTextReplacesEachMaximalInvalidSubpart) {
@@ -69,7 +70,7 @@ TEST(Utf8, LossyTextReplacesEachMaximalInvalidSubpart) {
   };
   for (const auto& [input, expected] : cases) {
     std::string out;
-    text::append_lossy_utf8(out, input);
+    kiv::text::append_lossy_utf8(out, input);
     EXPECT_EQ(out, expected) << input;
   }
 }
@@ -77,7 +78,7 @@ TEST(Utf8, LossyTextReplacesEachMaximalInvalidSubpart) {
 TEST(Utf8, EncodesEachLength) {
   std::string out;
   for (const char32_t code_point : {U'a', U'\u00E9', U'\u2192', U'\U0001F426', U'\U0010FFFF'}) {
-    text::append_utf8(out, code_point);
+    kiv::text::append_utf8(out, code_point);
   }
   EXPECT_EQ(out, "a\xC3\xA9\xE2\x86\x92\xF0\x9F\x90\xA6\xF4\x8F\xBF\xBF");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 inline std::string concat(std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
@@ -17,4 +17,4 @@ inline std::string concat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace harness {
+namespace kiv::harness {
 
 struct HarnessError {
   enum class Kind : std::uint8_t { usage, io };
@@ -32,4 +32,4 @@ struct HarnessError {
                               const std::string& description);
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -7,7 +7,7 @@
 #include "declare/defects.h"
 #include "kiv/argparse/detail/tree_defect.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 namespace {
 
 void write(std::string_view text) {
@@ -42,4 +42,4 @@ void read_defect(std::string_view command, std::string_view id, std::string_view
   stop("wrong read of parse matches", command, id, rule);
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // Reports the wrong read on standard error and stops the program.
 [[noreturn]] void read_defect(std::string_view command, std::string_view id, std::string_view rule);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -12,7 +12,7 @@
 #include "kiv/argparse/parser.h"
 #include "kiv/text/quote.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 namespace {
 
 ParseError report(ParseErrorKind kind, const Command& command, std::string_view path,
@@ -176,4 +176,4 @@ ParseError no_subcommand(const Command& command, std::string_view path) {
                 {});
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

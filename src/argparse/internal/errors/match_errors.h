@@ -11,7 +11,7 @@
 #include "kiv/argparse/command.h"
 #include "kiv/argparse/parse_error.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // `shown` is the part of `word` that names nothing ("-x" out of "-ax");
 // `value_slot_free` adds the tip to pass a hyphen word after "--".
@@ -43,4 +43,4 @@ ParseError no_subcommand(const Command& command, std::string_view path);
 // `command`'s options, the built-in help and version flags included.
 bool names_option(const Command& command, std::string_view word);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

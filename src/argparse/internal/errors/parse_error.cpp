@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace argparse {
+namespace kiv::argparse {
 
 std::string_view kind_name(ParseErrorKind kind) {
   switch (kind) {
@@ -97,4 +97,4 @@ int write_standard_output(std::string_view text) {
   return kOutputFailureStatus;
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

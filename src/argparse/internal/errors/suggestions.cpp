@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // Optimal string alignment distance, three rows of the classic table. No
 // entry of a row is smaller than the smallest entry of the row before it, so
@@ -55,4 +55,4 @@ std::vector<std::string> similar_names(std::string_view word,
   return names;
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

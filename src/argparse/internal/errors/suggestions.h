@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // Edits (insert, delete, replace, swap of neighbours) that turn `a` into `b`.
 // When that exceeds `limit`, some number above `limit`, found without
@@ -20,4 +20,4 @@ std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t li
 std::vector<std::string> similar_names(std::string_view word,
                                        const std::vector<std::string>& candidates);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

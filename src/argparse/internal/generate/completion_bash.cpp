@@ -10,7 +10,7 @@
 #include "generate/text_template.h"
 #include "kiv/argparse/generators.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 using detail::CompletedCommand;
@@ -241,4 +241,4 @@ std::string bash_completion(const Command& root) {
   return out;
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

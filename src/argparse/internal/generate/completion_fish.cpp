@@ -11,7 +11,7 @@
 #include "generate/text_template.h"
 #include "kiv/argparse/generators.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 using detail::CompletedArg;
@@ -271,4 +271,4 @@ std::string fish_completion(const Command& root) {
   return out;
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

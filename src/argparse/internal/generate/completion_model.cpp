@@ -10,7 +10,7 @@
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 namespace {
 
 WordCount word_count(const Arg& arg) {
@@ -139,4 +139,4 @@ std::string identifier(std::string_view name) {
   return id;
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

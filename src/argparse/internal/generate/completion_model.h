@@ -12,7 +12,7 @@
 
 #include "kiv/argparse/command.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // How many command-line words an argument takes.
 enum class WordCount : std::uint8_t {
@@ -75,4 +75,4 @@ std::string_view help_command_about();
 // or variable name becomes '_'.
 std::string identifier(std::string_view name);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

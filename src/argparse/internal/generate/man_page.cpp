@@ -12,7 +12,7 @@
 #include "kiv/argparse/generators.h"
 #include "kiv/argparse/parser.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 using detail::CompletedArg;
@@ -257,4 +257,4 @@ std::vector<ManPage> man_pages(const Command& root, std::string_view date) {
   return pages;
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 std::string sh_quoted(std::string_view text) {
   std::string out = "'";
@@ -28,4 +28,4 @@ std::string fish_quoted(std::string_view text) {
   return out;
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // For bash and zsh: 'text', with each ' written as '\''.
 std::string sh_quoted(std::string_view text);
@@ -12,4 +12,4 @@ std::string sh_quoted(std::string_view text);
 // For fish, where \ and ' are escaped inside single quotes: 'it\'s'.
 std::string fish_quoted(std::string_view text);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -30,4 +30,4 @@ std::string ScriptNames::fill(std::string_view text) const {
   return replace_all(replace_all(replace_all(text, "@F@", function), "@P@", program), "@N@", name);
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

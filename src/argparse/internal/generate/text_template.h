@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
@@ -22,4 +22,4 @@ struct ScriptNames {
   std::string fill(std::string_view text) const;
 };
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace argparse {
+namespace kiv::argparse {
 
 std::string long_option_word(const Arg& arg) {
   if (!arg.has_long_name()) return {};
@@ -51,4 +51,4 @@ std::string arg_display(const Arg& arg) {
 }
 
 }  // namespace detail
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -6,7 +6,7 @@
 
 #include "kiv/argparse/arg.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // The explicit value name, or the id in upper case ("session_id" -> "SESSION_ID").
 std::string value_name(const Arg& arg);
@@ -22,4 +22,4 @@ std::string positional_usage(const Arg& arg);
 // "<ID>" (or "<FILES>...") for positionals.
 std::string arg_display(const Arg& arg);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -8,7 +8,7 @@
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 inline constexpr std::array<Arg, 1> kHelpCommandArgs = {
     Arg("subcommand").value_name("COMMAND").one_or_more().help("Print help for the subcommand(s)")};
@@ -22,4 +22,4 @@ inline constexpr Command kHelpCommand =
 inline constexpr std::string_view kHelpFlagHelp = "Print help";
 inline constexpr std::string_view kVersionFlagHelp = "Print version";
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

@@ -11,7 +11,7 @@
 #include "help/builtin_help.h"
 #include "kiv/argparse/parser.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 struct Row {
@@ -131,4 +131,4 @@ std::string help_text(const Command& command, std::string_view command_path) {
   return out;
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

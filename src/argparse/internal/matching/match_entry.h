@@ -10,7 +10,7 @@
 #include "kiv/argparse/command.h"
 #include "kiv/argparse/matches.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace detail {
 
 // `arg` of an entry that marks entering a subcommand.
@@ -40,4 +40,4 @@ class MatchesBuilder {
   }
 };
 
-}  // namespace argparse
+}  // namespace kiv::argparse

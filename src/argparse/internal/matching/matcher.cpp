@@ -20,7 +20,7 @@
 #include "kiv/argparse/parser.h"
 #include "matching/match_entry.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 using detail::MatchEntry;
@@ -409,4 +409,4 @@ Result<Matches> parse(const Command& root, std::span<const std::string_view> arg
   return Matcher(root, argv).run();
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

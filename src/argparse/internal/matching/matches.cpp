@@ -13,7 +13,7 @@
 #include "declare/defects.h"
 #include "matching/match_entry.h"
 
-namespace argparse {
+namespace kiv::argparse {
 namespace {
 
 using detail::MatchEntry;
@@ -196,4 +196,4 @@ template std::optional<std::vector<std::filesystem::path>> Matches::take_all<std
     std::string_view);
 template std::optional<std::vector<bool>> Matches::take_all<bool>(std::string_view);
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -2,7 +2,7 @@
 
 #include "records/command_set.h"
 
-namespace cli {
+namespace kiv::cli {
 
 std::span<const argparse::Command> Commands::declare_subcommands() {
   return CommandSetTable<Commands>::commands;
@@ -16,4 +16,4 @@ argparse::Result<Commands> Commands::from_matches(argparse::Matches& matches) {
   return convert_set<Commands>(matches);
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -2,7 +2,7 @@
 
 #include "records/command_set.h"
 
-namespace cli {
+namespace kiv::cli {
 
 std::span<const argparse::Command> LiveCommands::declare_subcommands() {
   return CommandSetTable<LiveCommands>::commands;
@@ -12,4 +12,4 @@ argparse::Result<LiveCommands> LiveCommands::from_matches(argparse::Matches& mat
   return convert_set<LiveCommands>(matches);
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -6,7 +6,7 @@
 #include "kiv/argparse/parser.h"
 #include "records/command_set.h"
 
-namespace cli {
+namespace kiv::cli {
 namespace {
 
 constexpr std::array<argparse::Group, 1> kRootGroups = {argparse::Group("Cli")};
@@ -54,4 +54,4 @@ argparse::Result<Cli> Cli::from_matches(argparse::Matches& matches) {
   return cli;
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

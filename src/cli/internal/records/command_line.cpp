@@ -3,7 +3,7 @@
 #include "kiv/cli/parse.h"
 #include "records/command_set.h"
 
-namespace cli {
+namespace kiv::cli {
 
 std::vector<std::string> command_line(const Commands& command) {
   std::vector<std::string> words;
@@ -12,4 +12,4 @@ std::vector<std::string> command_line(const Commands& command) {
   return words;
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -20,7 +20,7 @@
 #include "kiv/cli/record_table.h"
 #include "records/record_folds.h"
 
-namespace cli {
+namespace kiv::cli {
 
 template <class Set>
 struct CommandSetTable : CommandSetTable<typename Set::Alternatives> {};
@@ -84,4 +84,4 @@ void append_set_words(std::vector<std::string>& words, const Set& set) {
              static_cast<const typename Set::Alternatives&>(set));
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -3,7 +3,7 @@
 #include "kiv/text/quote.h"
 #include "records/command_set.h"
 
-namespace cli {
+namespace kiv::cli {
 
 std::string diagnostic(const Commands& command) {
   std::string out;
@@ -26,4 +26,4 @@ std::string diagnostic(const argparse::ParseError& error) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -15,7 +15,7 @@
 #include "kiv/argparse/result.h"
 #include "kiv/cli/record_table.h"
 
-namespace cli {
+namespace kiv::cli {
 
 // Operations of a nested command set (a std::variant of records), defined
 // in command_set.h.
@@ -137,4 +137,4 @@ void append_record_words(std::vector<std::string>& words, const Record& record) 
   for (std::string& word : positionals) words.push_back(std::move(word));
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -4,7 +4,7 @@
 
 #include "cases/soft_failures.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 // Stops the case: the failure is thrown to the case's own thread. A thread
@@ -51,4 +51,4 @@ void report_failure(Severity severity, std::string message, SourceLocation where
 }
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -82,4 +82,4 @@ AwaitedCall* awaited_call() {
   return awaited;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -14,7 +14,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace harness {
+namespace kiv::harness {
 
 class EndingRecord;
 
@@ -55,4 +55,4 @@ struct AwaitedCall {
 void await_call(AwaitedCall* call);
 AwaitedCall* awaited_call();
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -31,7 +31,7 @@
 #include "run/signal_guard.h"
 #include "run/stream_capture.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 constexpr int uncaught_status = 125;
@@ -419,4 +419,4 @@ void death(Severity severity, const ChildResult& child, std::string_view pattern
 }
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace kiv::harness

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace harness {
+namespace kiv::harness {
 namespace detail {
 
 std::string equality_message(const std::string& actual, const std::string& expected) {
@@ -67,4 +67,4 @@ void text_relation(Severity severity, TextRelation relation, std::string_view te
 }
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 namespace detail {
 
 // The contexts alive in one chain, in the order they were made. The lock
@@ -82,4 +82,4 @@ std::string Context::current_report() {
   return report;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

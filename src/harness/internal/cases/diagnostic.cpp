@@ -4,7 +4,7 @@
 
 #include "kiv/text/quote.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 template <class Number>
@@ -69,4 +69,4 @@ void append_diagnostic(std::string& out, std::nullopt_t) {
   out += "None";
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

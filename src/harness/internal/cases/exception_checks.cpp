@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace harness {
+namespace kiv::harness {
 namespace detail {
 namespace {
 
@@ -42,4 +42,4 @@ std::string message_lacks_text(const std::type_info& type, std::string_view mess
 }
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace kiv::harness

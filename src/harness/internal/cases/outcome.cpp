@@ -1,6 +1,6 @@
 #include "kiv/harness/outcome.h"
 
-namespace harness {
+namespace kiv::harness {
 
 Outcome outcome_of_status(int status) {
   if (status == 0) return Outcome::success();
@@ -8,4 +8,4 @@ Outcome outcome_of_status(int status) {
                           std::to_string(status) + ") which indicates a failure");
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 
 class Pattern {
  public:
@@ -60,4 +60,4 @@ struct Pattern::Instruction {
   std::uint32_t other = 0;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 
 #include "cases/registration.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 // A registered case, or a table whose rows are read when a run starts.
@@ -75,4 +75,4 @@ std::variant<std::span<const TestCase>, HarnessError> cases_of_run(
   return std::span<const TestCase>(storage.cases);
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

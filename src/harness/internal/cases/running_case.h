@@ -9,7 +9,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace harness {
+namespace kiv::harness {
 
 class RunningCase {
  public:
@@ -37,4 +37,4 @@ class RunningCase {
   RunningCase* outer_;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

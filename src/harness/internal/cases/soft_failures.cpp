@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 thread_local SoftFailures* collecting = nullptr;
@@ -131,4 +131,4 @@ std::vector<std::string> SoftFailures::take_stray() {
   return std::exchange(all.stray, {});
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

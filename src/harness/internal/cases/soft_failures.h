@@ -11,7 +11,7 @@
 
 #include "kiv/harness/checks.h"
 
-namespace harness {
+namespace kiv::harness {
 
 class SoftFailures {
  public:
@@ -52,4 +52,4 @@ class SoftFailures {
   bool is_case_;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 
 std::optional<std::string_view> find_duplicate_name(std::span<const TestCase> registry) {
   std::vector<std::string_view> names;
@@ -15,4 +15,4 @@ std::optional<std::string_view> find_duplicate_name(std::span<const TestCase> re
   return *repeated;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace harness {
+namespace kiv::harness {
 
 Environment process_environment() {
   return [](std::string_view name) -> std::optional<std::string> {
@@ -12,4 +12,4 @@ Environment process_environment() {
   };
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace kiv::harness {
 
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
 
 Environment process_environment();
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -11,7 +11,7 @@
 #include "report/reporter.h"
 #include "run/case_result.h"
 
-namespace harness {
+namespace kiv::harness {
 
 // "ok", "FAILED", "FAILED (time limit exceeded)", "ignored" or
 // "ignored, " + reason, coloured.
@@ -55,4 +55,4 @@ class ConsoleReporter : public Reporter {
   std::size_t case_count_ = 0;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace kiv::harness {
 
 // Writes `contents` to `path`. Returns 0 or the errno of the failure.
 //
@@ -18,4 +18,4 @@ namespace harness {
 // and a socket are ENXIO, a directory EISDIR.
 int write_file_whole(const std::string& path, std::string_view contents);
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -20,7 +20,7 @@
 #include "report/time_thresholds.h"
 #include "run/case_result.h"
 
-namespace harness {
+namespace kiv::harness {
 
 struct NamedResult {
   const TestCase* test = nullptr;
@@ -83,4 +83,4 @@ std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
 std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
                                           const Settings& settings);
 
-}  // namespace harness
+}  // namespace kiv::harness

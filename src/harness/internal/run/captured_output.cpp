@@ -7,7 +7,7 @@
 
 #include "run/memory_file.h"
 
-namespace harness {
+namespace kiv::harness {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string read_captured_range(int descriptor, std::uint64_t begin, std::uint64
                 read_file_range(descriptor, end - kept_tail_bytes, end));
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -24,7 +24,7 @@
 #include "run/signal_guard.h"
 #include "run/thread_name.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 std::int64_t nanoseconds_of(std::chrono::steady_clock::duration duration) {
@@ -207,4 +207,4 @@ void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::
   _exit(0);
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

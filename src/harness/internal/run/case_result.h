@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace harness {
+namespace kiv::harness {
 
 enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored };
 
@@ -28,4 +28,4 @@ struct CaseResult {
   std::optional<std::chrono::nanoseconds> time;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace harness {
+namespace kiv::harness {
 
 class CaseSignals {
  public:
@@ -35,4 +35,4 @@ class CaseSignals {
   std::unique_ptr<Taken> taken_;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -18,7 +18,7 @@
 #include "run/forked_copy.h"
 #include "run/signal_guard.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 constexpr int unanswered_status = 1;
@@ -101,4 +101,4 @@ void answer_child_call(std::string_view request_text, std::span<const TestCase> 
   end_not_reached(record, why_not_reached(awaited, execution));
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace harness {
+namespace kiv::harness {
 
 using Clock = std::chrono::steady_clock::time_point (*)();
 
@@ -12,4 +12,4 @@ inline std::chrono::steady_clock::time_point steady_now() {
   return std::chrono::steady_clock::now();
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

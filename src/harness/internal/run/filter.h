@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 
 class Filter {
  public:
@@ -24,4 +24,4 @@ class Filter {
   bool exact_;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace harness {
+namespace kiv::harness {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string read_file_range(int descriptor, std::uint64_t begin, std::uint64_t e
   return text;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

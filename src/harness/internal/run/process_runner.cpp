@@ -26,7 +26,7 @@
 #include "run/case_process.h"
 #include "run/memory_file.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -708,4 +708,4 @@ std::optional<CaughtSignal> run_in_processes(std::span<const PlannedCase> plan,
   return ProcessRun(plan, settings, session, guard).run();
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -35,7 +35,7 @@
 #include "run/stdout_reservation.h"
 #include "run/thread_runner.h"
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 constexpr int failure_status = 101;
@@ -295,4 +295,4 @@ int run(int argc, char** argv) {
   return run(argc, argv, {});
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace harness {
+namespace kiv::harness {
 
 void keep_shard(Plan& plan, Shard shard) {
   const auto others = std::remove_if(
@@ -12,4 +12,4 @@ void keep_shard(Plan& plan, Shard shard) {
   plan.cases.erase(others, plan.cases.end());
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace harness {
+namespace kiv::harness {
 
 class StdoutReservation {
  public:
@@ -25,4 +25,4 @@ class StdoutReservation {
   std::FILE* document_ = nullptr;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <streambuf>
 
-namespace harness {
+namespace kiv::harness {
 namespace {
 
 thread_local CapturedOutput* capture_buffer = nullptr;
@@ -62,4 +62,4 @@ void StreamCapture::capture_this_thread_into(CapturedOutput* buffer) {
   capture_buffer = buffer;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -15,7 +15,7 @@
 
 #include "run/captured_output.h"
 
-namespace harness {
+namespace kiv::harness {
 
 class StreamCapture {
  public:
@@ -30,4 +30,4 @@ class StreamCapture {
   static void capture_this_thread_into(CapturedOutput* buffer);
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

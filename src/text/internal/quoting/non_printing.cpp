@@ -3,7 +3,7 @@
 
 #include "kiv/text/quote.h"
 
-namespace text {
+namespace kiv::text {
 namespace {
 
 struct Range {
@@ -76,4 +76,4 @@ bool is_non_printing(char32_t code_point) {
   return range != kNonPrinting.end() && range->first <= code_point;
 }
 
-}  // namespace text
+}  // namespace kiv::text

@@ -6,7 +6,7 @@
 
 #include "kiv/text/utf8.h"
 
-namespace text {
+namespace kiv::text {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -137,4 +137,4 @@ void append_quoted_char(std::string& out, char character) {
   out += '\'';
 }
 
-}  // namespace text
+}  // namespace kiv::text

@@ -1,6 +1,6 @@
 #include "kiv/text/utf8.h"
 
-namespace text {
+namespace kiv::text {
 
 void append_utf8(std::string& out, char32_t code_point) {
   const auto put = [&](char32_t bits) {
@@ -36,4 +36,4 @@ void append_lossy_utf8(std::string& out, std::string_view bytes) {
   }
 }
 
-}  // namespace text
+}  // namespace kiv::text

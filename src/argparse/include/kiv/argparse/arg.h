@@ -3,9 +3,9 @@
 // An `Arg` is a literal type built by a chain of named settings, so a grammar
 // is constant data:
 //
-//   constexpr auto timeout = argparse::Arg("timeout")
+//   constexpr auto timeout = kiv::argparse::Arg("timeout")
 //                                .long_option()
-//                                .value_type(argparse::ValueType::U64)
+//                                .value_type(kiv::argparse::ValueType::U64)
 //                                .default_value("500")
 //                                .help("TCP accept timeout in milliseconds");
 //
@@ -21,7 +21,7 @@
 
 #include "kiv/argparse/detail/tree_defect.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 // What a value is converted to when matched.
 enum class ValueType : std::uint8_t {
@@ -193,4 +193,4 @@ class Arg {
 // argument without a long name.
 std::string long_option_word(const Arg& arg);
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -4,9 +4,9 @@
 // and subcommands held elsewhere in constant storage, so a whole tree is
 // constant data and "building" one costs nothing at run time:
 //
-//   constexpr argparse::Arg kStopArgs[] = {...};
-//   constexpr argparse::Command kStop =
-//       argparse::Command("stop").about("Stop a perch").args(kStopArgs);
+//   constexpr kiv::argparse::Arg kStopArgs[] = {...};
+//   constexpr kiv::argparse::Command kStop =
+//       kiv::argparse::Command("stop").about("Stop a perch").args(kStopArgs);
 //
 // The invariants of the tree are checked by the settings that add arguments,
 // groups and subcommands. In a constant expression a broken tree does not
@@ -23,7 +23,7 @@
 #include "kiv/argparse/detail/tree_defect.h"
 #include "kiv/argparse/detail/value_text.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 // A named set of argument ids. Groups of this parser allow several members at
 // once and are not required, so they never make a command line fail and add
@@ -277,4 +277,4 @@ constexpr void Command::check_names() const {
   }
 }
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -11,7 +11,7 @@
 
 #include "kiv/argparse/command.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 // A file for bash's `complete -F`, with or without the bash-completion
 // package: `source` it, or install it in bash-completion's completions
@@ -36,4 +36,4 @@ struct ManPage {
 // every page's title line, as "2025-01-31".
 std::vector<ManPage> man_pages(const Command& root, std::string_view date);
 
-}  // namespace argparse
+}  // namespace kiv::argparse

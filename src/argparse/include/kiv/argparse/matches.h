@@ -17,7 +17,7 @@
 
 #include "kiv/argparse/command.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 namespace detail {
 struct MatchEntry;  // see match_entry.h
@@ -83,4 +83,4 @@ struct Subcommand {
   Matches matches;
 };
 
-}  // namespace argparse
+}  // namespace kiv::argparse

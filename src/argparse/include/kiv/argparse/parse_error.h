@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace argparse {
+namespace kiv::argparse {
 
 enum class ParseErrorKind : std::uint8_t {
   UnexpectedArgument,
@@ -76,4 +76,4 @@ inline constexpr int kOutputFailureStatus = 1;
 // signal is ignored does the write fail here, with "Broken pipe".
 int write_standard_output(std::string_view text);
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -10,7 +10,7 @@
 #include "kiv/argparse/matches.h"
 #include "kiv/argparse/result.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 // Matches `argv` (program name first, not matched) against `root`. Every
 // outcome other than matches is a returned ParseError: help and version
@@ -27,4 +27,4 @@ std::string_view program_name(const Command& root, std::span<const std::string_v
 std::string usage_line(const Command& command, std::string_view command_path);
 std::string help_text(const Command& command, std::string_view command_path);
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -6,7 +6,7 @@
 
 #include "kiv/argparse/parse_error.h"
 
-namespace argparse {
+namespace kiv::argparse {
 
 template <class T>
 class [[nodiscard]] Result {
@@ -33,4 +33,4 @@ class [[nodiscard]] Result {
   std::variant<T, ParseError> state_;
 };
 
-}  // namespace argparse
+}  // namespace kiv::argparse

@@ -7,10 +7,10 @@
 
 #include "kiv/cli/commands.h"
 
-namespace cli {
+namespace kiv::cli {
 
 // The argument vector, program name "kiv" first, for which the parse entry
 // returns `command` again.
 std::vector<std::string> command_line(const Commands& command);
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -15,7 +15,7 @@
 #include "kiv/cli/maintenance_commands.h"
 #include "kiv/cli/messaging_commands.h"
 
-namespace cli {
+namespace kiv::cli {
 
 struct Commands
     : std::variant<Setup, Poll, Send, Ring, List, Whoami, Stop, CleanupSession, PlxSetup, Reboot,
@@ -27,11 +27,11 @@ struct Commands
   using Alternatives::Alternatives;
 
   // The declarations of the 31 commands, in top-level order.
-  static std::span<const argparse::Command> declare_subcommands();
+  static std::span<const kiv::argparse::Command> declare_subcommands();
   // True for one of the 31 names (not an alias, not `help`).
   static bool is_top_level_command(std::string_view name);
   // Takes the chosen subcommand out of the root's matches and converts it.
-  static argparse::Result<Commands> from_matches(argparse::Matches& matches);
+  static kiv::argparse::Result<Commands> from_matches(kiv::argparse::Matches& matches);
 };
 
-}  // namespace cli
+}  // namespace kiv::cli

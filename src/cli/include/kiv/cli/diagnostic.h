@@ -8,11 +8,11 @@
 #include "kiv/cli/commands.h"
 #include "kiv/cli/live_commands.h"
 
-namespace cli {
+namespace kiv::cli {
 
 std::string diagnostic(const Commands& command);
 std::string diagnostic(const LiveCommands& command);
 // `ParseError { kind: BadValue, message: "..." }`
-std::string diagnostic(const argparse::ParseError& error);
+std::string diagnostic(const kiv::argparse::ParseError& error);
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -17,21 +17,21 @@
 #include "kiv/argparse/result.h"
 #include "kiv/text/quote.h"
 
-namespace cli {
+namespace kiv::cli {
 
 template <class T>
 struct FieldType;  // only the types below are record field types
 
 // Required values: text and unsigned integers. Required on the command line
 // unless a default supplies the value.
-template <class T, argparse::ValueType Type>
+template <class T, kiv::argparse::ValueType Type>
 struct RequiredValue {
-  static constexpr argparse::ValueType kType = Type;
-  static constexpr argparse::Arg declare(argparse::Arg arg) {
+  static constexpr kiv::argparse::ValueType kType = Type;
+  static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
     return arg.value_type(kType).required(!arg.has_default());
   }
   // False when the argument has no value: the conversion's missing argument.
-  static bool take(argparse::Matches& matches, std::string_view id, T& out) {
+  static bool take(kiv::argparse::Matches& matches, std::string_view id, T& out) {
     std::optional<T> value = matches.take_one<T>(id);
     if (!value) return false;
     out = std::move(*value);
@@ -40,17 +40,17 @@ struct RequiredValue {
 };
 
 template <>
-struct FieldType<std::string> : RequiredValue<std::string, argparse::ValueType::Text> {
-  static void print(std::string& out, const std::string& v) { text::append_quoted(out, v); }
+struct FieldType<std::string> : RequiredValue<std::string, kiv::argparse::ValueType::Text> {
+  static void print(std::string& out, const std::string& v) { kiv::text::append_quoted(out, v); }
   static std::string word(const std::string& v) { return v; }
 };
 template <>
-struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, argparse::ValueType::U64> {
+struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, kiv::argparse::ValueType::U64> {
   static void print(std::string& out, std::uint64_t v) { out += std::to_string(v); }
   static std::string word(std::uint64_t v) { return std::to_string(v); }
 };
 template <>
-struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, argparse::ValueType::U32> {
+struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, kiv::argparse::ValueType::U32> {
   static void print(std::string& out, std::uint32_t v) { out += std::to_string(v); }
   static std::string word(std::uint32_t v) { return std::to_string(v); }
 };
@@ -59,10 +59,10 @@ struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, argparse::ValueTy
 // conversion does not rely on that: a missing flag is a missing argument.
 template <>
 struct FieldType<bool> {
-  static constexpr argparse::Arg declare(argparse::Arg arg) {
-    return arg.value_type(argparse::ValueType::Flag);
+  static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
+    return arg.value_type(kiv::argparse::ValueType::Flag);
   }
-  static bool take(argparse::Matches& matches, std::string_view id, bool& out) {
+  static bool take(kiv::argparse::Matches& matches, std::string_view id, bool& out) {
     std::optional<bool> value = matches.take_one<bool>(id);
     if (!value) return false;
     out = *value;
@@ -73,9 +73,9 @@ struct FieldType<bool> {
 
 // A file path: declared as Path, printed like a text.
 struct PathValue {
-  static constexpr argparse::ValueType kType = argparse::ValueType::Path;
+  static constexpr kiv::argparse::ValueType kType = kiv::argparse::ValueType::Path;
   static void print(std::string& out, const std::filesystem::path& v) {
-    text::append_quoted(out, v.native());
+    kiv::text::append_quoted(out, v.native());
   }
   static std::string word(const std::filesystem::path& v) { return v.native(); }
 };
@@ -88,10 +88,10 @@ using ValueOf =
 // Optional values: absent when the argument was not given.
 template <class T>
 struct FieldType<std::optional<T>> {
-  static constexpr argparse::Arg declare(argparse::Arg arg) {
+  static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
     return arg.value_type(ValueOf<T>::kType).required(false);
   }
-  static bool take(argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
+  static bool take(kiv::argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
     out = matches.take_one<T>(id);
     return true;
   }
@@ -110,13 +110,14 @@ struct FieldType<std::optional<T>> {
 // Lists: every value in command-line order; empty when none was given.
 template <>
 struct FieldType<std::vector<std::string>> {
-  static constexpr argparse::Arg declare(argparse::Arg arg) {
-    return arg.value_type(argparse::ValueType::Text)
-        .action(argparse::Action::Append)
+  static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
+    return arg.value_type(kiv::argparse::ValueType::Text)
+        .action(kiv::argparse::Action::Append)
         .one_or_more()
         .required(false);
   }
-  static bool take(argparse::Matches& matches, std::string_view id, std::vector<std::string>& out) {
+  static bool take(kiv::argparse::Matches& matches, std::string_view id,
+                   std::vector<std::string>& out) {
     std::optional<std::vector<std::string>> values = matches.take_all<std::string>(id);
     if (values) out = std::move(*values);
     return true;
@@ -125,10 +126,10 @@ struct FieldType<std::vector<std::string>> {
     out += '[';
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i != 0) out += ", ";
-      text::append_quoted(out, v[i]);
+      kiv::text::append_quoted(out, v[i]);
     }
     out += ']';
   }
 };
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -16,7 +16,7 @@
 #include "kiv/argparse/result.h"
 #include "kiv/cli/record_table.h"
 
-namespace cli {
+namespace kiv::cli {
 namespace live {
 
 // Users of a `Start` record run an agent with an absent period at this many
@@ -305,9 +305,9 @@ struct LiveCommands
   using Alternatives::Alternatives;
 
   // The declarations of the 15 subcommands, in declaration order.
-  static std::span<const argparse::Command> declare_subcommands();
+  static std::span<const kiv::argparse::Command> declare_subcommands();
   // Takes the chosen subcommand out of `live`'s matches and converts it.
-  static argparse::Result<LiveCommands> from_matches(argparse::Matches& matches);
+  static kiv::argparse::Result<LiveCommands> from_matches(kiv::argparse::Matches& matches);
 };
 
 // The `live` command itself: it only holds the chosen subcommand.
@@ -323,4 +323,4 @@ struct Live {
   bool operator==(const Live&) const = default;
 };
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -11,7 +11,7 @@
 
 #include "kiv/cli/record_table.h"
 
-namespace cli {
+namespace kiv::cli {
 
 struct NewAlarm {
   std::string self_id;
@@ -228,4 +228,4 @@ struct EchoCommune {
   bool operator==(const EchoCommune&) const = default;
 };
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -10,7 +10,7 @@
 
 #include "kiv/cli/record_table.h"
 
-namespace cli {
+namespace kiv::cli {
 
 struct Setup {
   std::string id;
@@ -326,4 +326,4 @@ struct Doctor {
   bool operator==(const Doctor&) const = default;
 };
 
-}  // namespace cli
+}  // namespace kiv::cli

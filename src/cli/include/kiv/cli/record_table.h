@@ -43,9 +43,9 @@
 #include "kiv/argparse/result.h"
 #include "kiv/cli/field_types.h"
 
-namespace cli {
+namespace kiv::cli {
 
-using argparse::Arg;
+using kiv::argparse::Arg;
 
 // Everything about a command that is not one of its arguments.
 struct CommandInfo {
@@ -135,16 +135,16 @@ inline constexpr auto kGroupMembers = std::apply(
 // Every command whose record has fields declares a group named after its
 // record, listing its argument ids; it changes nothing in matching.
 template <class Record>
-inline constexpr std::array<argparse::Group, 1> kGroups = {
-    argparse::Group(Record::info.variant).members(kGroupMembers<Record>)};
+inline constexpr std::array<kiv::argparse::Group, 1> kGroups = {
+    kiv::argparse::Group(Record::info.variant).members(kGroupMembers<Record>)};
 
 template <class Set>
 struct CommandSetTable;  // defined in command_set.h
 
 template <class Record>
-constexpr argparse::Command declare_command() {
+constexpr kiv::argparse::Command declare_command() {
   const CommandInfo& info = Record::info;
-  argparse::Command command = argparse::Command(info.name).args(kArgs<Record>);
+  kiv::argparse::Command command = kiv::argparse::Command(info.name).args(kArgs<Record>);
   if constexpr (std::tuple_size_v<detail::FieldsOf<Record>> != 0)
     command = command.groups(kGroups<Record>);
   if constexpr (detail::has_nested<Record>()) {
@@ -159,4 +159,4 @@ constexpr argparse::Command declare_command() {
   return command;
 }
 
-}  // namespace cli
+}  // namespace kiv::cli

@@ -3,7 +3,7 @@
 //   expect_eq(actual, expected)        stops the case at a failure
 //   soft_expect_eq(actual, expected)   records the failure and goes on
 //
-// A stopping check throws harness::Failure, which the harness catches on the
+// A stopping check throws kiv::harness::Failure, which the harness catches on the
 // case's own thread: the case ends there. A continuing check (the same name
 // with `soft_` before it; HARNESS_SOFT_CHECK for HARNESS_CHECK) records its
 // failure and returns; the case fails when it ends, with every failure in
@@ -15,11 +15,11 @@
 // stopping check there ends that thread (pthread_exit: its destructors
 // run) instead of throwing where nothing would catch it.
 //
-//   harness::expect_eq(actual, expected);   // values differ: both shown
+//   kiv::harness::expect_eq(actual, expected);   // values differ: both shown
 //   HARNESS_CHECK(flags.all);               // the condition as written
-//   harness::fail("expected Send, got " + harness::diagnostic(command));
-//   harness::unexpected_error(diagnostic_of_the_error);
-//   const auto& command = harness::expect_some(cli.command);
+//   kiv::harness::fail("expected Send, got " + kiv::harness::diagnostic(command));
+//   kiv::harness::unexpected_error(diagnostic_of_the_error);
+//   const auto& command = kiv::harness::expect_some(cli.command);
 //
 // Comparisons, texts and floating-point values: comparisons.h; exceptions:
 // exception_checks.h; a call that ends its process: child_process.h.
@@ -39,7 +39,7 @@
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 // The truth checks; use HARNESS_CHECK and HARNESS_SOFT_CHECK, which pass the
 // condition as written.
@@ -65,10 +65,10 @@ const T& expect_some(const std::optional<T>& value,
   return *value;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness
 
 // Macros only to show the condition as written; each evaluates `condition`
 // once. HARNESS_CHECK never returns from the enclosing function on failure.
-#define HARNESS_CHECK(condition) ::harness::check(static_cast<bool>(condition), #condition)
+#define HARNESS_CHECK(condition) ::kiv::harness::check(static_cast<bool>(condition), #condition)
 #define HARNESS_SOFT_CHECK(condition) \
-  ::harness::soft_check(static_cast<bool>(condition), #condition)
+  ::kiv::harness::soft_check(static_cast<bool>(condition), #condition)

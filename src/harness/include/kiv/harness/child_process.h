@@ -1,11 +1,11 @@
 // Running a call in a child process of its own: to see what it writes to
 // the standard descriptors, or to check that it ends its process.
 //
-//   const harness::ChildResult child = harness::run_in_child([&] { return error.print(); });
-//   harness::expect_eq(child.exit_status, 0);
-//   harness::expect_eq(child.out, "help text\n");
+//   const kiv::harness::ChildResult child = kiv::harness::run_in_child([&] { return error.print();
+//   }); kiv::harness::expect_eq(child.exit_status, 0); kiv::harness::expect_eq(child.out, "help
+//   text\n");
 //
-//   harness::expect_death([&] { command.args(broken); }, "duplicate argument id");
+//   kiv::harness::expect_death([&] { command.args(broken); }, "duplicate argument id");
 //
 // Where the call runs:
 //
@@ -20,9 +20,9 @@
 //   child could block for good. So the call runs in a fresh process of the
 //   test program instead: the program is started again with its command
 //   line (the call's standard output and error captured as below), and
-//   harness::run, seeing that it was started for this, runs that one case
+//   kiv::harness::run, seeing that it was started for this, runs that one case
 //   alone, up to the call, which then runs as in a fork and never returns
-//   into the case. Hence: the program's code before harness::run runs again
+//   into the case. Hence: the program's code before kiv::harness::run runs again
 //   (static initialisers, main's own code before it calls run); the case's
 //   values before the call are computed again, not copied; what earlier or
 //   other cases changed in the process is not there; and the case's calls
@@ -69,7 +69,7 @@
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 // How the call run in the child ended.
 enum class CallEnding {
@@ -156,4 +156,4 @@ void soft_expect_death(Call&& call, std::string_view pattern,
                       const_cast<void*>(static_cast<const void*>(&call)), pattern, where);
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -2,10 +2,10 @@
 // checks, each in its stopping form and its continuing (soft_) form; see
 // checks.h. Every failure shows both values through append_diagnostic:
 //
-//   harness::expect_eq(parsed.count, 3);        values differ / actual / expected
-//   harness::expect_lt(elapsed_ms, 100);        expected actual < other
-//   harness::expect_near(mean, 0.5, harness::absolute_tolerance(1e-9));
-//   harness::soft_expect_contains(message, "--count");
+//   kiv::harness::expect_eq(parsed.count, 3);        values differ / actual / expected
+//   kiv::harness::expect_lt(elapsed_ms, 100);        expected actual < other
+//   kiv::harness::expect_near(mean, 0.5, kiv::harness::absolute_tolerance(1e-9));
+//   kiv::harness::soft_expect_contains(message, "--count");
 //
 // Integers compare by value whatever their signedness.
 #pragma once
@@ -20,7 +20,7 @@
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 namespace detail {
 
@@ -187,4 +187,4 @@ inline void soft_expect_ends_with(std::string_view text, std::string_view suffix
                         where);
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -3,9 +3,9 @@
 // the message, outermost first, each line with where the context was made:
 //
 //   for (const Row& row : rows) {
-//     const harness::Context row_context("row", row.name);  // row = "ten"
+//     const kiv::harness::Context row_context("row", row.name);  // row = "ten"
 //     HARNESS_CONTEXT(row.input);                         // row.input = "10"
-//     harness::expect_eq(parse(row.input), row.value);
+//     kiv::harness::expect_eq(parse(row.input), row.value);
 //   }
 //
 // The report then ends with
@@ -30,7 +30,7 @@
 #include "kiv/harness/diagnostic.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 class Context;
 
@@ -50,7 +50,7 @@ class CaseContexts {
   CaseContexts& operator=(const CaseContexts&) = delete;
 
  private:
-  friend class ::harness::Context;
+  friend class ::kiv::harness::Context;
   std::shared_ptr<ContextChain> chain_;  // made with the case's first context
   CaseContexts* outer_;
 };
@@ -96,12 +96,12 @@ class Context {
   std::shared_ptr<detail::ContextChain> chain_;
 };
 
-}  // namespace harness
+}  // namespace kiv::harness
 
 #define HARNESS_CONTEXT_JOIN2(a, b) a##b
 #define HARNESS_CONTEXT_JOIN(a, b) HARNESS_CONTEXT_JOIN2(a, b)
 // Adds `expression`, as written, and its value as context until the end of
 // the enclosing scope.
-#define HARNESS_CONTEXT(expression)                                                      \
-  const ::harness::Context HARNESS_CONTEXT_JOIN(harness_context_, __LINE__)(#expression, \
-                                                                            (expression))
+#define HARNESS_CONTEXT(expression)                                                           \
+  const ::kiv::harness::Context HARNESS_CONTEXT_JOIN(harness_context_, __LINE__)(#expression, \
+                                                                                 (expression))

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace harness {
+namespace kiv::harness {
 
 template <class T>
 concept DiagnosticInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
@@ -98,4 +98,4 @@ std::string diagnostic(const T& value) {
   return out;
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -1,9 +1,9 @@
 // Checks on what a call throws, in the stopping and the continuing (soft_)
 // form; see checks.h.
 //
-//   harness::expect_throws<std::invalid_argument>([&] { parse("x"); });
-//   harness::expect_throws<std::invalid_argument>([&] { parse("x"); }, "not a number");
-//   harness::expect_no_throw([&] { parse("1"); });
+//   kiv::harness::expect_throws<std::invalid_argument>([&] { parse("x"); });
+//   kiv::harness::expect_throws<std::invalid_argument>([&] { parse("x"); }, "not a number");
+//   kiv::harness::expect_no_throw([&] { parse("1"); });
 //
 // The first passes when the call throws E or a type derived from it; given
 // a text, E's what() must also contain it (E is then a std::exception).
@@ -24,7 +24,7 @@
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 namespace detail {
 
@@ -114,4 +114,4 @@ void soft_expect_no_throw(Call&& call, SourceLocation where = SourceLocation::cu
                     where);
 }
 
-}  // namespace harness
+}  // namespace kiv::harness

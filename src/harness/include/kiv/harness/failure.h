@@ -10,7 +10,7 @@
 #include "kiv/harness/context.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 // Deliberately not a std::exception: a case's own catch of std::exception
 // must not swallow a failed check.
@@ -46,4 +46,4 @@ enum class Severity : bool { stop, go_on };
 void report_failure(Severity severity, std::string message, SourceLocation where);
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace kiv::harness

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace harness {
+namespace kiv::harness {
 
 class Outcome {
  public:
@@ -27,4 +27,4 @@ class Outcome {
 // success, anything else a failure naming the status.
 Outcome outcome_of_status(int status);
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -1,22 +1,22 @@
 // Cases that register themselves, one declaration each, in any file of the
 // program, and table cases: one case per row of a table.
 //
-//   const harness::Registered parse_send = harness::test("parse_send", [] { ... });
+//   const kiv::harness::Registered parse_send = kiv::harness::test("parse_send", [] { ... });
 //
 //   struct Reading { std::string_view name; std::string_view text; std::uint64_t value; };
 //   const std::vector<Reading> readings{{"zero", "0", 0}, {"leading_zeros", "007", 7}};
-//   const harness::Registered read_u64 = harness::table("read_u64", readings,
-//       [](const Reading& row) { harness::expect_eq(read(row.text), row.value); });
+//   const kiv::harness::Registered read_u64 = kiv::harness::table("read_u64", readings,
+//       [](const Reading& row) { kiv::harness::expect_eq(read(row.text), row.value); });
 //
 // The table makes the cases read_u64::zero and read_u64::leading_zeros;
 // each runs, lists, filters and fails on its own. A row names itself by its
 // `name` member (anything a std::string_view can be made from); the rows
 // must outlive the run, as variables at namespace scope do. The settings of
-// harness::test (mark_ignored, expect_failure, with_kind, ...) apply to
+// kiv::harness::test (mark_ignored, expect_failure, with_kind, ...) apply to
 // every row. A table with a Fixture type gives each row a fresh one:
-// harness::table<Fixture>(name, rows, [](Fixture&, const Row&) { ... }).
+// kiv::harness::table<Fixture>(name, rows, [](Fixture&, const Row&) { ... }).
 //
-// harness::run gathers every registered case when it starts (table rows are
+// kiv::harness::run gathers every registered case when it starts (table rows are
 // read then, after every static initialiser) and sorts them by name
 // together with the registry it is given; a name that occurs twice stops
 // the run with "the test name `NAME` is registered more than once".
@@ -28,7 +28,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace harness {
+namespace kiv::harness {
 
 namespace detail {
 
@@ -67,7 +67,7 @@ using RowOf = std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>
 }  // namespace detail
 
 // A table: the descriptor its rows share, and its rows. Made by
-// harness::table; takes the settings of a TestCase.
+// kiv::harness::table; takes the settings of a TestCase.
 struct TableCases {
   TestCase shared;
   const void* rows = nullptr;
@@ -121,4 +121,4 @@ class Registered {
   Registered(const TableCases& table);    // NOLINT(google-explicit-constructor)
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

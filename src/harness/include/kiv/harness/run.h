@@ -1,9 +1,9 @@
 // The harness's run entry.
 //
-//   int main(int argc, char** argv) { return harness::run(argc, argv, registry); }
+//   int main(int argc, char** argv) { return kiv::harness::run(argc, argv, registry); }
 //
 // The cases run are the registry's and those registered with
-// harness::Registered (registration.h); with registered cases, all of them
+// kiv::harness::Registered (registration.h); with registered cases, all of them
 // are sorted by name, otherwise the registry keeps its own order.
 //
 // run() reads the test program's command line (--help shows it), selects
@@ -32,7 +32,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace harness {
+namespace kiv::harness {
 
 int run(int argc, char** argv, std::span<const TestCase> registry);
 
@@ -40,4 +40,4 @@ int run(int argc, char** argv, std::span<const TestCase> registry);
 // (registration.h). run() with a registry runs the registered cases too.
 int run(int argc, char** argv);
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -8,7 +8,7 @@
 #include <source_location>
 #endif
 
-namespace harness {
+namespace kiv::harness {
 
 struct SourceLocation {
   const char* file = "";
@@ -33,4 +33,4 @@ struct SourceLocation {
 #endif
 };
 
-}  // namespace harness
+}  // namespace kiv::harness

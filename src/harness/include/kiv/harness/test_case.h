@@ -3,18 +3,18 @@
 //
 // Declaring a case:
 //
-//   constexpr harness::TestCase parse_send = harness::test("parse_send", [] {
-//     harness::expect_eq(1 + 1, 2);
-//   }).with_kind(harness::Kind::integration);
+//   constexpr kiv::harness::TestCase parse_send = kiv::harness::test("parse_send", [] {
+//     kiv::harness::expect_eq(1 + 1, 2);
+//   }).with_kind(kiv::harness::Kind::integration);
 //
 // The body is a lambda without captures returning void (the case passes when
 // it returns), int (an exit status: 0 passes, anything else fails) or
-// harness::Outcome. A failed check (see checks.h) stops the case; a failed
-// continuing check fails it when it ends. harness::test<Fixture> gives the
+// kiv::harness::Outcome. A failed check (see checks.h) stops the case; a failed
+// continuing check fails it when it ends. kiv::harness::test<Fixture> gives the
 // body a fresh Fixture&. Cases that register themselves, and table cases:
 // registration.h.
 //
-// The source fields come from the compiler at the call of harness::test:
+// The source fields come from the compiler at the call of kiv::harness::test:
 // write the name literal directly after the opening parenthesis, on the same
 // line, as clang-format leaves it. `start_col` is then the column of the
 // name's first character (after the quote) and `end_col` the column just past
@@ -26,7 +26,7 @@
 // byte; the harness runs and lists them in that order and never sorts them:
 //
 //   constexpr std::array registry{live_list, parse_send, parse_stop};
-//   static_assert(harness::is_sorted_and_unique(registry));
+//   static_assert(kiv::harness::is_sorted_and_unique(registry));
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,7 @@
 #include "kiv/harness/outcome.h"
 #include "kiv/harness/source_location.h"
 
-namespace harness {
+namespace kiv::harness {
 
 // Selects the time thresholds of --report-time and --ensure-time; `other`
 // has none.
@@ -144,7 +144,7 @@ template <class Result>
 constexpr void check_body_result() {
   static_assert(
       std::is_void_v<Result> || std::is_same_v<Result, Outcome> || std::is_same_v<Result, int>,
-      "a case body returns void, int (an exit status) or harness::Outcome");
+      "a case body returns void, int (an exit status) or kiv::harness::Outcome");
 }
 
 // Calls `run` and turns what the body returned into an Outcome.
@@ -204,7 +204,7 @@ constexpr TestCase named_case(const CaseName& name) {
 // With a Fixture type, the body takes a Fixture& and each run of the case
 // gets a fresh, default-constructed one:
 //
-//   harness::test<TempDir>("writes_a_file", [](TempDir& dir) { ... });
+//   kiv::harness::test<TempDir>("writes_a_file", [](TempDir& dir) { ... });
 template <class Fixture = void, class Body>
 requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> &&
     (detail::is_case_body<Body, Fixture>()) constexpr TestCase test(CaseName name, Body /*body*/) {
@@ -224,4 +224,4 @@ constexpr bool is_sorted_and_unique(std::span<const TestCase> registry) {
 // The first name that occurs more than once, in any registry order.
 std::optional<std::string_view> find_duplicate_name(std::span<const TestCase> registry);
 
-}  // namespace harness
+}  // namespace kiv::harness

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace kiv::text {
 
 // Appends `text` in double quotes. A double quote, a backslash, tab,
 // carriage return, line feed and NUL become \" \\ \t \r \n \0; any other
@@ -52,4 +52,4 @@ EscapedPart escape_into(std::span<char> out, std::string_view text, char delimit
 // do not print, listed above.
 bool is_non_printing(char32_t code_point);
 
-}  // namespace text
+}  // namespace kiv::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace kiv::text {
 
 struct Utf8Step {
   char32_t code_point = 0;  // meaningful only when `valid`
@@ -68,4 +68,4 @@ void append_utf8(std::string& out, char32_t code_point);
 // Appends `bytes`, replacing each maximal invalid subpart by U+FFFD.
 void append_lossy_utf8(std::string& out, std::string_view bytes);
 
-}  // namespace text
+}  // namespace kiv::text

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 // Reports a broken tree on standard error and stops the program. Deliberately
 // not constexpr: reaching it while evaluating a constant is a compile error,
@@ -11,4 +11,4 @@ namespace argparse::detail {
 // found in an argument before it belongs to a command.
 [[noreturn]] void tree_defect(std::string_view command, std::string_view id, std::string_view rule);
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

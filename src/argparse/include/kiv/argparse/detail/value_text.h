@@ -10,7 +10,7 @@
 #include "kiv/argparse/arg.h"
 #include "kiv/text/utf8.h"
 
-namespace argparse::detail {
+namespace kiv::argparse::detail {
 
 struct ValueReading {
   std::uint64_t number = 0;    // U64, U32; 1 or 0 for Flag
@@ -36,7 +36,7 @@ constexpr ValueReading read_value(ValueType type, std::string_view text) {
   ValueReading reading;
   switch (type) {
     case ValueType::Text:
-      if (!text::is_valid_utf8(text)) reading.problem = "not valid UTF-8";
+      if (!kiv::text::is_valid_utf8(text)) reading.problem = "not valid UTF-8";
       break;
     case ValueType::Path:
       if (text.empty()) reading.problem = "a path must not be empty";
@@ -60,4 +60,4 @@ constexpr ValueReading read_value(ValueType type, std::string_view text) {
   return reading;
 }
 
-}  // namespace argparse::detail
+}  // namespace kiv::argparse::detail

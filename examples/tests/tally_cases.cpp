@@ -19,13 +19,13 @@ std::string answer_to(std::vector<std::string_view> argv) {
 
 constexpr kiv::harness::TestCase count_reads_standard_input =
     kiv::harness::test("count_reads_standard_input", [] {
-      kiv::harness::expect_eq(answer_to({"tally", "count"}), std::string("3"));
+      kiv::harness::require_eq(answer_to({"tally", "count"}), std::string("3"));
     }).mark_ignored("tally does not read standard input yet");
 
 constexpr kiv::harness::TestCase count_unique_words = kiv::harness::test("count_unique_words", [] {
-  kiv::harness::expect_eq(answer_to({"tally", "count", "a", "b", "a", "--unique"}),
-                          std::string("2"));
-  kiv::harness::expect_eq(answer_to({"tally", "count", "a", "b", "a"}), std::string("3"));
+  kiv::harness::require_eq(answer_to({"tally", "count", "a", "b", "a", "--unique"}),
+                           std::string("2"));
+  kiv::harness::require_eq(answer_to({"tally", "count", "a", "b", "a"}), std::string("3"));
 });
 
 // The harness's usage requirement names this file relative to this
@@ -33,26 +33,27 @@ constexpr kiv::harness::TestCase count_unique_words = kiv::harness::test("count_
 constexpr kiv::harness::TestCase paths_relative_to_this_project =
     kiv::harness::test("paths_relative_to_this_project", [] {
       const std::string_view here = "tests/tally_cases.cpp";
-      kiv::harness::expect_eq(std::string_view(paths_relative_to_this_project.source_path), here);
-      kiv::harness::expect_eq(std::string_view(kiv::harness::SourceLocation::current().file), here);
+      kiv::harness::require_eq(std::string_view(paths_relative_to_this_project.source_path), here);
+      kiv::harness::require_eq(std::string_view(kiv::harness::SourceLocation::current().file),
+                               here);
     });
 
 constexpr kiv::harness::TestCase sum_adds_numbers = kiv::harness::test("sum_adds_numbers", [] {
-  kiv::harness::expect_eq(answer_to({"tally", "sum", "1", "2", "39"}), std::string("42"));
+  kiv::harness::require_eq(answer_to({"tally", "sum", "1", "2", "39"}), std::string("42"));
 });
 
 constexpr kiv::harness::TestCase sum_refuses_words = kiv::harness::test("sum_refuses_words", [] {
   const std::vector<std::string_view> argv = {"tally", "sum", "1", "two"};
   const kiv::argparse::Result<tally::Request> request = tally::parse(argv);
-  HARNESS_CHECK(!request);
-  kiv::harness::expect_eq(kiv::argparse::kind_name(request.error().kind()),
-                          std::string_view("BadValue"));
+  KIV_REQUIRE(!request);
+  kiv::harness::require_eq(kiv::argparse::kind_name(request.error().kind()),
+                           std::string_view("BadValue"));
 });
 
 constexpr kiv::harness::TestCase sum_says_when_it_overflows =
     kiv::harness::test("sum_says_when_it_overflows", [] {
-      kiv::harness::expect_eq(answer_to({"tally", "sum", "18446744073709551615", "1"}),
-                              std::string("more than 18446744073709551615"));
+      kiv::harness::require_eq(answer_to({"tally", "sum", "18446744073709551615", "1"}),
+                               std::string("more than 18446744073709551615"));
     }).with_kind(kiv::harness::Kind::integration);
 
 constexpr std::array registry{

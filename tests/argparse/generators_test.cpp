@@ -16,8 +16,8 @@
 namespace {
 
 using kiv::argparse::ManPage;
-using kiv::harness::soft_expect_contains;
-using kiv::harness::soft_expect_eq;
+using kiv::harness::check_contains;
+using kiv::harness::check_eq;
 
 // Where `part` is in `text`: npos, shown as such, when it is absent.
 std::size_t position_of(const std::string& text, std::string_view part) {
@@ -42,8 +42,8 @@ const kiv::harness::Registered hidden_appear_nowhere = kiv::harness::test(
       for (const ManPage& page : kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31"))
         files.emplace_back(page.file_name, page.text);
       for (const auto& [name, text] : files) {
-        HARNESS_CONTEXT(name);
-        soft_expect_eq(position_of(text, "zz"), std::string::npos);
+        KIV_CONTEXT(name);
+        check_eq(position_of(text, "zz"), std::string::npos);
       }
     });
 
@@ -57,10 +57,10 @@ const kiv::harness::Registered shell_scripts_hold_everything_visible =
       };
       for (const std::string& script : {kiv::argparse::bash_completion(test_grammar::kTool),
                                         kiv::argparse::zsh_completion(test_grammar::kTool)}) {
-        for (std::string_view word : words) soft_expect_contains(script, word);
-        soft_expect_eq(position_of(script, "'secret'"), std::string::npos);
-        soft_expect_eq(position_of(script, "'store'"), std::string::npos);
-        soft_expect_eq(position_of(script, "'halt'"), std::string::npos);
+        for (std::string_view word : words) check_contains(script, word);
+        check_eq(position_of(script, "'secret'"), std::string::npos);
+        check_eq(position_of(script, "'store'"), std::string::npos);
+        check_eq(position_of(script, "'halt'"), std::string::npos);
       }
       const std::string fish = kiv::argparse::fish_completion(test_grammar::kTool);
       for (std::string_view line : {
@@ -71,36 +71,34 @@ const kiv::harness::Registered shell_scripts_hold_everything_visible =
                "-s 'n' -d 'Number the lines'",
                "-l 'dry-run' -d 'Only show what would happen'",
            })
-        soft_expect_contains(fish, line);
-      soft_expect_eq(position_of(fish, "secret"), std::string::npos);
-      soft_expect_eq(position_of(fish, "store'"), std::string::npos);
-      soft_expect_eq(position_of(fish, "halt"), std::string::npos);
+        check_contains(fish, line);
+      check_eq(position_of(fish, "secret"), std::string::npos);
+      check_eq(position_of(fish, "store'"), std::string::npos);
+      check_eq(position_of(fish, "halt"), std::string::npos);
     });
 
 const kiv::harness::Registered shell_scripts_quote =
     kiv::harness::test("generated_files::shell_scripts_quote_every_text", [] {
       const std::string bash = kiv::argparse::bash_completion(odd_grammar::kOdd);
-      soft_expect_contains(bash, "    subs=('get' 'group')\n    subnodes=(1 2)\n    helps=1\n");
-      soft_expect_contains(bash, "\ncomplete -F _odd 'odd'\n");
+      check_contains(bash, "    subs=('get' 'group')\n    subnodes=(1 2)\n    helps=1\n");
+      check_contains(bash, "\ncomplete -F _odd 'odd'\n");
 
       // Descriptions on one line, each ' closing, escaped and reopening the quote.
       const std::string zsh = kiv::argparse::zsh_completion(odd_grammar::kOdd);
-      soft_expect_contains(zsh, "#compdef odd\n");
-      soft_expect_contains(zsh,
-                           "subabout=('Get: a value (it'\\''s \"quoted\")' '.Group of commands')");
-      soft_expect_contains(
-          zsh,
-          "opthelp=('.starts with a dot '\\''starts with a quote back\\slash: café "
-          "→ ok' ");
-      soft_expect_contains(zsh, "optvalue=('FILE' 'FILE' 'LEVEL' '' '')");
+      check_contains(zsh, "#compdef odd\n");
+      check_contains(zsh, "subabout=('Get: a value (it'\\''s \"quoted\")' '.Group of commands')");
+      check_contains(zsh,
+                     "opthelp=('.starts with a dot '\\''starts with a quote back\\slash: café "
+                     "→ ok' ");
+      check_contains(zsh, "optvalue=('FILE' 'FILE' 'LEVEL' '' '')");
 
       // fish escapes \ and ' inside single quotes.
       const std::string fish = kiv::argparse::fish_completion(odd_grammar::kOdd);
-      soft_expect_contains(fish, "-a '\\'get\\'' -d 'Get: a value (it\\'s \"quoted\")'\n");
-      soft_expect_contains(fish,
-                           "-s 'f' -l 'from-file' -r -F -d '.starts with a dot \\'starts with a "
-                           "quote back\\\\slash: café → ok'\n");
-      soft_expect_contains(fish, "-a '\\'deep\\'' -d 'Deepest: one\\\\two'\n");
+      check_contains(fish, "-a '\\'get\\'' -d 'Get: a value (it\\'s \"quoted\")'\n");
+      check_contains(fish,
+                     "-s 'f' -l 'from-file' -r -F -d '.starts with a dot \\'starts with a "
+                     "quote back\\\\slash: café → ok'\n");
+      check_contains(fish, "-a '\\'deep\\'' -d 'Deepest: one\\\\two'\n");
     });
 
 const kiv::harness::Registered one_page_each =
@@ -108,9 +106,9 @@ const kiv::harness::Registered one_page_each =
       std::vector<std::string> names;
       for (const ManPage& page : kiv::argparse::man_pages(test_grammar::kTool, "2025-01-31"))
         names.push_back(page.file_name);
-      soft_expect_eq(names, std::vector<std::string>{"tool.1", "tool-put.1", "tool-say.1",
-                                                     "tool-cat.1", "tool-need.1", "tool-job.1",
-                                                     "tool-job-start.1", "tool-job-stop.1"});
+      check_eq(names, std::vector<std::string>{"tool.1", "tool-put.1", "tool-say.1", "tool-cat.1",
+                                               "tool-need.1", "tool-job.1", "tool-job-start.1",
+                                               "tool-job-stop.1"});
     });
 
 // Roff-special text escaped: a leading '.' or '\'', backslashes, '-' in what
@@ -118,76 +116,76 @@ const kiv::harness::Registered one_page_each =
 const kiv::harness::Registered command_page = kiv::harness::test("man_pages::command_page", [] {
   const std::vector<ManPage> pages = kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
   const ManPage* get = page_named(pages, "odd-get.1");
-  HARNESS_CHECK(get != nullptr);
-  soft_expect_eq(get->text,
-                 ".TH \"ODD-GET\" 1 \"2025-01-31\" \"odd 0.1\" \"User Commands\"\n"
-                 ".nh\n"
-                 ".SH NAME\n"
-                 "odd\\-get \\- Get: a value (it's \"quoted\")\n"
-                 ".SH SYNOPSIS\n"
-                 "\\fBodd get\\fR [OPTIONS] <KEY>\n"
-                 ".SH DESCRIPTION\n"
-                 "Get: a value (it's \"quoted\")\n"
-                 ".SH ARGUMENTS\n"
-                 ".TP\n"
-                 "\\fIKEY\\fR\n"
-                 "The key; it's a \"word\" with $HOME and `cmd`\n"
-                 ".SH OPTIONS\n"
-                 ".TP\n"
-                 "\\fB\\-f\\fR, \\fB\\-\\-from\\-file\\fR \\fIFILE\\fR\n"
-                 "\\&.starts with a dot\n"
-                 ".br\n"
-                 "\\&'starts with a quote\n"
-                 ".br\n"
-                 "back\\eslash: café → ok\n"
-                 ".TP\n"
-                 "\\fB\\-\\-level\\fR \\fILEVEL\\fR\n"
-                 "\\-1 is no level; \\-\\-level=0 is\n"
-                 ".br\n"
-                 "Default: \\fB3\\fR\n"
-                 ".TP\n"
-                 "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
-                 "Print help\n"
-                 ".SH SEE ALSO\n"
-                 "\\fBodd\\fR(1)\n");
+  KIV_REQUIRE(get != nullptr);
+  check_eq(get->text,
+           ".TH \"ODD-GET\" 1 \"2025-01-31\" \"odd 0.1\" \"User Commands\"\n"
+           ".nh\n"
+           ".SH NAME\n"
+           "odd\\-get \\- Get: a value (it's \"quoted\")\n"
+           ".SH SYNOPSIS\n"
+           "\\fBodd get\\fR [OPTIONS] <KEY>\n"
+           ".SH DESCRIPTION\n"
+           "Get: a value (it's \"quoted\")\n"
+           ".SH ARGUMENTS\n"
+           ".TP\n"
+           "\\fIKEY\\fR\n"
+           "The key; it's a \"word\" with $HOME and `cmd`\n"
+           ".SH OPTIONS\n"
+           ".TP\n"
+           "\\fB\\-f\\fR, \\fB\\-\\-from\\-file\\fR \\fIFILE\\fR\n"
+           "\\&.starts with a dot\n"
+           ".br\n"
+           "\\&'starts with a quote\n"
+           ".br\n"
+           "back\\eslash: café → ok\n"
+           ".TP\n"
+           "\\fB\\-\\-level\\fR \\fILEVEL\\fR\n"
+           "\\-1 is no level; \\-\\-level=0 is\n"
+           ".br\n"
+           "Default: \\fB3\\fR\n"
+           ".TP\n"
+           "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
+           "Print help\n"
+           ".SH SEE ALSO\n"
+           "\\fBodd\\fR(1)\n");
 });
 
 const kiv::harness::Registered root_page =
     kiv::harness::test("man_pages::root_page_lists_the_commands_and_the_version", [] {
       const std::vector<ManPage> pages = kiv::argparse::man_pages(odd_grammar::kOdd, "2025-01-31");
-      HARNESS_CHECK(!pages.empty());
-      soft_expect_eq(pages.front().file_name, "odd.1");
-      soft_expect_eq(pages.front().text,
-                     ".TH \"ODD\" 1 \"2025-01-31\" \"odd 0.1\" \"User Commands\"\n"
-                     ".nh\n"
-                     ".SH NAME\n"
-                     "odd \\- An odd program: 'quotes', \\ebackslashes\\e and ünïcode\n"
-                     ".SH SYNOPSIS\n"
-                     "\\fBodd\\fR [COMMAND]\n"
-                     ".SH DESCRIPTION\n"
-                     "An odd program: 'quotes', \\ebackslashes\\e and ünïcode\n"
-                     ".SH OPTIONS\n"
-                     ".TP\n"
-                     "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
-                     "Print help\n"
-                     ".TP\n"
-                     "\\fB\\-V\\fR, \\fB\\-\\-version\\fR\n"
-                     "Print version\n"
-                     ".SH COMMANDS\n"
-                     ".TP\n"
-                     "\\fBget\\fR\n"
-                     "Get: a value (it's \"quoted\")\n"
-                     ".TP\n"
-                     "\\fBgroup\\fR\n"
-                     "\\&.Group of commands\n"
-                     ".TP\n"
-                     "\\fBhelp\\fR [\\fICOMMAND\\fR]...\n"
-                     "Print this message or the help of the given subcommand(s)\n"
-                     ".SH VERSION\n"
-                     "0.1\n"
-                     ".SH SEE ALSO\n"
-                     "\\fBodd\\-get\\fR(1),\n"
-                     "\\fBodd\\-group\\fR(1)\n");
+      KIV_REQUIRE(!pages.empty());
+      check_eq(pages.front().file_name, "odd.1");
+      check_eq(pages.front().text,
+               ".TH \"ODD\" 1 \"2025-01-31\" \"odd 0.1\" \"User Commands\"\n"
+               ".nh\n"
+               ".SH NAME\n"
+               "odd \\- An odd program: 'quotes', \\ebackslashes\\e and ünïcode\n"
+               ".SH SYNOPSIS\n"
+               "\\fBodd\\fR [COMMAND]\n"
+               ".SH DESCRIPTION\n"
+               "An odd program: 'quotes', \\ebackslashes\\e and ünïcode\n"
+               ".SH OPTIONS\n"
+               ".TP\n"
+               "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
+               "Print help\n"
+               ".TP\n"
+               "\\fB\\-V\\fR, \\fB\\-\\-version\\fR\n"
+               "Print version\n"
+               ".SH COMMANDS\n"
+               ".TP\n"
+               "\\fBget\\fR\n"
+               "Get: a value (it's \"quoted\")\n"
+               ".TP\n"
+               "\\fBgroup\\fR\n"
+               "\\&.Group of commands\n"
+               ".TP\n"
+               "\\fBhelp\\fR [\\fICOMMAND\\fR]...\n"
+               "Print this message or the help of the given subcommand(s)\n"
+               ".SH VERSION\n"
+               "0.1\n"
+               ".SH SEE ALSO\n"
+               "\\fBodd\\-get\\fR(1),\n"
+               "\\fBodd\\-group\\fR(1)\n");
     });
 
 // Long lines break at spaces, and a line that would begin with '.' is
@@ -199,10 +197,10 @@ const kiv::harness::Registered long_text =
           ".dot")};
       static constexpr kiv::argparse::Command kRoot = kiv::argparse::Command("p").args(kArgs);
       const std::string text = kiv::argparse::man_pages(kRoot, "2025-01-31").front().text;
-      soft_expect_contains(text,
-                           "\\fB\\-\\-x\\fR \\fIX\\fR\n"
-                           "word word word word word word word word word word word word word word "
-                           "word word\n\\&.dot\n");
+      check_contains(text,
+                     "\\fB\\-\\-x\\fR \\fIX\\fR\n"
+                     "word word word word word word word word word word word word word word "
+                     "word word\n\\&.dot\n");
     });
 
 }  // namespace

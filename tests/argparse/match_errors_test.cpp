@@ -139,12 +139,12 @@ const std::vector<Rejected> rejected = {
 
 const kiv::harness::Registered rejected_command_lines =
     kiv::harness::table("match_errors::rejected", rejected, [](const Rejected& c) {
-      HARNESS_CONTEXT(c.argv);
+      KIV_CONTEXT(c.argv);
       const ParseError error = parse_error(c.argv);
       const kiv::harness::Context message("message", error.message());
-      kiv::harness::soft_expect_eq(error.kind(), c.kind);
-      kiv::harness::soft_expect_eq(error.offending(), c.offending);
-      HARNESS_SOFT_CHECK(!error.is_request());
+      kiv::harness::check_eq(error.kind(), c.kind);
+      kiv::harness::check_eq(error.offending(), c.offending);
+      KIV_CHECK(!error.is_request());
     });
 
 // With several conflicts on one line, the pair reported is the one whose
@@ -179,22 +179,22 @@ const kiv::harness::Registered conflict_reports_the_earliest_pair =
           {{"pairs", "--e", "1", "--b", "--e", "2", "--a", "--d"}, "--e <E>, --a"},
       };
       for (const auto& [argv, offending] : cases) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         kiv::argparse::Result<kiv::argparse::Matches> result = kiv::argparse::parse(kPairs, argv);
-        HARNESS_CHECK(!result);
-        kiv::harness::soft_expect_eq(result.error().kind(), Kind::ConflictingArguments);
-        kiv::harness::soft_expect_eq(result.error().offending(), offending);
+        KIV_REQUIRE(!result);
+        kiv::harness::check_eq(result.error().kind(), Kind::ConflictingArguments);
+        kiv::harness::check_eq(result.error().offending(), offending);
       }
       // No pair: each side alone, however often.
       const std::vector<std::string_view> alone = {"pairs", "--e", "1", "w",
                                                    "--b",   "--e", "2", "--c"};
-      HARNESS_SOFT_CHECK(kiv::argparse::parse(kPairs, alone));
+      KIV_CHECK(kiv::argparse::parse(kPairs, alone));
     });
 
 // Every failure ends with the usage of the command concerned and the hint.
 const kiv::harness::Registered report_layout =
     kiv::harness::test("match_errors::report_layout", [] {
-      kiv::harness::soft_expect_eq(
+      kiv::harness::check_eq(
           parse_error({"tool", "put", "k", "--count", "abc"}).message(),
           "error: invalid value 'abc' for '--count <COUNT>': expected a whole number from 0 "
           "to 18446744073709551615\n"
@@ -202,24 +202,24 @@ const kiv::harness::Registered report_layout =
           "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
           "\n"
           "For more information, try '--help'.\n");
-      kiv::harness::soft_expect_eq(
+      kiv::harness::check_eq(
           parse_error({"tool", "job", "start", "--period"}).message(),
           "error: a value is required for '--period <PERIOD>' but none was supplied\n"
           "\n"
           "Usage: tool job start [OPTIONS] <ID>\n"
           "\n"
           "For more information, try '--help'.\n");
-      kiv::harness::soft_expect_eq(parse_error({"tool", "job", "--dry-run"}).message(),
-                                   "error: a subcommand is required but one was not provided\n"
-                                   "\n"
-                                   "Usage: tool job [OPTIONS] <COMMAND>\n"
-                                   "\n"
-                                   "For more information, try '--help'.\n");
+      kiv::harness::check_eq(parse_error({"tool", "job", "--dry-run"}).message(),
+                             "error: a subcommand is required but one was not provided\n"
+                             "\n"
+                             "Usage: tool job [OPTIONS] <COMMAND>\n"
+                             "\n"
+                             "For more information, try '--help'.\n");
     });
 
 const kiv::harness::Registered value_beginning_with_hyphen_must_be_attached =
     kiv::harness::test("match_errors::value_beginning_with_hyphen_must_be_attached", [] {
-      kiv::harness::soft_expect_eq(
+      kiv::harness::check_eq(
           parse_error({"tool", "job", "start", "1", "--period", "-5"}).message(),
           "error: the value '-5' for '--period <PERIOD>' starts with '-', so it must be "
           "attached: '--period=-5'\n"
@@ -229,7 +229,7 @@ const kiv::harness::Registered value_beginning_with_hyphen_must_be_attached =
           "For more information, try '--help'.\n");
       // the form shown is the option as typed, a cluster of short options included
       const std::string cluster = parse_error({"tool", "put", "k", "-vm", "-x"}).message();
-      kiv::harness::soft_expect_eq(
+      kiv::harness::check_eq(
           cluster.substr(0, cluster.find('\n')),
           "error: the value '-x' for '--message <MESSAGE>' starts with '-', so it must be "
           "attached: '-vm=-x'");
@@ -256,9 +256,9 @@ const kiv::harness::Registered messages_name_the_offending_text =
           {{"tool", "nope"}, "error: the subcommand 'nope' wasn't recognized\n"},
       };
       for (const auto& [argv, first_line] : cases) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        kiv::harness::soft_expect_eq(message.substr(0, message.find('\n') + 1), first_line);
+        kiv::harness::check_eq(message.substr(0, message.find('\n') + 1), first_line);
       }
     });
 
@@ -287,97 +287,94 @@ const kiv::harness::Registered user_text_is_escaped =
           {{"tool", "put", "k", "slow", "it's\\"}, R"(error: unexpected argument 'it\'s\\' found)"},
       };
       for (const auto& [argv, start] : cases) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         const ParseError error = parse_error(argv);
         const kiv::harness::Context message("message", error.message());
-        kiv::harness::soft_expect_starts_with(error.message(), start);
+        kiv::harness::check_starts_with(error.message(), start);
         for (const char c : error.message()) {
           const auto byte = static_cast<unsigned char>(c);
-          HARNESS_SOFT_CHECK(byte == '\n' || (byte >= 0x20 && byte != 0x7f));
+          KIV_CHECK(byte == '\n' || (byte >= 0x20 && byte != 0x7f));
         }
       }
       // The bare message of a record conversion escapes too.
-      kiv::harness::soft_expect_eq(ParseError::unknown_subcommand("\x1b[2J").message(),
-                                   R"(the subcommand '\u{1b}[2J' wasn't recognized)");
+      kiv::harness::check_eq(ParseError::unknown_subcommand("\x1b[2J").message(),
+                             R"(the subcommand '\u{1b}[2J' wasn't recognized)");
     });
 
 const kiv::harness::Registered unknown_subcommand_suggests_similar_names =
     kiv::harness::test("match_errors::unknown_subcommand_suggests_similar_names", [] {
-      kiv::harness::soft_expect_eq(parse_error({"tool", "sya"}).message(),
-                                   "error: the subcommand 'sya' wasn't recognized\n"
-                                   "\n"
-                                   "  tip: a similar subcommand exists: 'say'\n"
-                                   "\n"
-                                   "Usage: tool [COMMAND]\n"
-                                   "\n"
-                                   "For more information, try '--help'.\n");
+      kiv::harness::check_eq(parse_error({"tool", "sya"}).message(),
+                             "error: the subcommand 'sya' wasn't recognized\n"
+                             "\n"
+                             "  tip: a similar subcommand exists: 'say'\n"
+                             "\n"
+                             "Usage: tool [COMMAND]\n"
+                             "\n"
+                             "For more information, try '--help'.\n");
       // several, closest first; hidden commands are never suggested
       const std::string several = parse_error({"tool", "pat"}).message();
-      kiv::harness::soft_expect_contains(
-          several, "\n\n  tip: some similar subcommands exist: 'put', 'cat'\n\n");
-      kiv::harness::soft_expect_eq(parse_error({"tool", "secre"}).message().find("tip"),
-                                   std::string::npos);
-      kiv::harness::soft_expect_eq(parse_error({"tool", "foobar"}).message().find("tip"),
-                                   std::string::npos);
+      kiv::harness::check_contains(several,
+                                   "\n\n  tip: some similar subcommands exist: 'put', 'cat'\n\n");
+      kiv::harness::check_eq(parse_error({"tool", "secre"}).message().find("tip"),
+                             std::string::npos);
+      kiv::harness::check_eq(parse_error({"tool", "foobar"}).message().find("tip"),
+                             std::string::npos);
       // under a subcommand, its own names; hidden aliases are not suggested
       const std::string nested = parse_error({"tool", "job", "stat"}).message();
-      kiv::harness::soft_expect_contains(nested,
-                                         "  tip: a similar subcommand exists: 'start'\n\n"
-                                         "Usage: tool job [OPTIONS] <COMMAND>\n");
-      kiv::harness::soft_expect_eq(parse_error({"tool", "job", "hal"}).message().find("tip"),
-                                   std::string::npos);
+      kiv::harness::check_contains(nested,
+                                   "  tip: a similar subcommand exists: 'start'\n\n"
+                                   "Usage: tool job [OPTIONS] <COMMAND>\n");
+      kiv::harness::check_eq(parse_error({"tool", "job", "hal"}).message().find("tip"),
+                             std::string::npos);
     });
 
 const kiv::harness::Registered unexpected_option_tips =
     kiv::harness::test("match_errors::unexpected_option_tips", [] {
-      kiv::harness::soft_expect_eq(
-          parse_error({"tool", "job", "start", "1", "--perod", "5"}).message(),
-          "error: unexpected argument '--perod' found\n"
-          "\n"
-          "  tip: a similar argument exists: '--period'\n"
-          "\n"
-          "Usage: tool job start [OPTIONS] <ID>\n"
-          "\n"
-          "For more information, try '--help'.\n");
+      kiv::harness::check_eq(parse_error({"tool", "job", "start", "1", "--perod", "5"}).message(),
+                             "error: unexpected argument '--perod' found\n"
+                             "\n"
+                             "  tip: a similar argument exists: '--period'\n"
+                             "\n"
+                             "Usage: tool job start [OPTIONS] <ID>\n"
+                             "\n"
+                             "For more information, try '--help'.\n");
       // after "--" a word is a value: no tip repeats it, one says why it was not
       // read as the option or subcommand it names
-      kiv::harness::soft_expect_eq(
-          parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
-          "error: unexpected argument '--verbose' found\n"
-          "\n"
-          "  tip: '--verbose' was taken as a value because it comes after '--'\n"
-          "\n"
-          "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
-          "\n"
-          "For more information, try '--help'.\n");
+      kiv::harness::check_eq(parse_error({"tool", "put", "k", "slow", "--", "--verbose"}).message(),
+                             "error: unexpected argument '--verbose' found\n"
+                             "\n"
+                             "  tip: '--verbose' was taken as a value because it comes after '--'\n"
+                             "\n"
+                             "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+                             "\n"
+                             "For more information, try '--help'.\n");
       for (const std::vector<std::string_view>& argv :
            {std::vector<std::string_view>{"tool", "--", "job"},
             {"tool", "--", "help"},
             {"tool", "--", "--help"},
             {"tool", "--", "secret"},
             {"tool", "put", "k", "slow", "--", "-vq"}}) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        kiv::harness::soft_expect_contains(message,
-                                           "was taken as a value because it comes after '--'");
-        kiv::harness::soft_expect_eq(message.find("similar"), std::string::npos);
+        kiv::harness::check_contains(message, "was taken as a value because it comes after '--'");
+        kiv::harness::check_eq(message.find("similar"), std::string::npos);
       }
       for (const std::vector<std::string_view>& argv :
            {std::vector<std::string_view>{"tool", "put", "k", "slow", "--", "extra"},
             {"tool", "put", "k", "slow", "--", "--verbos"}}) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         const std::string message = parse_error(argv).message();
-        kiv::harness::soft_expect_eq(message.find("tip"), std::string::npos);
+        kiv::harness::check_eq(message.find("tip"), std::string::npos);
       }
       // with a positional still to fill, how to pass the word as a value
-      kiv::harness::soft_expect_eq(parse_error({"tool", "put", "-x"}).message(),
-                                   "error: unexpected argument '-x' found\n"
-                                   "\n"
-                                   "  tip: to pass '-x' as a value, use '-- -x'\n"
-                                   "\n"
-                                   "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
-                                   "\n"
-                                   "For more information, try '--help'.\n");
+      kiv::harness::check_eq(parse_error({"tool", "put", "-x"}).message(),
+                             "error: unexpected argument '-x' found\n"
+                             "\n"
+                             "  tip: to pass '-x' as a value, use '-- -x'\n"
+                             "\n"
+                             "Usage: tool put [OPTIONS] <KEY> [MODE]\n"
+                             "\n"
+                             "For more information, try '--help'.\n");
     });
 
 }  // namespace

@@ -33,29 +33,27 @@ struct MatchesFixture {
   std::vector<std::string_view> argv;
 };
 
-const kiv::harness::Registered taking_removes_the_value = kiv::harness::test<MatchesFixture>(
-    "matches::taking_removes_the_value", [](MatchesFixture& fixture) {
-      fixture.argv = {"tool", "put", "k", "--count", "7", "--tag", "a", "--tag", "b", "-v"};
-      Matches root = parsed(fixture.argv);
-      Matches put = fixture.subcommand_of(root);
-      kiv::harness::soft_expect_eq(put.take_one<std::string>("key"), "k");
-      kiv::harness::soft_expect_eq(put.take_one<std::string>("key"), std::nullopt);
-      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 7u);
-      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), std::nullopt);
-      kiv::harness::soft_expect_eq(put.take_one<bool>("verbose"), true);
-      kiv::harness::soft_expect_eq(put.take_one<bool>("verbose"), std::nullopt);
-      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"),
-                                   (std::vector<std::string>{"a", "b"}));
-      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
-      // taking one of several leaves the rest, in order
-      fixture.argv = {"tool", "cat", "x", "y", "z"};
-      Matches root2 = parsed(fixture.argv);
-      Matches cat = fixture.subcommand_of(root2);
-      kiv::harness::soft_expect_eq(cat.take_one<std::filesystem::path>("files"),
-                                   std::filesystem::path("x"));
-      kiv::harness::soft_expect_eq(cat.take_all<std::filesystem::path>("files"),
-                                   (std::vector<std::filesystem::path>{"y", "z"}));
-    });
+const kiv::harness::Registered taking_removes_the_value = kiv::harness::test<
+    MatchesFixture>("matches::taking_removes_the_value", [](MatchesFixture& fixture) {
+  fixture.argv = {"tool", "put", "k", "--count", "7", "--tag", "a", "--tag", "b", "-v"};
+  Matches root = parsed(fixture.argv);
+  Matches put = fixture.subcommand_of(root);
+  kiv::harness::check_eq(put.take_one<std::string>("key"), "k");
+  kiv::harness::check_eq(put.take_one<std::string>("key"), std::nullopt);
+  kiv::harness::check_eq(put.take_one<std::uint64_t>("count"), 7u);
+  kiv::harness::check_eq(put.take_one<std::uint64_t>("count"), std::nullopt);
+  kiv::harness::check_eq(put.take_one<bool>("verbose"), true);
+  kiv::harness::check_eq(put.take_one<bool>("verbose"), std::nullopt);
+  kiv::harness::check_eq(put.take_all<std::string>("tag"), (std::vector<std::string>{"a", "b"}));
+  kiv::harness::check_eq(put.take_all<std::string>("tag"), std::nullopt);
+  // taking one of several leaves the rest, in order
+  fixture.argv = {"tool", "cat", "x", "y", "z"};
+  Matches root2 = parsed(fixture.argv);
+  Matches cat = fixture.subcommand_of(root2);
+  kiv::harness::check_eq(cat.take_one<std::filesystem::path>("files"), std::filesystem::path("x"));
+  kiv::harness::check_eq(cat.take_all<std::filesystem::path>("files"),
+                         (std::vector<std::filesystem::path>{"y", "z"}));
+});
 
 const kiv::harness::Registered absent_values_and_defaults = kiv::harness::test<MatchesFixture>(
     "matches::absent_values_and_defaults", [](MatchesFixture& fixture) {
@@ -63,48 +61,48 @@ const kiv::harness::Registered absent_values_and_defaults = kiv::harness::test<M
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
       // not given, no default: absent
-      kiv::harness::soft_expect_eq(put.take_one<std::string>("message"), std::nullopt);
-      kiv::harness::soft_expect_eq(put.take_one<std::uint32_t>("limit"), std::nullopt);
-      kiv::harness::soft_expect_eq(put.take_all<std::string>("tag"), std::nullopt);
+      kiv::harness::check_eq(put.take_one<std::string>("message"), std::nullopt);
+      kiv::harness::check_eq(put.take_one<std::uint32_t>("limit"), std::nullopt);
+      kiv::harness::check_eq(put.take_all<std::string>("tag"), std::nullopt);
       // defaults and absent flags hold values, but do not count as given
-      HARNESS_SOFT_CHECK(!put.given("mode"));
-      HARNESS_SOFT_CHECK(!put.given("verbose"));
-      HARNESS_SOFT_CHECK(put.given("key"));
-      kiv::harness::soft_expect_eq(put.take_one<std::string>("mode"), "fast");
-      kiv::harness::soft_expect_eq(put.take_one<std::uint64_t>("count"), 3u);
-      kiv::harness::soft_expect_eq(put.take_one<bool>("quiet"), false);
+      KIV_CHECK(!put.given("mode"));
+      KIV_CHECK(!put.given("verbose"));
+      KIV_CHECK(put.given("key"));
+      kiv::harness::check_eq(put.take_one<std::string>("mode"), "fast");
+      kiv::harness::check_eq(put.take_one<std::uint64_t>("count"), 3u);
+      kiv::harness::check_eq(put.take_one<bool>("quiet"), false);
       // a default is taken out like any value; given is not changed by taking
-      kiv::harness::soft_expect_eq(put.take_one<std::string>("mode"), std::nullopt);
-      HARNESS_SOFT_CHECK(put.given("key"));
+      kiv::harness::check_eq(put.take_one<std::string>("mode"), std::nullopt);
+      KIV_CHECK(put.given("key"));
     });
 
 const kiv::harness::Registered subcommands_by_canonical_name = kiv::harness::test<MatchesFixture>(
     "matches::subcommands_by_canonical_name", [](MatchesFixture& fixture) {
       fixture.argv = {"tool", "job", "halt"};
       Matches root = parsed(fixture.argv);
-      kiv::harness::soft_expect_eq(root.subcommand_name(), "job");
-      kiv::harness::soft_expect_eq(root.subcommand_name(),
-                                   "job");  // reading the name does not take it
+      kiv::harness::check_eq(root.subcommand_name(), "job");
+      kiv::harness::check_eq(root.subcommand_name(),
+                             "job");  // reading the name does not take it
       std::optional<kiv::argparse::Subcommand> job = root.take_subcommand();
-      HARNESS_CHECK(job);
-      kiv::harness::soft_expect_eq(job->name, "job");
-      kiv::harness::soft_expect_eq(job->matches.command().name(), "job");
-      kiv::harness::soft_expect_eq(root.subcommand_name(), std::nullopt);  // taken out
-      HARNESS_SOFT_CHECK(!root.take_subcommand());
-      kiv::harness::soft_expect_eq(job->matches.subcommand_name(),
-                                   "stop");  // alias "halt" recorded as "stop"
+      KIV_REQUIRE(job);
+      kiv::harness::check_eq(job->name, "job");
+      kiv::harness::check_eq(job->matches.command().name(), "job");
+      kiv::harness::check_eq(root.subcommand_name(), std::nullopt);  // taken out
+      KIV_CHECK(!root.take_subcommand());
+      kiv::harness::check_eq(job->matches.subcommand_name(),
+                             "stop");  // alias "halt" recorded as "stop"
       std::optional<kiv::argparse::Subcommand> stop = job->matches.take_subcommand();
-      HARNESS_CHECK(stop);
-      kiv::harness::soft_expect_eq(stop->matches.command().name(), "stop");
-      kiv::harness::soft_expect_eq(stop->matches.subcommand_name(), std::nullopt);
+      KIV_REQUIRE(stop);
+      kiv::harness::check_eq(stop->matches.command().name(), "stop");
+      kiv::harness::check_eq(stop->matches.subcommand_name(), std::nullopt);
       // each level reads its own values only: job's flag is not start's
       fixture.argv = {"tool", "job", "--dry-run", "start", "1", "--fast"};
       Matches root2 = parsed(fixture.argv);
       Matches job2 = fixture.subcommand_of(root2);
       Matches start = fixture.subcommand_of(job2);
-      kiv::harness::soft_expect_eq(start.take_one<bool>("fast"), true);
-      kiv::harness::soft_expect_eq(job2.take_one<bool>("dry_run"), true);
-      kiv::harness::soft_expect_eq(start.take_one<std::string>("id"), "1");
+      kiv::harness::check_eq(start.take_one<bool>("fast"), true);
+      kiv::harness::check_eq(job2.take_one<bool>("dry_run"), true);
+      kiv::harness::check_eq(start.take_one<std::string>("id"), "1");
     });
 
 const kiv::harness::Registered matches_outlive_their_parent = kiv::harness::test<MatchesFixture>(
@@ -116,7 +114,7 @@ const kiv::harness::Registered matches_outlive_their_parent = kiv::harness::test
         Matches job = fixture.subcommand_of(root);
         start.emplace(fixture.subcommand_of(job));
       }
-      kiv::harness::soft_expect_eq(start->take_one<std::string>("id"), "9");
+      kiv::harness::check_eq(start->take_one<std::string>("id"), "9");
     });
 
 const kiv::harness::Registered reading_an_undeclared_id_stops = kiv::harness::test<MatchesFixture>(
@@ -124,11 +122,10 @@ const kiv::harness::Registered reading_an_undeclared_id_stops = kiv::harness::te
       fixture.argv = {"tool", "put", "k"};
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
-      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("colour"); },
-                                      "command 'put', id 'colour'.*declares no");
-      kiv::harness::soft_expect_death([&] { put.take_all<std::string>("colour"); }, "id 'colour'");
-      kiv::harness::soft_expect_death([&] { static_cast<void>(put.given("colour")); },
-                                      "id 'colour'");
+      kiv::harness::check_death([&] { put.take_one<std::string>("colour"); },
+                                "command 'put', id 'colour'.*declares no");
+      kiv::harness::check_death([&] { put.take_all<std::string>("colour"); }, "id 'colour'");
+      kiv::harness::check_death([&] { static_cast<void>(put.given("colour")); }, "id 'colour'");
     });
 
 const kiv::harness::Registered reading_with_another_type_stops = kiv::harness::test<MatchesFixture>(
@@ -136,14 +133,14 @@ const kiv::harness::Registered reading_with_another_type_stops = kiv::harness::t
       fixture.argv = {"tool", "put", "k"};
       Matches root = parsed(fixture.argv);
       Matches put = fixture.subcommand_of(root);
-      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("count"); },
-                                      "command 'put', id 'count'.*declared as U64, read as Text");
-      kiv::harness::soft_expect_death([&] { put.take_one<std::uint64_t>("limit"); },
-                                      "id 'limit'.*declared as U32, read as U64");
-      kiv::harness::soft_expect_death([&] { put.take_all<std::string>("file"); },
-                                      "id 'file'.*declared as Path, read as Text");
-      kiv::harness::soft_expect_death([&] { put.take_one<std::string>("verbose"); },
-                                      "id 'verbose'.*declared as Flag");
+      kiv::harness::check_death([&] { put.take_one<std::string>("count"); },
+                                "command 'put', id 'count'.*declared as U64, read as Text");
+      kiv::harness::check_death([&] { put.take_one<std::uint64_t>("limit"); },
+                                "id 'limit'.*declared as U32, read as U64");
+      kiv::harness::check_death([&] { put.take_all<std::string>("file"); },
+                                "id 'file'.*declared as Path, read as Text");
+      kiv::harness::check_death([&] { put.take_one<std::string>("verbose"); },
+                                "id 'verbose'.*declared as Flag");
     });
 
 }  // namespace

@@ -189,8 +189,8 @@ const std::vector<Accepted> accepted = {
 
 const kiv::harness::Registered accepted_command_lines =
     kiv::harness::table("matching::accepted", accepted, [](const Accepted& c) {
-      HARNESS_CONTEXT(c.argv);
-      kiv::harness::soft_expect_eq(parse_and_describe(c.argv), c.expected);
+      KIV_CONTEXT(c.argv);
+      kiv::harness::check_eq(parse_and_describe(c.argv), c.expected);
     });
 
 const kiv::harness::Registered program_name =
@@ -205,28 +205,28 @@ const kiv::harness::Registered program_name =
           {{"dir/"}, "tool"},  // and a path that ends in a separator
       };
       for (const auto& [argv, expected] : cases) {
-        HARNESS_CONTEXT(argv);
-        kiv::harness::soft_expect_eq(kiv::argparse::program_name(kTool, argv), expected);
+        KIV_CONTEXT(argv);
+        kiv::harness::check_eq(kiv::argparse::program_name(kTool, argv), expected);
       }
 
       const std::vector<std::string_view> argv = {"/opt/x/mytool", "job", "start"};
       kiv::argparse::Result<Matches> result = kiv::argparse::parse(kTool, argv);
-      HARNESS_CHECK(!result);
-      kiv::harness::soft_expect_contains(result.error().message(),
-                                         "\n\nUsage: mytool job start [OPTIONS] <ID>\n");
+      KIV_REQUIRE(!result);
+      kiv::harness::check_contains(result.error().message(),
+                                   "\n\nUsage: mytool job start [OPTIONS] <ID>\n");
     });
 
 const kiv::harness::Registered empty_vector =
     kiv::harness::test("matching::empty_vector_is_like_program_name_alone", [] {
       for (const std::vector<std::string_view>& argv :
            {std::vector<std::string_view>{}, std::vector<std::string_view>{"tool"}}) {
-        HARNESS_CONTEXT(argv);
+        KIV_CONTEXT(argv);
         kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
-        HARNESS_CHECK(!result);
-        kiv::harness::soft_expect_eq(result.error().kind(),
-                                     kiv::argparse::ParseErrorKind::HelpOnEmptyCommandLine);
-        kiv::harness::soft_expect_eq(result.error().message(),
-                                     kiv::argparse::help_text(test_grammar::kTool, "tool"));
+        KIV_REQUIRE(!result);
+        kiv::harness::check_eq(result.error().kind(),
+                               kiv::argparse::ParseErrorKind::HelpOnEmptyCommandLine);
+        kiv::harness::check_eq(result.error().message(),
+                               kiv::argparse::help_text(test_grammar::kTool, "tool"));
       }
     });
 
@@ -251,13 +251,13 @@ const kiv::harness::Registered long_lists =
       kiv::argparse::Result<Matches> result = kiv::argparse::parse(test_grammar::kTool, argv);
       if (!result) kiv::harness::unexpected_error(result.error().message());
       std::optional<kiv::argparse::Subcommand> cat = result->take_subcommand();
-      HARNESS_CHECK(cat);
+      KIV_REQUIRE(cat);
       const std::optional<std::vector<std::filesystem::path>> taken_files =
           cat->matches.take_all<std::filesystem::path>("files");
-      const std::vector<std::filesystem::path>& taken = kiv::harness::expect_some(taken_files);
-      HARNESS_SOFT_CHECK(std::equal(taken.begin(), taken.end(), files.begin(), files.end()));
-      kiv::harness::soft_expect_eq(cat->matches.take_all<std::string>("also"), also);
-      kiv::harness::soft_expect_eq(cat->matches.take_one<bool>("number"), true);
+      const std::vector<std::filesystem::path>& taken = kiv::harness::require_some(taken_files);
+      KIV_CHECK(std::equal(taken.begin(), taken.end(), files.begin(), files.end()));
+      kiv::harness::check_eq(cat->matches.take_all<std::string>("also"), also);
+      kiv::harness::check_eq(cat->matches.take_one<bool>("number"), true);
     });
 
 // Parses share nothing mutable: many at once on several threads agree with
@@ -277,7 +277,7 @@ const kiv::harness::Registered concurrent_parses =
         });
       }
       for (std::thread& t : threads) t.join();
-      for (const std::string& mismatch : mismatches) kiv::harness::soft_expect_eq(mismatch, "");
+      for (const std::string& mismatch : mismatches) kiv::harness::check_eq(mismatch, "");
     });
 
 }  // namespace

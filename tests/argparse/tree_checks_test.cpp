@@ -50,8 +50,8 @@ const kiv::harness::Registered broken_arguments_stop =
           {{Arg("x"), Arg(id).long_option("help")}, "id 'mode': -h and --help are the built-in"},
       };
       for (const Case& c : cases) {
-        HARNESS_CONTEXT(c.pattern);
-        kiv::harness::soft_expect_death(
+        KIV_CONTEXT(c.pattern);
+        kiv::harness::check_death(
             [&] { static_cast<void>(Command(runtime("setup")).args(c.args)); }, c.pattern);
       }
     });
@@ -59,50 +59,49 @@ const kiv::harness::Registered broken_arguments_stop =
 const kiv::harness::Registered broken_commands_stop =
     kiv::harness::test("tree_checks::broken_commands_stop", [] {
       const std::array args = {Arg(runtime("mode")).long_option().short_option('V')};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("kiv")).args(args).version("1.0")); },
           "command 'kiv', id 'mode': -V and --version are the built-in version flag");
 
       const std::array<std::string_view, 1> members = {runtime("nothing")};
       const std::array groups = {Group(runtime("Setup")).members(members)};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("setup")).groups(groups)); },
           "command 'setup', id 'nothing': group member is not an argument");
 
       const std::array<std::string_view, 1> member = {runtime("mode")};
       const std::array mode = {Arg(runtime("mode"))};
       const std::array exclusive = {Group(runtime("Setup")).members(member).multiple(false)};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("setup")).args(mode).groups(exclusive)); },
           "command 'setup', id 'Setup': groups that are exclusive or required");
       const std::array required = {Group(runtime("Setup")).members(member).required()};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("setup")).args(mode).groups(required)); },
           "id 'Setup': groups that are exclusive or required");
 
       const std::array subs = {Command(runtime("send")).alias("deliver"),
                                Command(runtime("deliver"))};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("kiv")).subcommands(subs)); },
           "command 'kiv', id 'deliver': duplicate subcommand name or alias");
 
       const std::array help = {Command(runtime("help"))};
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [&] { static_cast<void>(Command(runtime("kiv")).subcommands(help)); },
           "id 'help': \"help\" is the built-in help subcommand");
 
       Command many_aliases(runtime("ring"));
       for (std::string_view alias : {"a", "b", "c", "d"}) many_aliases = many_aliases.alias(alias);
-      kiv::harness::soft_expect_death([&] { static_cast<void>(many_aliases.alias(runtime("e"))); },
-                                      "command 'ring', id 'e': more aliases than");
+      kiv::harness::check_death([&] { static_cast<void>(many_aliases.alias(runtime("e"))); },
+                                "command 'ring', id 'e': more aliases than");
 
       Arg many_conflicts(runtime("offline"));
       for (std::string_view other : {"a", "b", "c", "d"})
         many_conflicts = many_conflicts.conflicts_with(other);
-      kiv::harness::soft_expect_death(
-          [&] { static_cast<void>(many_conflicts.conflicts_with("e")); },
-          "id 'offline': more conflicts than");
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death([&] { static_cast<void>(many_conflicts.conflicts_with("e")); },
+                                "id 'offline': more conflicts than");
+      kiv::harness::check_death(
           [&] { static_cast<void>(Arg(runtime("x")).long_option(runtime(""))); },
           "id 'x': a long option name must be non-empty");
     });

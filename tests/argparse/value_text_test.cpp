@@ -48,16 +48,16 @@ const std::vector<Reading> readings = {
 
 const kiv::harness::Registered reads_each_type =
     kiv::harness::table("value_text::reads_each_type", readings, [](const Reading& c) {
-      HARNESS_CONTEXT(c.text);
+      KIV_CONTEXT(c.text);
       const kiv::argparse::detail::ValueReading reading = read_value(c.type, c.text);
-      kiv::harness::soft_expect_eq(reading.ok(), c.ok);
-      if (c.ok) kiv::harness::soft_expect_eq(reading.number, c.number);
+      kiv::harness::check_eq(reading.ok(), c.ok);
+      if (c.ok) kiv::harness::check_eq(reading.number, c.number);
     });
 
 const kiv::harness::Registered names_the_range =
     kiv::harness::test("value_text::a_bad_number_names_the_range", [] {
-      kiv::harness::expect_eq(read_value(ValueType::U32, "x").problem,
-                              "expected a whole number from 0 to 4294967295");
+      kiv::harness::require_eq(read_value(ValueType::U32, "x").problem,
+                               "expected a whole number from 0 to 4294967295");
     });
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace cli_parse {
 namespace {
 
-using kiv::harness::expect_eq;
+using kiv::harness::require_eq;
 
 // Every case of this suite is an integration test of the parse entry.
 template <class Body>
@@ -24,219 +24,219 @@ constexpr kiv::harness::TestCase parse_case(kiv::harness::CaseName name, Body bo
 
 constexpr kiv::harness::TestCase parse_setup = parse_case("parse_setup", [] {
   const auto parsed = parse({"kiv", "setup", "testid"});
-  const auto& setup = expect_variant<kiv::cli::Setup>(command_of(parsed), "expected Setup, got ");
-  expect_eq(setup.id, "testid");
-  expect_eq(setup.mode, "listen");
+  const auto& setup = require_variant<kiv::cli::Setup>(command_of(parsed), "expected Setup, got ");
+  require_eq(setup.id, "testid");
+  require_eq(setup.mode, "listen");
 });
 
 constexpr kiv::harness::TestCase parse_setup_with_mode = parse_case("parse_setup_with_mode", [] {
   const auto parsed = parse({"kiv", "setup", "testid", "wait"});
-  const auto& setup = expect_variant<kiv::cli::Setup>(command_of(parsed), "expected Setup, got ");
-  expect_eq(setup.id, "testid");
-  expect_eq(setup.mode, "wait");
+  const auto& setup = require_variant<kiv::cli::Setup>(command_of(parsed), "expected Setup, got ");
+  require_eq(setup.id, "testid");
+  require_eq(setup.mode, "wait");
 });
 
 constexpr kiv::harness::TestCase parse_poll_minimal = parse_case("parse_poll_minimal", [] {
   const auto parsed = parse({"kiv", "poll", "myid"});
-  const auto& poll = expect_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
-  expect_eq(poll.id, "myid");
-  expect_eq(poll.mode, "listen");
-  HARNESS_CHECK(!poll.setup);
-  HARNESS_CHECK(!poll.live);
-  HARNESS_CHECK(!poll.psyche);
-  expect_eq(poll.timeout, 500);
+  const auto& poll = require_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
+  require_eq(poll.id, "myid");
+  require_eq(poll.mode, "listen");
+  KIV_REQUIRE(!poll.setup);
+  KIV_REQUIRE(!poll.live);
+  KIV_REQUIRE(!poll.psyche);
+  require_eq(poll.timeout, 500);
 });
 
 constexpr kiv::harness::TestCase parse_poll_all_flags = parse_case("parse_poll_all_flags", [] {
   const auto parsed = parse({"kiv", "poll", "myid", "listen", "--setup", "--live", "--psyche"});
-  const auto& poll = expect_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
-  expect_eq(poll.id, "myid");
-  expect_eq(poll.mode, "listen");
-  HARNESS_CHECK(poll.setup);
-  HARNESS_CHECK(poll.live);
-  HARNESS_CHECK(poll.psyche);
-  expect_eq(poll.timeout, 500);
+  const auto& poll = require_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
+  require_eq(poll.id, "myid");
+  require_eq(poll.mode, "listen");
+  KIV_REQUIRE(poll.setup);
+  KIV_REQUIRE(poll.live);
+  KIV_REQUIRE(poll.psyche);
+  require_eq(poll.timeout, 500);
 });
 
 constexpr kiv::harness::TestCase parse_poll_session_id = parse_case("parse_poll_session_id", [] {
   const auto parsed = parse({"kiv", "poll", "myid", "--session-id", "abc-123-uuid"});
-  const auto& poll = expect_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
-  expect_eq(poll.id, "myid");
-  expect_eq(poll.session_id, Some("abc-123-uuid"));
+  const auto& poll = require_variant<kiv::cli::Poll>(command_of(parsed), "expected Poll, got ");
+  require_eq(poll.id, "myid");
+  require_eq(poll.session_id, Some("abc-123-uuid"));
 });
 
 constexpr kiv::harness::TestCase parse_doctor = parse_case("parse_doctor", [] {
   const auto parsed = parse({"kiv", "doctor"});
   const auto& doctor =
-      expect_variant<kiv::cli::Doctor>(command_of(parsed), "expected Doctor, got ");
-  HARNESS_CHECK(!doctor.fix);
+      require_variant<kiv::cli::Doctor>(command_of(parsed), "expected Doctor, got ");
+  KIV_REQUIRE(!doctor.fix);
 });
 
 constexpr kiv::harness::TestCase parse_doctor_fix = parse_case("parse_doctor_fix", [] {
   const auto parsed = parse({"kiv", "doctor", "--fix"});
   const auto& doctor =
-      expect_variant<kiv::cli::Doctor>(command_of(parsed), "expected Doctor, got ");
-  HARNESS_CHECK(doctor.fix);
+      require_variant<kiv::cli::Doctor>(command_of(parsed), "expected Doctor, got ");
+  KIV_REQUIRE(doctor.fix);
 });
 
 constexpr kiv::harness::TestCase parse_send = parse_case("parse_send", [] {
   const auto parsed = parse({"kiv", "send", "target", "from"});
-  const auto& send = expect_variant<kiv::cli::Send>(command_of(parsed), "expected Send, got ");
-  expect_eq(send.target, "target");
-  expect_eq(send.from, Some("from"));
-  expect_eq(send.reply_to, None);
-  HARNESS_CHECK(!send.deferred);
+  const auto& send = require_variant<kiv::cli::Send>(command_of(parsed), "expected Send, got ");
+  require_eq(send.target, "target");
+  require_eq(send.from, Some("from"));
+  require_eq(send.reply_to, None);
+  KIV_REQUIRE(!send.deferred);
 });
 
 constexpr kiv::harness::TestCase parse_send_without_from =
     parse_case("parse_send_without_from", [] {
       const auto parsed = parse({"kiv", "send", "target"});
-      const auto& send = expect_variant<kiv::cli::Send>(command_of(parsed), "expected Send, got ");
-      expect_eq(send.target, "target");
-      expect_eq(send.from, None);
-      expect_eq(send.reply_to, None);
-      HARNESS_CHECK(!send.deferred);
+      const auto& send = require_variant<kiv::cli::Send>(command_of(parsed), "expected Send, got ");
+      require_eq(send.target, "target");
+      require_eq(send.from, None);
+      require_eq(send.reply_to, None);
+      KIV_REQUIRE(!send.deferred);
     });
 
 constexpr kiv::harness::TestCase parse_send_with_reply_to =
     parse_case("parse_send_with_reply_to", [] {
       const auto parsed = parse({"kiv", "send", "target", "--reply-to", "myid"});
-      const auto& send =
-          expect_variant<kiv::cli::Send>(command_of(parsed), "expected Send with --reply-to, got ");
-      expect_eq(send.target, "target");
-      expect_eq(send.from, None);
-      expect_eq(send.reply_to, Some("myid"));
-      HARNESS_CHECK(!send.deferred);
+      const auto& send = require_variant<kiv::cli::Send>(command_of(parsed),
+                                                         "expected Send with --reply-to, got ");
+      require_eq(send.target, "target");
+      require_eq(send.from, None);
+      require_eq(send.reply_to, Some("myid"));
+      KIV_REQUIRE(!send.deferred);
     });
 
 constexpr kiv::harness::TestCase parse_send_deferred = parse_case("parse_send_deferred", [] {
   const auto parsed = parse({"kiv", "send", "target", "from", "--deferred"});
   const auto& send =
-      expect_variant<kiv::cli::Send>(command_of(parsed), "expected Send with --deferred, got ");
-  expect_eq(send.target, "target");
-  expect_eq(send.from, Some("from"));
-  expect_eq(send.reply_to, None);
-  HARNESS_CHECK(send.deferred);
+      require_variant<kiv::cli::Send>(command_of(parsed), "expected Send with --deferred, got ");
+  require_eq(send.target, "target");
+  require_eq(send.from, Some("from"));
+  require_eq(send.reply_to, None);
+  KIV_REQUIRE(send.deferred);
 });
 
 constexpr kiv::harness::TestCase parse_deliver_alias = parse_case("parse_deliver_alias", [] {
   const auto parsed = parse({"kiv", "deliver", "target", "from"});
-  const auto& send =
-      expect_variant<kiv::cli::Send>(command_of(parsed), "expected Send (via deliver alias), got ");
-  expect_eq(send.target, "target");
-  expect_eq(send.from, Some("from"));
-  expect_eq(send.reply_to, None);
-  HARNESS_CHECK(!send.deferred);
+  const auto& send = require_variant<kiv::cli::Send>(command_of(parsed),
+                                                     "expected Send (via deliver alias), got ");
+  require_eq(send.target, "target");
+  require_eq(send.from, Some("from"));
+  require_eq(send.reply_to, None);
+  KIV_REQUIRE(!send.deferred);
 });
 
 constexpr kiv::harness::TestCase parse_ring = parse_case("parse_ring", [] {
   const auto parsed = parse({"kiv", "ring", "target", "from"});
-  const auto& ring = expect_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring, got ");
-  expect_eq(ring.target, "target");
-  expect_eq(ring.from, Some("from"));
+  const auto& ring = require_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring, got ");
+  require_eq(ring.target, "target");
+  require_eq(ring.from, Some("from"));
 });
 
 constexpr kiv::harness::TestCase parse_ring_without_from =
     parse_case("parse_ring_without_from", [] {
       const auto parsed = parse({"kiv", "ring", "target"});
-      const auto& ring = expect_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring, got ");
-      expect_eq(ring.target, "target");
-      expect_eq(ring.from, None);
+      const auto& ring = require_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring, got ");
+      require_eq(ring.target, "target");
+      require_eq(ring.from, None);
     });
 
 constexpr kiv::harness::TestCase parse_ask_alias = parse_case("parse_ask_alias", [] {
   const auto parsed = parse({"kiv", "ask", "target", "from"});
   const auto& ring =
-      expect_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring (via ask alias), got ");
-  expect_eq(ring.target, "target");
-  expect_eq(ring.from, Some("from"));
+      require_variant<kiv::cli::Ring>(command_of(parsed), "expected Ring (via ask alias), got ");
+  require_eq(ring.target, "target");
+  require_eq(ring.from, Some("from"));
 });
 
 constexpr kiv::harness::TestCase parse_reply_deprecated = parse_case("parse_reply_deprecated", [] {
   const auto parsed = parse({"kiv", "reply", "sender", "myid"});
   const auto& reply =
-      expect_variant<kiv::cli::Reply>(command_of(parsed), "expected Reply (deprecated), got ");
-  expect_eq(reply.sender, "sender");
-  expect_eq(reply.my_id, Some("myid"));
+      require_variant<kiv::cli::Reply>(command_of(parsed), "expected Reply (deprecated), got ");
+  require_eq(reply.sender, "sender");
+  require_eq(reply.my_id, Some("myid"));
 });
 
 constexpr kiv::harness::TestCase parse_list = parse_case("parse_list", [] {
   const auto parsed = parse({"kiv", "list"});
   const kiv::cli::Commands& command = command_of(parsed);
-  HARNESS_CHECK(command == kiv::cli::Commands(kiv::cli::List{
-                               .all = false, .offline = false, .here = false, .verbose = false}));
+  KIV_REQUIRE(command == kiv::cli::Commands(kiv::cli::List{
+                             .all = false, .offline = false, .here = false, .verbose = false}));
 });
 
 constexpr kiv::harness::TestCase parse_stop_id = parse_case("parse_stop_id", [] {
   const auto parsed = parse({"kiv", "stop", "myid"});
-  const auto& stop = expect_variant<kiv::cli::Stop>(command_of(parsed), "expected Stop, got ");
-  expect_eq(stop.id, Some("myid"));
-  HARNESS_CHECK(!stop.all);
+  const auto& stop = require_variant<kiv::cli::Stop>(command_of(parsed), "expected Stop, got ");
+  require_eq(stop.id, Some("myid"));
+  KIV_REQUIRE(!stop.all);
 });
 
 constexpr kiv::harness::TestCase parse_stop_all = parse_case("parse_stop_all", [] {
   const auto parsed = parse({"kiv", "stop", "--all"});
-  const auto& stop = expect_variant<kiv::cli::Stop>(command_of(parsed), "expected Stop, got ");
-  expect_eq(stop.id, None);
-  HARNESS_CHECK(stop.all);
+  const auto& stop = require_variant<kiv::cli::Stop>(command_of(parsed), "expected Stop, got ");
+  require_eq(stop.id, None);
+  KIV_REQUIRE(stop.all);
 });
 
 constexpr kiv::harness::TestCase parse_cleanup_session = parse_case("parse_cleanup_session", [] {
   const auto parsed = parse({"kiv", "cleanup-session"});
-  const auto& cleanup =
-      expect_variant<kiv::cli::CleanupSession>(command_of(parsed), "expected CleanupSession, got ");
-  expect_eq(cleanup.session_id, None);
+  const auto& cleanup = require_variant<kiv::cli::CleanupSession>(command_of(parsed),
+                                                                  "expected CleanupSession, got ");
+  require_eq(cleanup.session_id, None);
 });
 
 constexpr kiv::harness::TestCase parse_cleanup_session_with_id =
     parse_case("parse_cleanup_session_with_id", [] {
       const auto parsed = parse({"kiv", "cleanup-session", "sess123"});
-      const auto& cleanup = expect_variant<kiv::cli::CleanupSession>(
+      const auto& cleanup = require_variant<kiv::cli::CleanupSession>(
           command_of(parsed), "expected CleanupSession, got ");
-      expect_eq(cleanup.session_id, Some("sess123"));
+      require_eq(cleanup.session_id, Some("sess123"));
     });
 
 constexpr kiv::harness::TestCase parse_plx_setup = parse_case("parse_plx_setup", [] {
   const auto parsed = parse({"kiv", "plx-setup"});
   const kiv::cli::Commands& command = command_of(parsed);
-  HARNESS_CHECK(command == kiv::cli::Commands(kiv::cli::PlxSetup{}));
+  KIV_REQUIRE(command == kiv::cli::Commands(kiv::cli::PlxSetup{}));
 });
 
 constexpr kiv::harness::TestCase parse_reboot = parse_case("parse_reboot", [] {
   const auto parsed = parse({"kiv", "reboot", "myid"});
   const auto& reboot =
-      expect_variant<kiv::cli::Reboot>(command_of(parsed), "expected Reboot, got ");
-  expect_eq(reboot.id, Some("myid"));
+      require_variant<kiv::cli::Reboot>(command_of(parsed), "expected Reboot, got ");
+  require_eq(reboot.id, Some("myid"));
 });
 
 constexpr kiv::harness::TestCase parse_reboot_without_id =
     parse_case("parse_reboot_without_id", [] {
       const auto parsed = parse({"kiv", "reboot"});
       const auto& reboot =
-          expect_variant<kiv::cli::Reboot>(command_of(parsed), "expected Reboot, got ");
-      expect_eq(reboot.id, None);
+          require_variant<kiv::cli::Reboot>(command_of(parsed), "expected Reboot, got ");
+      require_eq(reboot.id, None);
     });
 
 constexpr kiv::harness::TestCase parse_stash = parse_case("parse_stash", [] {
   const auto parsed = parse({"kiv", "stash", "myid"});
-  const auto& stash = expect_variant<kiv::cli::Stash>(command_of(parsed), "expected Stash, got ");
-  expect_eq(stash.id, "myid");
-  expect_eq(stash.has_psyche, None);
+  const auto& stash = require_variant<kiv::cli::Stash>(command_of(parsed), "expected Stash, got ");
+  require_eq(stash.id, "myid");
+  require_eq(stash.has_psyche, None);
 });
 
 constexpr kiv::harness::TestCase parse_stash_with_psyche =
     parse_case("parse_stash_with_psyche", [] {
       const auto parsed = parse({"kiv", "stash", "myid", "has_psyche"});
       const auto& stash =
-          expect_variant<kiv::cli::Stash>(command_of(parsed), "expected Stash, got ");
-      expect_eq(stash.id, "myid");
-      expect_eq(stash.has_psyche, Some("has_psyche"));
+          require_variant<kiv::cli::Stash>(command_of(parsed), "expected Stash, got ");
+      require_eq(stash.id, "myid");
+      require_eq(stash.has_psyche, Some("has_psyche"));
     });
 
 constexpr kiv::harness::TestCase parse_session_resume = parse_case("parse_session_resume", [] {
   const auto parsed = parse({"kiv", "session-resume"});
   const kiv::cli::Commands& command = command_of(parsed);
-  HARNESS_CHECK(command == kiv::cli::Commands(kiv::cli::SessionResume{}));
+  KIV_REQUIRE(command == kiv::cli::Commands(kiv::cli::SessionResume{}));
 });
 
 // --- live commands -----------------------------------------------------------
@@ -244,26 +244,26 @@ constexpr kiv::harness::TestCase parse_session_resume = parse_case("parse_sessio
 constexpr kiv::harness::TestCase parse_live_start = parse_case("parse_live_start", [] {
   const auto parsed = parse({"kiv", "live", "start", "waffle"});
   const auto& start =
-      expect_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
-  expect_eq(start.id, "waffle");
-  expect_eq(start.period, None);
-  HARNESS_CHECK(!start.pulse_psyche);
+      require_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
+  require_eq(start.id, "waffle");
+  require_eq(start.period, None);
+  KIV_REQUIRE(!start.pulse_psyche);
 });
 
 constexpr kiv::harness::TestCase parse_live_start_period =
     parse_case("parse_live_start_period", [] {
       const auto parsed = parse({"kiv", "live", "start", "waffle", "--period", "600"});
       const auto& start =
-          expect_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
-      expect_eq(start.id, "waffle");
-      expect_eq(start.period, Some(600));
-      HARNESS_CHECK(!start.pulse_psyche);
+          require_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
+      require_eq(start.id, "waffle");
+      require_eq(start.period, Some(600));
+      KIV_REQUIRE(!start.pulse_psyche);
     });
 
 constexpr kiv::harness::TestCase live_start_default_period_is_480 =
     parse_case("live_start_default_period_is_480", [] {
       const std::optional<std::uint64_t> absent;
-      expect_eq(kiv::cli::effective_period(absent), 480);
+      require_eq(kiv::cli::effective_period(absent), 480);
     });
 
 // An explicit period reaches the record unchanged, neither dropped nor
@@ -272,17 +272,17 @@ constexpr kiv::harness::TestCase live_start_period_60_threads_through =
     parse_case("live_start_period_60_threads_through", [] {
       const auto parsed = parse({"kiv", "live", "start", "doyle", "--period", "60"});
       const auto& start =
-          expect_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
-      expect_eq(start.id, "doyle");
-      expect_eq(start.period, Some(60));
-      HARNESS_CHECK(!start.pulse_psyche);
+          require_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
+      require_eq(start.id, "doyle");
+      require_eq(start.period, Some(60));
+      KIV_REQUIRE(!start.pulse_psyche);
     });
 
 constexpr kiv::harness::TestCase live_start_pulse_psyche_default_false =
     parse_case("live_start_pulse_psyche_default_false", [] {
       const auto parsed = parse({"kiv", "live", "start", "doyle"});
       const auto& start =
-          expect_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
+          require_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
       if (start.pulse_psyche) kiv::harness::fail("bare start must default pulse_psyche=false");
     });
 
@@ -290,7 +290,7 @@ constexpr kiv::harness::TestCase live_start_pulse_psyche_flag_parses =
     parse_case("live_start_pulse_psyche_flag_parses", [] {
       const auto parsed = parse({"kiv", "live", "start", "doyle", "--pulse-psyche"});
       const auto& start =
-          expect_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
+          require_live<kiv::cli::live::Start>(command_of(parsed), "expected Live Start, got ");
       if (!start.pulse_psyche) kiv::harness::fail("--pulse-psyche must parse to true");
     });
 
@@ -298,7 +298,7 @@ constexpr kiv::harness::TestCase live_revive_pulse_psyche_flag_parses =
     parse_case("live_revive_pulse_psyche_flag_parses", [] {
       const auto parsed = parse({"kiv", "live", "revive", "doyle", "--pulse-psyche"});
       const auto& revive =
-          expect_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
+          require_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
       if (!revive.pulse_psyche) kiv::harness::fail("--pulse-psyche must parse to true on revive");
     });
 
@@ -306,24 +306,24 @@ constexpr kiv::harness::TestCase live_fork_pulse_psyche_flag_parses =
     parse_case("live_fork_pulse_psyche_flag_parses", [] {
       const auto parsed = parse({"kiv", "live", "fork", "src", "new", "--pulse-psyche"});
       const auto& fork =
-          expect_live<kiv::cli::live::Fork>(command_of(parsed), "expected Live Fork, got ");
+          require_live<kiv::cli::live::Fork>(command_of(parsed), "expected Live Fork, got ");
       if (!fork.pulse_psyche) kiv::harness::fail("--pulse-psyche must parse to true on fork");
     });
 
 constexpr kiv::harness::TestCase parse_live_stop = parse_case("parse_live_stop", [] {
   const auto parsed = parse({"kiv", "live", "stop", "myid"});
   const auto& stop =
-      expect_live<kiv::cli::live::Stop>(command_of(parsed), "expected Live Stop, got ");
-  expect_eq(stop.id, Some("myid"));
-  HARNESS_CHECK(!stop.all);
+      require_live<kiv::cli::live::Stop>(command_of(parsed), "expected Live Stop, got ");
+  require_eq(stop.id, Some("myid"));
+  KIV_REQUIRE(!stop.all);
 });
 
 constexpr kiv::harness::TestCase parse_live_stop_all = parse_case("parse_live_stop_all", [] {
   const auto parsed = parse({"kiv", "live", "stop", "--all"});
   const auto& stop =
-      expect_live<kiv::cli::live::Stop>(command_of(parsed), "expected Live Stop, got ");
-  expect_eq(stop.id, None);
-  HARNESS_CHECK(stop.all);
+      require_live<kiv::cli::live::Stop>(command_of(parsed), "expected Live Stop, got ");
+  require_eq(stop.id, None);
+  KIV_REQUIRE(stop.all);
 });
 
 // The four flags are part of the expected shape, not separate checks.
@@ -341,74 +341,74 @@ constexpr kiv::harness::TestCase parse_live_list = parse_case("parse_live_list",
 constexpr kiv::harness::TestCase parse_live_commune = parse_case("parse_live_commune", [] {
   const auto parsed = parse({"kiv", "live", "commune", "selfid"});
   const auto& commune =
-      expect_live<kiv::cli::live::Commune>(command_of(parsed), "expected Live Commune, got ");
-  expect_eq(commune.self_id, Some("selfid"));
+      require_live<kiv::cli::live::Commune>(command_of(parsed), "expected Live Commune, got ");
+  require_eq(commune.self_id, Some("selfid"));
 });
 
 constexpr kiv::harness::TestCase parse_live_commune_no_id =
     parse_case("parse_live_commune_no_id", [] {
       const auto parsed = parse({"kiv", "live", "commune"});
       const auto& commune =
-          expect_live<kiv::cli::live::Commune>(command_of(parsed), "expected Live Commune, got ");
-      expect_eq(commune.self_id, None);
+          require_live<kiv::cli::live::Commune>(command_of(parsed), "expected Live Commune, got ");
+      require_eq(commune.self_id, None);
     });
 
 constexpr kiv::harness::TestCase parse_live_amend_signoff =
     parse_case("parse_live_amend_signoff", [] {
       const auto parsed = parse({"kiv", "live", "amend-signoff", "doyle", "extra", "work", "done"});
-      const auto& amend = expect_live<kiv::cli::live::AmendSignoff>(
+      const auto& amend = require_live<kiv::cli::live::AmendSignoff>(
           command_of(parsed), "expected Live AmendSignoff, got ");
-      expect_eq(amend.self_id, "doyle");
-      expect_eq(amend.message, std::vector<std::string>{"extra", "work", "done"});
+      require_eq(amend.self_id, "doyle");
+      require_eq(amend.message, std::vector<std::string>{"extra", "work", "done"});
     });
 
 constexpr kiv::harness::TestCase parse_live_pulse_wait = parse_case("parse_live_pulse_wait", [] {
   const auto parsed = parse({"kiv", "live", "pulse-wait", "120"});
   const auto& wait =
-      expect_live<kiv::cli::live::PulseWait>(command_of(parsed), "expected Live PulseWait, got ");
-  expect_eq(wait.seconds, 120);
+      require_live<kiv::cli::live::PulseWait>(command_of(parsed), "expected Live PulseWait, got ");
+  require_eq(wait.seconds, 120);
 });
 
 constexpr kiv::harness::TestCase parse_live_list_psyches =
     parse_case("parse_live_list_psyches", [] {
       const auto parsed = parse({"kiv", "live", "list-psyches"});
-      expect_live<kiv::cli::live::ListPsyches>(command_of(parsed),
-                                               "expected Live ListPsyches, got ");
+      require_live<kiv::cli::live::ListPsyches>(command_of(parsed),
+                                                "expected Live ListPsyches, got ");
     });
 
 constexpr kiv::harness::TestCase parse_live_psyche_download =
     parse_case("parse_live_psyche_download", [] {
       const auto parsed = parse({"kiv", "live", "psyche-download", "selfid"});
-      const auto& download = expect_live<kiv::cli::live::PsycheDownload>(
+      const auto& download = require_live<kiv::cli::live::PsycheDownload>(
           command_of(parsed), "expected Live PsycheDownload, got ");
-      expect_eq(download.self_id, Some("selfid"));
+      require_eq(download.self_id, Some("selfid"));
     });
 
 constexpr kiv::harness::TestCase parse_live_clear_psyche =
     parse_case("parse_live_clear_psyche", [] {
       const auto parsed = parse({"kiv", "live", "clear-psyche", "selfid"});
-      const auto& clear = expect_live<kiv::cli::live::ClearPsyche>(
+      const auto& clear = require_live<kiv::cli::live::ClearPsyche>(
           command_of(parsed), "expected Live ClearPsyche, got ");
-      expect_eq(clear.self_id, Some("selfid"));
+      require_eq(clear.self_id, Some("selfid"));
     });
 
 constexpr kiv::harness::TestCase parse_live_revive = parse_case("parse_live_revive", [] {
   const auto parsed = parse({"kiv", "live", "revive", "myid"});
   const auto& revive =
-      expect_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
-  expect_eq(revive.id, "myid");
-  expect_eq(revive.period, None);
-  HARNESS_CHECK(!revive.pulse_psyche);
+      require_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
+  require_eq(revive.id, "myid");
+  require_eq(revive.period, None);
+  KIV_REQUIRE(!revive.pulse_psyche);
 });
 
 constexpr kiv::harness::TestCase parse_live_revive_period =
     parse_case("parse_live_revive_period", [] {
       const auto parsed = parse({"kiv", "live", "revive", "myid", "--period", "300"});
       const auto& revive =
-          expect_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
-      expect_eq(revive.id, "myid");
-      expect_eq(revive.period, Some(300));
-      HARNESS_CHECK(!revive.pulse_psyche);
+          require_live<kiv::cli::live::Revive>(command_of(parsed), "expected Live Revive, got ");
+      require_eq(revive.id, "myid");
+      require_eq(revive.period, Some(300));
+      KIV_REQUIRE(!revive.pulse_psyche);
     });
 
 // --- a command the grammar does not know ----------------------------------------

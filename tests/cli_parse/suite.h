@@ -25,13 +25,13 @@ inline const kiv::cli::Commands& command_of(
     const kiv::argparse::Result<kiv::cli::Cli>& parsed,
     kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
   if (!parsed) kiv::harness::unexpected_error(kiv::cli::diagnostic(parsed.error()), where);
-  return kiv::harness::expect_some(parsed->command, where);
+  return kiv::harness::require_some(parsed->command, where);
 }
 
 // The record of the expected variant, or a stop with `wrong_shape` followed
 // by the whole command that came back.
 template <class Record>
-const Record& expect_variant(
+const Record& require_variant(
     const kiv::cli::Commands& command, std::string_view wrong_shape,
     kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
   if (const Record* record = std::get_if<Record>(&command)) return *record;
@@ -40,7 +40,7 @@ const Record& expect_variant(
 
 // The same for a `live` subcommand.
 template <class Record>
-const Record& expect_live(
+const Record& require_live(
     const kiv::cli::Commands& command, std::string_view wrong_shape,
     kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
   if (const kiv::cli::Live* live = std::get_if<kiv::cli::Live>(&command)) {

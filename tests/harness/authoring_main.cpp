@@ -7,7 +7,7 @@
 namespace {
 
 constexpr std::array registry{
-    kiv::harness::test("constant_registry_case", [] { HARNESS_CHECK(1 + 1 == 2); }),
+    kiv::harness::test("constant_registry_case", [] { KIV_REQUIRE(1 + 1 == 2); }),
 };
 static_assert(kiv::harness::is_sorted_and_unique(registry));
 

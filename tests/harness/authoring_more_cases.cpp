@@ -5,11 +5,11 @@
 namespace {
 
 const kiv::harness::Registered zeta_registered_last =
-    kiv::harness::test("zeta_registered_last", [] { HARNESS_CHECK(true); });
+    kiv::harness::test("zeta_registered_last", [] { KIV_REQUIRE(true); });
 
 const kiv::harness::Registered alpha_registered_first =
     kiv::harness::test("alpha_registered_first", [] {
-      HARNESS_CHECK(true);
+      KIV_REQUIRE(true);
     }).with_kind(kiv::harness::Kind::integration);
 
 }  // namespace

@@ -34,8 +34,8 @@ const std::vector<Number> numbers{
 
 const kiv::harness::Registered parse_number =
     kiv::harness::table("parse_number", numbers, [](const Number& row) {
-      HARNESS_CONTEXT(row.text);
-      kiv::harness::expect_eq(std::stoull(std::string(row.text)), row.value);
+      KIV_CONTEXT(row.text);
+      kiv::harness::require_eq(std::stoull(std::string(row.text)), row.value);
     });
 
 struct Word {
@@ -53,9 +53,9 @@ const kiv::harness::Registered ignored_table =
 const kiv::harness::Registered context_fails = kiv::harness::test("context_fails", [] {
   const kiv::harness::Context request("request", std::string("put"));
   for (int attempt = 0; attempt < 3; ++attempt) {
-    HARNESS_CONTEXT(attempt);
+    KIV_CONTEXT(attempt);
     const kiv::harness::Context note("retrying after a refusal");
-    kiv::harness::expect_lt(attempt, 2);
+    kiv::harness::require_lt(attempt, 2);
   }
 });
 
@@ -68,53 +68,53 @@ const kiv::harness::Registered context_ends_with_its_scope_fails =
 // ---- continuing checks
 
 const kiv::harness::Registered soft_several_fails = kiv::harness::test("soft_several_fails", [] {
-  kiv::harness::soft_expect_eq(1 + 1, 3);
-  HARNESS_SOFT_CHECK(std::string("kiv").empty());
-  kiv::harness::soft_fail("a failure of its own");
+  kiv::harness::check_eq(1 + 1, 3);
+  KIV_CHECK(std::string("kiv").empty());
+  kiv::harness::add_failure("a failure of its own");
   std::cout << "still running after three failures\n";
-  kiv::harness::expect_eq(std::string("stop"), "here");
+  kiv::harness::require_eq(std::string("stop"), "here");
   std::cout << "never printed\n";
 });
 
 const kiv::harness::Registered soft_only_fails = kiv::harness::test("soft_only_fails", [] {
-  kiv::harness::soft_expect_ne(4, 4);
+  kiv::harness::check_ne(4, 4);
   std::cout << "reached the end\n";
 });
 
 // ---- comparisons: each failing message, then each passing
 
 const kiv::harness::Registered compare_each_fails = kiv::harness::test("compare_each_fails", [] {
-  kiv::harness::soft_expect_ne(3, 3u);
-  kiv::harness::soft_expect_lt(11, 10);
-  kiv::harness::soft_expect_le(11, 10);
-  kiv::harness::soft_expect_gt(-1, 0u);
-  kiv::harness::soft_expect_ge(std::string("abc"), "abd");
-  kiv::harness::soft_expect_near(0.1 + 0.2, 0.4, kiv::harness::absolute_tolerance(0.05));
-  kiv::harness::soft_expect_near(100.0, 101.0, kiv::harness::relative_tolerance(0.001));
-  kiv::harness::soft_expect_near(std::numeric_limits<double>::quiet_NaN(), 1.0,
-                                 kiv::harness::absolute_tolerance(1));
-  kiv::harness::soft_expect_near(1.0, 1.0, kiv::harness::absolute_tolerance(-1));
-  kiv::harness::soft_expect_contains("usage: tool put", "--help");
-  kiv::harness::soft_expect_starts_with("usage: tool put", "error:");
-  kiv::harness::soft_expect_ends_with("usage: tool put", "\n");
+  kiv::harness::check_ne(3, 3u);
+  kiv::harness::check_lt(11, 10);
+  kiv::harness::check_le(11, 10);
+  kiv::harness::check_gt(-1, 0u);
+  kiv::harness::check_ge(std::string("abc"), "abd");
+  kiv::harness::check_near(0.1 + 0.2, 0.4, kiv::harness::absolute_tolerance(0.05));
+  kiv::harness::check_near(100.0, 101.0, kiv::harness::relative_tolerance(0.001));
+  kiv::harness::check_near(std::numeric_limits<double>::quiet_NaN(), 1.0,
+                           kiv::harness::absolute_tolerance(1));
+  kiv::harness::check_near(1.0, 1.0, kiv::harness::absolute_tolerance(-1));
+  kiv::harness::check_contains("usage: tool put", "--help");
+  kiv::harness::check_starts_with("usage: tool put", "error:");
+  kiv::harness::check_ends_with("usage: tool put", "\n");
 });
 
 const kiv::harness::Registered compare_each_passes = kiv::harness::test("compare_each_passes", [] {
-  kiv::harness::expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2});
-  kiv::harness::expect_ne(std::string("a"), "b");
-  kiv::harness::expect_lt(-1, 0u);  // by value, whatever the signedness
-  kiv::harness::expect_le(3, 3);
-  kiv::harness::expect_gt(std::numeric_limits<unsigned long long>::max(), -1);
-  kiv::harness::expect_ge(2.5, 2.5);
-  kiv::harness::expect_near(0.1 + 0.2, 0.3, kiv::harness::absolute_tolerance(1e-12));
-  kiv::harness::expect_near(1e9, 1e9 + 1, kiv::harness::relative_tolerance(1e-8));
-  kiv::harness::expect_near(std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::infinity(),
-                            kiv::harness::absolute_tolerance(0));
-  kiv::harness::expect_contains("usage: tool put", "tool");
-  kiv::harness::expect_starts_with("usage: tool put", "usage:");
-  kiv::harness::expect_ends_with("usage: tool put", "put");
-  kiv::harness::expect_contains("anything", "");
+  kiv::harness::require_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2});
+  kiv::harness::require_ne(std::string("a"), "b");
+  kiv::harness::require_lt(-1, 0u);  // by value, whatever the signedness
+  kiv::harness::require_le(3, 3);
+  kiv::harness::require_gt(std::numeric_limits<unsigned long long>::max(), -1);
+  kiv::harness::require_ge(2.5, 2.5);
+  kiv::harness::require_near(0.1 + 0.2, 0.3, kiv::harness::absolute_tolerance(1e-12));
+  kiv::harness::require_near(1e9, 1e9 + 1, kiv::harness::relative_tolerance(1e-8));
+  kiv::harness::require_near(std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::infinity(),
+                             kiv::harness::absolute_tolerance(0));
+  kiv::harness::require_contains("usage: tool put", "tool");
+  kiv::harness::require_starts_with("usage: tool put", "usage:");
+  kiv::harness::require_ends_with("usage: tool put", "put");
+  kiv::harness::require_contains("anything", "");
 });
 
 // ---- exceptions
@@ -126,25 +126,25 @@ void parse_count(std::string_view text) {
 }
 
 const kiv::harness::Registered throws_passes = kiv::harness::test("throws_passes", [] {
-  kiv::harness::expect_throws<std::invalid_argument>([] { parse_count(""); });
-  kiv::harness::expect_throws<std::logic_error>([] { parse_count(""); }, "empty");  // a base
-  kiv::harness::expect_throws<int>([] { parse_count("int"); });
-  kiv::harness::expect_no_throw([] { parse_count("1"); });
+  kiv::harness::require_throws<std::invalid_argument>([] { parse_count(""); });
+  kiv::harness::require_throws<std::logic_error>([] { parse_count(""); }, "empty");  // a base
+  kiv::harness::require_throws<int>([] { parse_count("int"); });
+  kiv::harness::require_no_throw([] { parse_count("1"); });
 });
 
 const kiv::harness::Registered throws_fails = kiv::harness::test("throws_fails", [] {
-  kiv::harness::soft_expect_throws<std::invalid_argument>([] { parse_count("1"); });
-  kiv::harness::soft_expect_throws<std::invalid_argument>([] { parse_count("x"); });
-  kiv::harness::soft_expect_throws<std::invalid_argument>([] { parse_count("int"); });
-  kiv::harness::soft_expect_throws<std::invalid_argument>([] { parse_count(""); }, "negative");
-  kiv::harness::soft_expect_no_throw([] { parse_count("x"); });
+  kiv::harness::check_throws<std::invalid_argument>([] { parse_count("1"); });
+  kiv::harness::check_throws<std::invalid_argument>([] { parse_count("x"); });
+  kiv::harness::check_throws<std::invalid_argument>([] { parse_count("int"); });
+  kiv::harness::check_throws<std::invalid_argument>([] { parse_count(""); }, "negative");
+  kiv::harness::check_no_throw([] { parse_count("x"); });
 });
 
 // A failed check inside the call fails the case; it is not the call's
 // exception.
 const kiv::harness::Registered throws_check_inside_fails =
     kiv::harness::test("throws_check_inside_fails", [] {
-      kiv::harness::expect_throws<std::exception>(
+      kiv::harness::require_throws<std::exception>(
           [] { kiv::harness::fail("checked inside the call"); });
     });
 
@@ -161,26 +161,26 @@ struct Journal {
 
 const kiv::harness::Registered fixture_fresh_first =
     kiv::harness::test<Journal>("fixture_fresh_first", [](Journal& journal) {
-      kiv::harness::expect_eq(journal.entries.size(), 0u);
+      kiv::harness::require_eq(journal.entries.size(), 0u);
       journal.entries.push_back("first");
     });
 
 const kiv::harness::Registered fixture_fresh_second =
     kiv::harness::test<Journal>("fixture_fresh_second", [](Journal& journal) {
-      kiv::harness::expect_eq(journal.entries.size(), 0u);
+      kiv::harness::require_eq(journal.entries.size(), 0u);
       journal.entries.push_back("second");
     });
 
 const kiv::harness::Registered fixture_torn_down_fails =
     kiv::harness::test<Journal>("fixture_torn_down_fails", [](Journal& journal) {
       journal.entries.push_back("written");
-      kiv::harness::expect_eq(journal.entries.size(), 2u);
+      kiv::harness::require_eq(journal.entries.size(), 2u);
       std::cout << "never printed\n";
     });
 
 const kiv::harness::Registered fixture_rows =
     kiv::harness::table<Journal>("fixture_rows", words, [](Journal& journal, const Word& row) {
-      kiv::harness::expect_eq(journal.entries.size(), 0u);
+      kiv::harness::require_eq(journal.entries.size(), 0u);
       journal.entries.push_back(row.name);
     });
 
@@ -193,27 +193,27 @@ const kiv::harness::Registered child_output_passes = kiv::harness::test("child_o
     std::cerr << "cerr\n";
     return 3;
   });
-  kiv::harness::expect_eq(child.exit_status, std::optional<int>(3));
-  kiv::harness::expect_eq(child.signal, std::nullopt);
-  kiv::harness::expect_eq(child.out, "printf\ncout\n");
-  kiv::harness::expect_eq(child.err, "cerr\n");
+  kiv::harness::require_eq(child.exit_status, std::optional<int>(3));
+  kiv::harness::require_eq(child.signal, std::nullopt);
+  kiv::harness::require_eq(child.out, "printf\ncout\n");
+  kiv::harness::require_eq(child.err, "cerr\n");
 });
 
 const kiv::harness::Registered death_passes = kiv::harness::test("death_passes", [] {
-  kiv::harness::expect_death(
+  kiv::harness::require_death(
       [] {
         std::fputs("tree defect: command 'put', id 'mode'\n", stderr);
         std::abort();
       },
       "command 'put', id '[a-z]+'");
-  kiv::harness::expect_death([] { std::exit(2); }, "");
+  kiv::harness::require_death([] { std::exit(2); }, "");
 });
 
 const kiv::harness::Registered death_fails = kiv::harness::test("death_fails", [] {
-  kiv::harness::soft_expect_death([] { std::cerr << "fine\n"; }, "fine");
-  kiv::harness::soft_expect_death([] { throw std::runtime_error("escaped"); }, "");
-  kiv::harness::soft_expect_death([] { std::abort(); }, "tree defect");
-  kiv::harness::soft_expect_death([] { std::abort(); }, "(unclosed");
+  kiv::harness::check_death([] { std::cerr << "fine\n"; }, "fine");
+  kiv::harness::check_death([] { throw std::runtime_error("escaped"); }, "");
+  kiv::harness::check_death([] { std::abort(); }, "tree defect");
+  kiv::harness::check_death([] { std::abort(); }, "(unclosed");
 });
 
 }  // namespace

@@ -43,7 +43,7 @@ constexpr std::uint32_t by_compiler(std::uint32_t gcc, std::uint32_t clang) {
 
 constexpr std::uint32_t failing_equality_line = __LINE__ + 2;
 void failing_equality() {
-  kiv::harness::expect_eq(std::optional<std::string>{"a\tb"}, std::optional<std::string>{});
+  kiv::harness::require_eq(std::optional<std::string>{"a\tb"}, std::optional<std::string>{});
 }
 
 TEST(Checks, EqualityShowsActualThenExpectedAndWhereTheCheckIs) {
@@ -52,17 +52,17 @@ TEST(Checks, EqualityShowsActualThenExpectedAndWhereTheCheckIs) {
   EXPECT_STREQ(failure.where().file, "tests/harness/checks_test.cpp");
   EXPECT_EQ(failure.where().line, failing_equality_line);
   // g++: the opening parenthesis; clang: the start of the call.
-  EXPECT_EQ(failure.where().column, by_compiler(26, 3));
+  EXPECT_EQ(failure.where().column, by_compiler(27, 3));
 }
 
 TEST(Checks, EqualityComparesIntegersByValueAcrossSignedness) {
-  kiv::harness::expect_eq(std::uint64_t{480}, 480);
-  kiv::harness::expect_eq(-1, -1L);
+  kiv::harness::require_eq(std::uint64_t{480}, 480);
+  kiv::harness::require_eq(-1, -1L);
   const kiv::harness::Failure failure =
-      failure_of([] { kiv::harness::expect_eq(std::uint64_t{0}, -1); });
+      failure_of([] { kiv::harness::require_eq(std::uint64_t{0}, -1); });
   EXPECT_EQ(failure.message(), "values differ\n  actual: 0\nexpected: -1");
   const kiv::harness::Failure vectors = failure_of([] {
-    kiv::harness::expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2, 3});
+    kiv::harness::require_eq(std::vector<int>{1, 2}, std::vector<int>{1, 2, 3});
   });
   EXPECT_EQ(vectors.message(), "values differ\n  actual: [1, 2]\nexpected: [1, 2, 3]");
 }
@@ -71,13 +71,13 @@ TEST(Checks, TruthCheckNamesTheConditionAsWritten) {
   const std::uint32_t line = __LINE__ + 3;
   const kiv::harness::Failure failure = failure_of([] {
     const bool pulse_psyche = false;
-    HARNESS_CHECK(pulse_psyche && 1 + 1 == 2);
+    KIV_REQUIRE(pulse_psyche && 1 + 1 == 2);
   });
   EXPECT_EQ(failure.message(), "check failed: pulse_psyche && 1 + 1 == 2");
   EXPECT_EQ(failure.where().line, line);
   // g++: where the macro starts; clang: its closing parenthesis.
   EXPECT_EQ(failure.where().column, by_compiler(5, 45));
-  HARNESS_CHECK(true);
+  KIV_REQUIRE(true);
 }
 
 TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {
@@ -92,11 +92,11 @@ TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {
   const std::uint32_t line = __LINE__ + 3;
   const kiv::harness::Failure absent = failure_of([] {
     const std::optional<int> command;
-    kiv::harness::expect_some(command);
+    kiv::harness::require_some(command);
   });
   EXPECT_EQ(absent.message(), "expected a value, found None");
   EXPECT_EQ(absent.where().line, line);
-  EXPECT_EQ(kiv::harness::expect_some(std::optional<int>{7}), 7);
+  EXPECT_EQ(kiv::harness::require_some(std::optional<int>{7}), 7);
 }
 
 TEST(Checks, AFailureIsNoStandardExceptionSoCasesCannotSwallowIt) {
@@ -123,7 +123,7 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
   const std::vector<DeathRow> rows{
       {"abort",
        [] {
-         kiv::harness::expect_death(
+         kiv::harness::require_death(
              [] {
                std::fputs("tree defect: id 'mode'\n", stderr);
                std::abort();
@@ -133,7 +133,7 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
        true, ""},
       {"exit 1",
        [] {
-         kiv::harness::expect_death(
+         kiv::harness::require_death(
              [] {
                std::cerr << "bad id" << std::endl;
                std::exit(1);
@@ -141,17 +141,17 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
              "bad id");
        },
        true, ""},
-      {"_exit 3", [] { kiv::harness::expect_death([] { _exit(3); }, ""); }, true, ""},
-      {"quick_exit 4", [] { kiv::harness::expect_death([] { std::quick_exit(4); }, ""); }, true,
+      {"_exit 3", [] { kiv::harness::require_death([] { _exit(3); }, ""); }, true, ""},
+      {"quick_exit 4", [] { kiv::harness::require_death([] { std::quick_exit(4); }, ""); }, true,
        ""},
       // The status the child uses after an exception is no sign of one.
-      {"exit 125", [] { kiv::harness::expect_death([] { _exit(125); }, ""); }, true, ""},
-      {"SIGSEGV", [] { kiv::harness::expect_death([] { std::raise(SIGSEGV); }, ""); }, true, ""},
+      {"exit 125", [] { kiv::harness::require_death([] { _exit(125); }, ""); }, true, ""},
+      {"SIGSEGV", [] { kiv::harness::require_death([] { std::raise(SIGSEGV); }, ""); }, true, ""},
       // A process the call forks comes back from the call: it does not speak
       // for the child, which then aborts.
       {"forked process returns",
        [] {
-         kiv::harness::expect_death(
+         kiv::harness::require_death(
              [] {
                const pid_t forked = fork();
                if (forked == 0) return;
@@ -163,28 +163,28 @@ TEST(Checks, DeathPassesOnlyWhenTheCallEndsItsProcess) {
        true, ""},
       {"throws",
        [] {
-         kiv::harness::expect_death([] { throw std::out_of_range("bad index"); }, "bad index");
+         kiv::harness::require_death([] { throw std::out_of_range("bad index"); }, "bad index");
        },
        false,
        R"(^expected the call to end its process, but it threw std::out_of_range: "bad index"\nstderr: ""$)"},
-      {"throws no std::exception", [] { kiv::harness::expect_death([] { throw 7; }, ""); }, false,
+      {"throws no std::exception", [] { kiv::harness::require_death([] { throw 7; }, ""); }, false,
        R"(but it threw int \(not a std::exception: no message\)\n)"},
       {"stopping check fails",
-       [] { kiv::harness::expect_death([] { kiv::harness::fail("no perch"); }, ""); }, false,
+       [] { kiv::harness::require_death([] { kiv::harness::fail("no perch"); }, ""); }, false,
        R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nno perch\nstderr: ""$)"},
       {"continuing check fails",
-       [] { kiv::harness::expect_death([] { kiv::harness::soft_fail("half a perch"); }, ""); },
+       [] { kiv::harness::require_death([] { kiv::harness::add_failure("half a perch"); }, ""); },
        false,
        R"(but a check failed in the child at tests/harness/checks_test\.cpp:\d+:\d+:\nhalf a perch\n)"},
-      {"returns", [] { kiv::harness::expect_death([] { std::cerr << "fine\n"; }, "fine"); }, false,
+      {"returns", [] { kiv::harness::require_death([] { std::cerr << "fine\n"; }, "fine"); }, false,
        R"(^expected the call to end its process, but it returned normally\nstderr: "fine\\n"$)"},
-      {"returns 3", [] { kiv::harness::expect_death([] { return 3; }, ""); }, false,
+      {"returns 3", [] { kiv::harness::require_death([] { return 3; }, ""); }, false,
        "but it returned normally\n"},
-      {"exit 0", [] { kiv::harness::expect_death([] { std::exit(0); }, ""); }, false,
+      {"exit 0", [] { kiv::harness::require_death([] { std::exit(0); }, ""); }, false,
        "but it exited with status 0\n"},
       {"stderr does not match",
        [] {
-         kiv::harness::expect_death(
+         kiv::harness::require_death(
              [] {
                std::fputs("bad id\n", stderr);
                std::exit(1);

@@ -68,8 +68,8 @@ const kiv::harness::Registered child_kind =
     kiv::harness::test("child_kind", [] {
       const SetOnExit done{child_kind_done};
       const char* expected = std::getenv("EXPECTED_CHILD");
-      HARNESS_CHECK(expected != nullptr);
-      kiv::harness::expect_death(
+      KIV_REQUIRE(expected != nullptr);
+      kiv::harness::require_death(
           [] {
             std::fputs(in_fresh_process() ? "the call ran in a fresh process\n"
                                           : "the call ran in a fork\n",
@@ -95,7 +95,7 @@ struct BlockedWhileAlive {
 const kiv::harness::Registered mask_of_the_start =
     kiv::harness::test("mask_of_the_start", [] {
       const BlockedWhileAlive blocked(SIGUSR1);
-      kiv::harness::expect_death(
+      kiv::harness::require_death(
           [] {
             sigset_t now;
             pthread_sigmask(SIG_SETMASK, nullptr, &now);
@@ -135,7 +135,7 @@ struct CountOnExit {
 const kiv::harness::Registered dies_while_another_allocates =
     kiv::harness::table("dies_while_another_allocates", dying_rows, [](const Row&) {
       const CountOnExit counted;
-      for (int check = 0; check < 5; ++check) kiv::harness::expect_death([] { std::exit(3); }, "");
+      for (int check = 0; check < 5; ++check) kiv::harness::require_death([] { std::exit(3); }, "");
     }).mark_ignored(selected);
 
 // Makes its death check only when it has run before in this process; a
@@ -143,7 +143,7 @@ const kiv::harness::Registered dies_while_another_allocates =
 std::atomic<int> helper_runs{0};
 
 void check_unless_first_run() {
-  if (helper_runs.fetch_add(1) > 0) kiv::harness::expect_death([] { std::abort(); }, "");
+  if (helper_runs.fetch_add(1) > 0) kiv::harness::require_death([] { std::abort(); }, "");
 }
 
 const kiv::harness::Registered earlier_run_needed_a =
@@ -161,7 +161,7 @@ const std::vector<Row> pid_rows{{"pid_" + std::to_string(getpid())}};
 
 const kiv::harness::Registered named_by_pid =
     kiv::harness::table("named_by_pid", pid_rows, [](const Row&) {
-      kiv::harness::expect_death([] { std::abort(); }, "");
+      kiv::harness::require_death([] { std::abort(); }, "");
     }).mark_ignored(selected);
 
 // Appends `name` to the file DEATH_LOG names, when it names one: which
@@ -181,7 +181,7 @@ const kiv::harness::Registered deaths_in_order =
       std::printf("the case's own output\n");
       std::fputs("the case's own error output\n", stderr);
       int passed = 0;
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_death(
           [] {
             log_call("first");
             std::fputs("first\n", stderr);
@@ -189,7 +189,7 @@ const kiv::harness::Registered deaths_in_order =
           },
           "^first\n$");
       ++passed;
-      kiv::harness::expect_death(
+      kiv::harness::require_death(
           [] {
             log_call("second");
             std::fputs("second\n", stderr);
@@ -204,32 +204,32 @@ const kiv::harness::Registered deaths_in_order =
         std::printf("third\n");
         return std::system("printenv KIV_TEST_CHILD_CALL") == 0 ? 1 : 4;
       });
-      kiv::harness::expect_eq(third.out, "third\n");
-      kiv::harness::expect_eq(third.err, "");
-      kiv::harness::expect_eq(third.exit_status, std::optional(4));
-      kiv::harness::soft_expect_death(
+      kiv::harness::require_eq(third.out, "third\n");
+      kiv::harness::require_eq(third.err, "");
+      kiv::harness::require_eq(third.exit_status, std::optional(4));
+      kiv::harness::check_death(
           [] {
             log_call("fourth");
             std::fputs("fourth\n", stderr);
             _exit(5);
           },
           "^fourth\n$");
-      kiv::harness::expect_eq(passed, 2);
+      kiv::harness::require_eq(passed, 2);
     }).mark_ignored(selected);
 
 // Fails by its own checks alone: a continuing one before the death checks
 // and a stopping one after them.
 const kiv::harness::Registered soft_failure_around_deaths =
     kiv::harness::test("soft_failure_around_deaths", [] {
-      kiv::harness::soft_expect_eq(1 + 1, 3);
-      kiv::harness::expect_death([] { std::abort(); }, "");
-      kiv::harness::soft_expect_death(
+      kiv::harness::check_eq(1 + 1, 3);
+      kiv::harness::require_death([] { std::abort(); }, "");
+      kiv::harness::check_death(
           [] {
             std::fputs("late\n", stderr);
             _exit(1);
           },
           "late");
-      kiv::harness::expect_eq(2 + 2, 5);
+      kiv::harness::require_eq(2 + 2, 5);
     }).mark_ignored(selected);
 
 bool process_ended(pid_t pid) {
@@ -248,28 +248,28 @@ bool process_ended(pid_t pid) {
 const kiv::harness::Registered deadline_ends_the_fresh_process_and_its_children =
     kiv::harness::test("deadline_ends_the_fresh_process_and_its_children", [] {
       const char* pid_file = std::getenv("DEATH_CHECK_PID_FILE");
-      HARNESS_CHECK(pid_file != nullptr);
+      KIV_REQUIRE(pid_file != nullptr);
       const kiv::harness::ChildResult first = kiv::harness::run_in_child([pid_file] {
         if (in_fresh_process()) return 0;
         std::ofstream(pid_file) << getpid() << "\n";
         for (;;) pause();
       });
-      kiv::harness::expect_eq(first.exit_status, std::optional(0));
+      kiv::harness::require_eq(first.exit_status, std::optional(0));
       auto second = [] {
         std::fputs("not reached: the first call never returns here\n", stderr);
         return 0;
       };
       const kiv::harness::ChildResult killed = kiv::harness::detail::run_in_child(
           &kiv::harness::detail::child_status<decltype(second)>, &second, 3000ms);
-      HARNESS_CHECK(killed.killed_at_deadline == 3000ms);
-      kiv::harness::expect_eq(killed.signal, std::optional(SIGKILL));
+      KIV_REQUIRE(killed.killed_at_deadline == 3000ms);
+      kiv::harness::require_eq(killed.signal, std::optional(SIGKILL));
       pid_t grandchild = 0;
-      HARNESS_CHECK(std::ifstream(pid_file) >> grandchild);
+      KIV_REQUIRE(std::ifstream(pid_file) >> grandchild);
       const auto give_up = std::chrono::steady_clock::now() + 10s;
       while (!process_ended(grandchild) && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(10ms);
       }
-      HARNESS_CHECK(process_ended(grandchild));
+      KIV_REQUIRE(process_ended(grandchild));
     }).mark_ignored(selected);
 
 }  // namespace

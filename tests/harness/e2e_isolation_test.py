@@ -368,7 +368,7 @@ class Faults(unittest.TestCase):
                   r"values differ\n  actual: 1\nexpected: 0\n"
                   r"note: the check could not stop the case: it failed in a destructor \(such as a fixture's\) "
                   r"or another function that may not throw, which ends the process; use its continuing form "
-                  r"\(soft_\.\.\.\) there\n(.|\n)*")
+                  r"\(check_\.\.\.\) there\n(.|\n)*")
         endings = {"thread": r"note: the case received signal 6 \(.+\), which ends the whole test process\n$",
                    "process": r"note: the case's process was killed by signal 6 \(.+\)\n$"}
         endings["case"] = endings["process"]

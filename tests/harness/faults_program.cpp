@@ -106,16 +106,16 @@ constexpr kiv::harness::TestCase fault_alters_signals =
     kiv::harness::test("fault_alters_signals", [] {
       struct sigaction action {};
       action.sa_handler = SIG_IGN;
-      HARNESS_CHECK(sigaction(SIGTERM, &action, nullptr) == 0);
+      KIV_REQUIRE(sigaction(SIGTERM, &action, nullptr) == 0);
       action.sa_handler = [](int) {};
-      HARNESS_CHECK(sigaction(SIGUSR1, &action, nullptr) == 0);
+      KIV_REQUIRE(sigaction(SIGUSR1, &action, nullptr) == 0);
       action.sa_handler = SIG_DFL;
       action.sa_flags = SA_NOCLDWAIT;
-      HARNESS_CHECK(sigaction(SIGCHLD, &action, nullptr) == 0);
+      KIV_REQUIRE(sigaction(SIGCHLD, &action, nullptr) == 0);
       sigset_t interrupt;
       sigemptyset(&interrupt);
       sigaddset(&interrupt, SIGINT);
-      HARNESS_CHECK(sigprocmask(SIG_BLOCK, &interrupt, nullptr) == 0);
+      KIV_REQUIRE(sigprocmask(SIG_BLOCK, &interrupt, nullptr) == 0);
     }).mark_ignored("changes its process's signal settings");
 
 // Closes every descriptor the harness may have given it, then carries on.
@@ -132,7 +132,7 @@ constexpr kiv::harness::TestCase fault_context_destroyed_out_of_order =
       std::unique_ptr<kiv::harness::Context> outer(new kiv::harness::Context("outer"));
       std::unique_ptr<kiv::harness::Context> inner(new kiv::harness::Context("inner"));
       outer.reset();
-      kiv::harness::soft_fail("with the inner context alive");
+      kiv::harness::add_failure("with the inner context alive");
       inner.reset();
       kiv::harness::fail("with no context alive");
     }).mark_ignored("fails by design");
@@ -140,7 +140,7 @@ constexpr kiv::harness::TestCase fault_context_destroyed_out_of_order =
 // A stopping check that fails in a fixture's destructor, which cannot be
 // stopped.
 struct FailsInTeardown {
-  ~FailsInTeardown() { kiv::harness::expect_eq(open_files, 0); }
+  ~FailsInTeardown() { kiv::harness::require_eq(open_files, 0); }
   int open_files = 1;
 };
 
@@ -153,7 +153,7 @@ constexpr kiv::harness::TestCase fault_fixture_teardown_stops =
 constexpr kiv::harness::TestCase fault_forked_copy_returns =
     kiv::harness::test("fault_forked_copy_returns", [] {
       const pid_t child = fork();
-      HARNESS_CHECK(child >= 0);
+      KIV_REQUIRE(child >= 0);
       if (child > 0) std::this_thread::sleep_for(300ms);
     }).mark_ignored("forks a copy of the harness");
 
@@ -166,7 +166,7 @@ constexpr kiv::harness::TestCase fault_grandchild_holds_on =
         std::this_thread::sleep_for(8s);
         _exit(0);
       }
-      HARNESS_CHECK(child > 0);
+      KIV_REQUIRE(child > 0);
       note_pid("fault_grandchild_holds_on", child);
     }).mark_ignored("leaves a process behind");
 
@@ -183,7 +183,7 @@ constexpr kiv::harness::TestCase fault_leaks_context =
 constexpr kiv::harness::TestCase fault_leaves_writer =
     kiv::harness::test("fault_leaves_writer", [] {
       int left[2];
-      HARNESS_CHECK(pipe(left) == 0);
+      KIV_REQUIRE(pipe(left) == 0);
       const pid_t child = fork();
       if (child == 0) {
         setsid();
@@ -194,12 +194,12 @@ constexpr kiv::harness::TestCase fault_leaves_writer =
         }
         _exit(0);
       }
-      HARNESS_CHECK(child > 0);
+      KIV_REQUIRE(child > 0);
       note_pid("fault_leaves_writer", child);
       // Returns once the writer is out of the group, which goes with the case.
       close(left[1]);
       char end = 0;
-      HARNESS_CHECK(read(left[0], &end, 1) == 0);
+      KIV_REQUIRE(read(left[0], &end, 1) == 0);
       close(left[0]);
     }).mark_ignored("leaves a process behind");
 
@@ -241,7 +241,7 @@ const std::vector<Scribble> scribbles{{"random"}, {"twos"}, {"zeros"}};
 const kiv::harness::Registered fault_overwrites_results_area =
     kiv::harness::table("fault_overwrites_results_area", scribbles, [](const Scribble& scribble) {
       const auto areas = results_areas();
-      HARNESS_CHECK(!areas.empty());
+      KIV_REQUIRE(!areas.empty());
       std::uint64_t state = 0x9e3779b97f4a7c15;
       for (const auto& [begin, size] : areas) {
         for (std::size_t at = 0; at + 8 <= size; at += 8) {
@@ -301,7 +301,7 @@ constexpr kiv::harness::TestCase leaves_child =
       char program[] = "sleep";
       char seconds[] = "30";
       char* arguments[] = {program, seconds, nullptr};
-      HARNESS_CHECK(posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0);
+      KIV_REQUIRE(posix_spawnp(&child, "sleep", nullptr, nullptr, arguments, environ) == 0);
       note_pid("leaves_child", child);
     }).mark_ignored("leaves a process behind");
 
@@ -312,15 +312,15 @@ constexpr kiv::harness::TestCase signals_as_before_the_run =
       for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGUSR1, SIGCHLD}) {
         struct sigaction action {};
         sigaction(number, nullptr, &action);
-        HARNESS_CHECK(action.sa_handler == SIG_DFL);
-        HARNESS_CHECK((action.sa_flags & SA_NOCLDWAIT) == 0);
+        KIV_REQUIRE(action.sa_handler == SIG_DFL);
+        KIV_REQUIRE((action.sa_flags & SA_NOCLDWAIT) == 0);
       }
       sigset_t blocked;
       sigprocmask(SIG_SETMASK, nullptr, &blocked);
-      HARNESS_CHECK(sigisemptyset(&blocked));
+      KIV_REQUIRE(sigisemptyset(&blocked));
       // So a program the case starts ends quietly on a closed pipe; its
       // complaint would land in the case's output.
-      HARNESS_CHECK(std::system("yes | head -c 2 >/dev/null") == 0);
+      KIV_REQUIRE(std::system("yes | head -c 2 >/dev/null") == 0);
     }).mark_ignored("thread mode shares the harness's signal settings");
 
 // The cases that run after a fault case, each showing what the fault left

@@ -131,7 +131,7 @@ TEST(ThreadRunner, ACheckFailingOnAThreadNoCaseRunsFailsTheRunWhenSeveralCasesRu
                                  [] {
                                    both_running.arrive_and_wait();
                                    std::thread([] {
-                                     kiv::harness::soft_fail("the continuing check");
+                                     kiv::harness::add_failure("the continuing check");
                                      kiv::harness::fail("the stopping check");
                                    }).join();
                                    checks_done.count_down();

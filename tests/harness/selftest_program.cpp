@@ -89,22 +89,22 @@ constexpr kiv::harness::TestCase expect_fail_text_matches =
 
 constexpr kiv::harness::TestCase fail_absent = kiv::harness::test("fail_absent", [] {
   const std::optional<std::string> command;
-  kiv::harness::expect_some(command);
+  kiv::harness::require_some(command);
 });
 
 constexpr kiv::harness::TestCase fail_check = kiv::harness::test("fail_check", [] {
   const bool all = false;
-  HARNESS_CHECK(all);
+  KIV_REQUIRE(all);
 });
 
 constexpr kiv::harness::TestCase fail_equal_numbers = kiv::harness::test("fail_equal_numbers", [] {
   const std::optional<unsigned long long> period = 60;
-  kiv::harness::expect_eq(period, std::optional<unsigned long long>{480});
+  kiv::harness::require_eq(period, std::optional<unsigned long long>{480});
 });
 
 constexpr kiv::harness::TestCase fail_equal_texts = kiv::harness::test("fail_equal_texts", [] {
   const std::vector<std::string> words{"tab\there", "quote\"d"};
-  kiv::harness::expect_eq(words, std::vector<std::string>{"tab\there", "→ arrow"});
+  kiv::harness::require_eq(words, std::vector<std::string>{"tab\there", "→ arrow"});
 });
 
 constexpr kiv::harness::TestCase fail_exception =
@@ -129,8 +129,8 @@ constexpr kiv::harness::TestCase ignored_with_reason =
     }).mark_ignored("needs a network");
 
 constexpr kiv::harness::TestCase pass_plain = kiv::harness::test("pass_plain", [] {
-  kiv::harness::expect_eq(std::string("kiv"), "kiv");
-  HARNESS_CHECK(1 + 1 == 2);
+  kiv::harness::require_eq(std::string("kiv"), "kiv");
+  KIV_REQUIRE(1 + 1 == 2);
 });
 
 constexpr kiv::harness::TestCase pass_prints = kiv::harness::test("pass_prints", [] {
@@ -149,8 +149,8 @@ constexpr kiv::harness::TestCase print_every_channel =
       std::fprintf(stderr, "4 fprintf stderr\n");
       const std::string_view raw_out = "5 write 1\n";
       const std::string_view raw_err = "6 write 2\n";
-      HARNESS_CHECK(write(STDOUT_FILENO, raw_out.data(), raw_out.size()) > 0);
-      HARNESS_CHECK(write(STDERR_FILENO, raw_err.data(), raw_err.size()) > 0);
+      KIV_REQUIRE(write(STDOUT_FILENO, raw_out.data(), raw_out.size()) > 0);
+      KIV_REQUIRE(write(STDERR_FILENO, raw_err.data(), raw_err.size()) > 0);
       kiv::harness::fail("shows what was captured");
     }).mark_ignored("writes past the stream capture of thread mode");
 
@@ -162,7 +162,7 @@ constexpr kiv::harness::TestCase print_invalid_utf8 = kiv::harness::test("print_
 constexpr kiv::harness::TestCase print_then_fail = kiv::harness::test("print_then_fail", [] {
   std::cout << "first to stdout\n";
   std::cerr << "then to stderr\n";
-  kiv::harness::expect_eq(2 + 2, 5);
+  kiv::harness::require_eq(2 + 2, 5);
 });
 
 // Past the thresholds that the tests set through KIV_TEST_TIME_*.
@@ -184,15 +184,15 @@ constexpr kiv::harness::TestCase thread_name_is_case_name =
     kiv::harness::test("thread_name_is_case_name", [] {
       std::array<char, 16> name{};
       pthread_getname_np(pthread_self(), name.data(), name.size());
-      kiv::harness::expect_eq(std::string(name.data()), "thread_name_is_");
+      kiv::harness::require_eq(std::string(name.data()), "thread_name_is_");
     });
 
 constexpr kiv::harness::TestCase thread_pair_first = kiv::harness::test("thread_pair_first", [] {
-                                                       HARNESS_CHECK(pair.arrive());
+                                                       KIV_REQUIRE(pair.arrive());
                                                      }).mark_ignored("needs a second worker");
 
 constexpr kiv::harness::TestCase thread_pair_second = kiv::harness::test("thread_pair_second", [] {
-                                                        HARNESS_CHECK(pair.arrive());
+                                                        KIV_REQUIRE(pair.arrive());
                                                       }).mark_ignored("needs a second worker");
 
 constexpr std::array registry{

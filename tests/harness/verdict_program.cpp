@@ -38,8 +38,8 @@ constexpr kiv::harness::TestCase crashes_on_its_thread =
 constexpr kiv::harness::TestCase check_fails_on_its_thread =
     kiv::harness::test("check_fails_on_its_thread", [] {
       std::thread thread([] {
-        kiv::harness::soft_expect_eq(1 + 1, 3);
-        kiv::harness::expect_eq(2 + 2, 5);
+        kiv::harness::check_eq(1 + 1, 3);
+        kiv::harness::require_eq(2 + 2, 5);
         std::puts("not reached: the stopping check ended the thread");
       });
       thread.join();
@@ -64,9 +64,9 @@ constexpr kiv::harness::TestCase prints_everywhere =
       std::printf("printf <not a tag\n");
       std::fflush(stdout);
       const char line[] = "write(1) {not json\n";
-      HARNESS_CHECK(write(1, line, sizeof line - 1) > 0);
+      KIV_REQUIRE(write(1, line, sizeof line - 1) > 0);
       std::cout << "std::cout & co\n" << std::flush;
-      HARNESS_CHECK(std::system("echo child") == 0);
+      KIV_REQUIRE(std::system("echo child") == 0);
     }).mark_ignored(selected);
 
 constexpr kiv::harness::TestCase sleeps = kiv::harness::test("sleeps", [] {

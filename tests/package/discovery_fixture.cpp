@@ -28,15 +28,15 @@ constexpr kiv::harness::TestCase odd_name =
 constexpr kiv::harness::TestCase runs_in_working_directory =
     kiv::harness::test("runs_in_working_directory", [] {
       const char* expected = std::getenv("KIV_FIXTURE_WORKING_DIRECTORY");
-      HARNESS_CHECK(expected != nullptr);
-      kiv::harness::expect_eq(std::filesystem::current_path(), std::filesystem::path(expected));
+      KIV_REQUIRE(expected != nullptr);
+      kiv::harness::require_eq(std::filesystem::current_path(), std::filesystem::path(expected));
     });
 
 // Without the harness's usage requirement this would hold the absolute path.
 constexpr kiv::harness::TestCase source_path_from_project_root =
     kiv::harness::test("source_path_from_project_root", [] {
-      kiv::harness::expect_eq(std::string_view(source_path_from_project_root.source_path),
-                              std::string_view("tests/package/discovery_fixture.cpp"));
+      kiv::harness::require_eq(std::string_view(source_path_from_project_root.source_path),
+                               std::string_view("tests/package/discovery_fixture.cpp"));
     });
 
 constexpr std::array registry{dash_first,

@@ -33,9 +33,9 @@ void check() {}
 namespace {
 
 constexpr kiv::harness::TestCase uses_the_macros = kiv::harness::test("uses_the_macros", [] {
-  HARNESS_CHECK(kiv::text::escaped("a") == "a");
-  HARNESS_SOFT_CHECK(kiv::cli::Cli::parse_arguments({"kiv", "hook-check"}).has_value());
-  HARNESS_CONTEXT("own namespaces");
+  KIV_REQUIRE(kiv::text::escaped("a") == "a");
+  KIV_CHECK(kiv::cli::Cli::parse_arguments({"kiv", "hook-check"}).has_value());
+  KIV_CONTEXT("own namespaces");
 });
 
 }  // namespace

@@ -22,16 +22,16 @@ void fail(std::string_view message, SourceLocation where) {
   stop(Failure(std::string{message}, where));
 }
 
-void soft_fail(std::string_view message, SourceLocation where) {
+void add_failure(std::string_view message, SourceLocation where) {
   detail::report_failure(detail::Severity::go_on, std::string{message}, where);
 }
 
-void check(bool condition, std::string_view condition_text, SourceLocation where) {
+void require(bool condition, std::string_view condition_text, SourceLocation where) {
   if (!condition) fail("check failed: " + std::string{condition_text}, where);
 }
 
-void soft_check(bool condition, std::string_view condition_text, SourceLocation where) {
-  if (!condition) soft_fail("check failed: " + std::string{condition_text}, where);
+void check(bool condition, std::string_view condition_text, SourceLocation where) {
+  if (!condition) add_failure("check failed: " + std::string{condition_text}, where);
 }
 
 void unexpected_error(std::string_view error_diagnostic, SourceLocation where) {

@@ -94,7 +94,7 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
       report +=
           "note: the check could not stop the case: it failed in a destructor (such as a "
           "fixture's) or another function that may not throw, which ends the process; use its "
-          "continuing form (soft_...) there\n";
+          "continuing form (check_...) there\n";
       std::cerr << report << std::flush;
     } catch (...) {
     }

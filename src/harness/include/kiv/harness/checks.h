@@ -1,13 +1,13 @@
 // Checks for case bodies. Every check comes in two forms:
 //
-//   expect_eq(actual, expected)        stops the case at a failure
-//   soft_expect_eq(actual, expected)   records the failure and goes on
+//   check_eq(actual, expected)     records the failure and goes on
+//   require_eq(actual, expected)   stops the case at a failure
 //
-// A stopping check throws kiv::harness::Failure, which the harness catches on the
-// case's own thread: the case ends there. A continuing check (the same name
-// with `soft_` before it; HARNESS_SOFT_CHECK for HARNESS_CHECK) records its
-// failure and returns; the case fails when it ends, with every failure in
-// the order they happened. Each failure is reported as "case 'NAME' failed
+// A continuing check (check_*, KIV_CHECK, add_failure) records its failure
+// and returns; the case fails when it ends, with every failure in the
+// order they happened. A stopping check (require_*, KIV_REQUIRE, fail)
+// throws kiv::harness::Failure, which the harness catches on the case's
+// own thread: the case ends there. Each failure is reported as "case 'NAME' failed
 // at FILE:LINE:COL:", its message and the context alive then (context.h).
 //
 // On a thread that a case started itself, a failed check is recorded for
@@ -15,18 +15,18 @@
 // stopping check there ends that thread (pthread_exit: its destructors
 // run) instead of throwing where nothing would catch it.
 //
-//   kiv::harness::expect_eq(actual, expected);   // values differ: both shown
-//   HARNESS_CHECK(flags.all);               // the condition as written
+//   kiv::harness::require_eq(actual, expected);   // values differ: both shown
+//   KIV_REQUIRE(flags.all);               // the condition as written
 //   kiv::harness::fail("expected Send, got " + kiv::harness::diagnostic(command));
 //   kiv::harness::unexpected_error(diagnostic_of_the_error);
-//   const auto& command = kiv::harness::expect_some(cli.command);
+//   const auto& command = kiv::harness::require_some(cli.command);
 //
 // Comparisons, texts and floating-point values: comparisons.h; exceptions:
 // exception_checks.h; a call that ends its process: child_process.h.
 //
 // The column is the one the compiler reports for the call: g++ gives the
-// opening parenthesis of the check (for HARNESS_CHECK, where it starts),
-// clang the start of the call (for HARNESS_CHECK, its closing parenthesis).
+// opening parenthesis of the check (for KIV_REQUIRE, where it starts),
+// clang the start of the call (for KIV_REQUIRE, its closing parenthesis).
 #pragma once
 
 #include <optional>
@@ -41,12 +41,12 @@
 
 namespace kiv::harness {
 
-// The truth checks; use HARNESS_CHECK and HARNESS_SOFT_CHECK, which pass the
+// The truth checks; use KIV_REQUIRE and KIV_CHECK, which pass the
 // condition as written.
+void require(bool condition, std::string_view condition_text,
+             SourceLocation where = SourceLocation::current());
 void check(bool condition, std::string_view condition_text,
            SourceLocation where = SourceLocation::current());
-void soft_check(bool condition, std::string_view condition_text,
-                SourceLocation where = SourceLocation::current());
 
 // An error result where a success was required; `error_diagnostic` is the
 // error in its diagnostic form. No continuing form: the case cannot go on
@@ -59,8 +59,8 @@ void soft_check(bool condition, std::string_view condition_text,
 
 // The value, or a stop: no continuing form, as there is nothing to return.
 template <class T>
-const T& expect_some(const std::optional<T>& value,
-                     SourceLocation where = SourceLocation::current()) {
+const T& require_some(const std::optional<T>& value,
+                      SourceLocation where = SourceLocation::current()) {
   if (!value) unexpected_absent(where);
   return *value;
 }
@@ -68,7 +68,6 @@ const T& expect_some(const std::optional<T>& value,
 }  // namespace kiv::harness
 
 // Macros only to show the condition as written; each evaluates `condition`
-// once. HARNESS_CHECK never returns from the enclosing function on failure.
-#define HARNESS_CHECK(condition) ::kiv::harness::check(static_cast<bool>(condition), #condition)
-#define HARNESS_SOFT_CHECK(condition) \
-  ::kiv::harness::soft_check(static_cast<bool>(condition), #condition)
+// once. KIV_REQUIRE never returns from the enclosing function on failure.
+#define KIV_REQUIRE(condition) ::kiv::harness::require(static_cast<bool>(condition), #condition)
+#define KIV_CHECK(condition) ::kiv::harness::check(static_cast<bool>(condition), #condition)

@@ -2,10 +2,10 @@
 // the standard descriptors, or to check that it ends its process.
 //
 //   const kiv::harness::ChildResult child = kiv::harness::run_in_child([&] { return error.print();
-//   }); kiv::harness::expect_eq(child.exit_status, 0); kiv::harness::expect_eq(child.out, "help
+//   }); kiv::harness::require_eq(child.exit_status, 0); kiv::harness::require_eq(child.out, "help
 //   text\n");
 //
-//   kiv::harness::expect_death([&] { command.args(broken); }, "duplicate argument id");
+//   kiv::harness::require_death([&] { command.args(broken); }, "duplicate argument id");
 //
 // Where the call runs:
 //
@@ -50,12 +50,12 @@
 // and ::ending_description. A call that never came back (a signal, exit,
 // _exit, quick_exit, exec) leaves them at CallEnding::ended_process.
 //
-// expect_death passes when the call ends its process (by a signal, or by
+// require_death passes when the call ends its process (by a signal, or by
 // exiting with a status other than 0) and its standard error matches
 // `pattern`, an ECMAScript regular expression searched anywhere in the
 // text. A call that returns (whatever it returns), throws, or fails a check
 // fails the check with what it did instead. It comes in the stopping and the
-// continuing (soft_) form; see checks.h.
+// continuing (check_) form; see checks.h.
 #pragma once
 
 #include <chrono>
@@ -142,15 +142,15 @@ ChildResult run_in_child(Call&& call) {
 }
 
 template <class Call>
-void expect_death(Call&& call, std::string_view pattern,
-                  SourceLocation where = SourceLocation::current()) {
+void require_death(Call&& call, std::string_view pattern,
+                   SourceLocation where = SourceLocation::current()) {
   using Stored = std::remove_reference_t<Call>;
   detail::death_check(detail::Severity::stop, &detail::child_status<Stored>,
                       const_cast<void*>(static_cast<const void*>(&call)), pattern, where);
 }
 template <class Call>
-void soft_expect_death(Call&& call, std::string_view pattern,
-                       SourceLocation where = SourceLocation::current()) {
+void check_death(Call&& call, std::string_view pattern,
+                 SourceLocation where = SourceLocation::current()) {
   using Stored = std::remove_reference_t<Call>;
   detail::death_check(detail::Severity::go_on, &detail::child_status<Stored>,
                       const_cast<void*>(static_cast<const void*>(&call)), pattern, where);

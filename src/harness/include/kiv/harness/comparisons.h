@@ -1,11 +1,11 @@
 // Comparisons, approximate comparison of floating-point values and text
-// checks, each in its stopping form and its continuing (soft_) form; see
+// checks, each in its stopping form and its continuing (check_) form; see
 // checks.h. Every failure shows both values through append_diagnostic:
 //
-//   kiv::harness::expect_eq(parsed.count, 3);        values differ / actual / expected
-//   kiv::harness::expect_lt(elapsed_ms, 100);        expected actual < other
-//   kiv::harness::expect_near(mean, 0.5, kiv::harness::absolute_tolerance(1e-9));
-//   kiv::harness::soft_expect_contains(message, "--count");
+//   kiv::harness::require_eq(parsed.count, 3);        values differ / actual / expected
+//   kiv::harness::require_lt(elapsed_ms, 100);        expected actual < other
+//   kiv::harness::require_near(mean, 0.5, kiv::harness::absolute_tolerance(1e-9));
+//   kiv::harness::check_contains(message, "--count");
 //
 // Integers compare by value whatever their signedness.
 #pragma once
@@ -87,39 +87,39 @@ void compare(Severity severity, bool holds, std::string_view operation, const A&
 
 // Actual value first, expected value second.
 template <class Actual, class Expected>
-void expect_eq(const Actual& actual, const Expected& expected,
-               SourceLocation where = SourceLocation::current()) {
+void require_eq(const Actual& actual, const Expected& expected,
+                SourceLocation where = SourceLocation::current()) {
   if (detail::equal(actual, expected)) return;
   detail::report_failure(detail::Severity::stop,
                          detail::equality_message(diagnostic(actual), diagnostic(expected)), where);
 }
 template <class Actual, class Expected>
-void soft_expect_eq(const Actual& actual, const Expected& expected,
-                    SourceLocation where = SourceLocation::current()) {
+void check_eq(const Actual& actual, const Expected& expected,
+              SourceLocation where = SourceLocation::current()) {
   if (detail::equal(actual, expected)) return;
   detail::report_failure(detail::Severity::go_on,
                          detail::equality_message(diagnostic(actual), diagnostic(expected)), where);
 }
 
 // The ordering checks: actual first, the value it is compared with second.
-#define HARNESS_DEFINE_COMPARISON(NAME, OPERATION, HOLDS)                             \
+#define KIV_DEFINE_COMPARISON(NAME, OPERATION, HOLDS)                                 \
   template <class A, class B>                                                         \
-  void expect_##NAME(const A& actual, const B& other,                                 \
-                     SourceLocation where = SourceLocation::current()) {              \
+  void require_##NAME(const A& actual, const B& other,                                \
+                      SourceLocation where = SourceLocation::current()) {             \
     detail::compare(detail::Severity::stop, HOLDS, OPERATION, actual, other, where);  \
   }                                                                                   \
   template <class A, class B>                                                         \
-  void soft_expect_##NAME(const A& actual, const B& other,                            \
-                          SourceLocation where = SourceLocation::current()) {         \
+  void check_##NAME(const A& actual, const B& other,                                  \
+                    SourceLocation where = SourceLocation::current()) {               \
     detail::compare(detail::Severity::go_on, HOLDS, OPERATION, actual, other, where); \
   }
 
-HARNESS_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other))
-HARNESS_DEFINE_COMPARISON(lt, "<", detail::less(actual, other))
-HARNESS_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual))
-HARNESS_DEFINE_COMPARISON(gt, ">", detail::less(other, actual))
-HARNESS_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other))
-#undef HARNESS_DEFINE_COMPARISON
+KIV_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other))
+KIV_DEFINE_COMPARISON(lt, "<", detail::less(actual, other))
+KIV_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual))
+KIV_DEFINE_COMPARISON(gt, ">", detail::less(other, actual))
+KIV_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other))
+#undef KIV_DEFINE_COMPARISON
 
 // How far apart two floating-point values may be: an absolute difference,
 // or a fraction of the larger magnitude of the two.
@@ -142,12 +142,12 @@ void near(Severity severity, double actual, double expected, Tolerance tolerance
 
 // Equal values (also equal infinities) always pass; NaN never does, nor does
 // a tolerance that is negative or NaN.
-inline void expect_near(double actual, double expected, Tolerance tolerance,
-                        SourceLocation where = SourceLocation::current()) {
+inline void require_near(double actual, double expected, Tolerance tolerance,
+                         SourceLocation where = SourceLocation::current()) {
   detail::near(detail::Severity::stop, actual, expected, tolerance, where);
 }
-inline void soft_expect_near(double actual, double expected, Tolerance tolerance,
-                             SourceLocation where = SourceLocation::current()) {
+inline void check_near(double actual, double expected, Tolerance tolerance,
+                       SourceLocation where = SourceLocation::current()) {
   detail::near(detail::Severity::go_on, actual, expected, tolerance, where);
 }
 
@@ -158,31 +158,31 @@ void text_relation(Severity severity, TextRelation relation, std::string_view te
 }  // namespace detail
 
 // The text holds `part` somewhere, at its start or at its end.
-inline void expect_contains(std::string_view text, std::string_view part,
-                            SourceLocation where = SourceLocation::current()) {
+inline void require_contains(std::string_view text, std::string_view part,
+                             SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::stop, detail::TextRelation::contains, text, part, where);
 }
-inline void soft_expect_contains(std::string_view text, std::string_view part,
-                                 SourceLocation where = SourceLocation::current()) {
+inline void check_contains(std::string_view text, std::string_view part,
+                           SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::go_on, detail::TextRelation::contains, text, part, where);
 }
-inline void expect_starts_with(std::string_view text, std::string_view prefix,
-                               SourceLocation where = SourceLocation::current()) {
+inline void require_starts_with(std::string_view text, std::string_view prefix,
+                                SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::stop, detail::TextRelation::starts_with, text, prefix,
                         where);
 }
-inline void soft_expect_starts_with(std::string_view text, std::string_view prefix,
-                                    SourceLocation where = SourceLocation::current()) {
+inline void check_starts_with(std::string_view text, std::string_view prefix,
+                              SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::go_on, detail::TextRelation::starts_with, text, prefix,
                         where);
 }
-inline void expect_ends_with(std::string_view text, std::string_view suffix,
-                             SourceLocation where = SourceLocation::current()) {
+inline void require_ends_with(std::string_view text, std::string_view suffix,
+                              SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::stop, detail::TextRelation::ends_with, text, suffix,
                         where);
 }
-inline void soft_expect_ends_with(std::string_view text, std::string_view suffix,
-                                  SourceLocation where = SourceLocation::current()) {
+inline void check_ends_with(std::string_view text, std::string_view suffix,
+                            SourceLocation where = SourceLocation::current()) {
   detail::text_relation(detail::Severity::go_on, detail::TextRelation::ends_with, text, suffix,
                         where);
 }

@@ -4,8 +4,8 @@
 //
 //   for (const Row& row : rows) {
 //     const kiv::harness::Context row_context("row", row.name);  // row = "ten"
-//     HARNESS_CONTEXT(row.input);                         // row.input = "10"
-//     kiv::harness::expect_eq(parse(row.input), row.value);
+//     KIV_CONTEXT(row.input);                         // row.input = "10"
+//     kiv::harness::require_eq(parse(row.input), row.value);
 //   }
 //
 // The report then ends with
@@ -98,10 +98,10 @@ class Context {
 
 }  // namespace kiv::harness
 
-#define HARNESS_CONTEXT_JOIN2(a, b) a##b
-#define HARNESS_CONTEXT_JOIN(a, b) HARNESS_CONTEXT_JOIN2(a, b)
+#define KIV_CONTEXT_JOIN2(a, b) a##b
+#define KIV_CONTEXT_JOIN(a, b) KIV_CONTEXT_JOIN2(a, b)
 // Adds `expression`, as written, and its value as context until the end of
 // the enclosing scope.
-#define HARNESS_CONTEXT(expression)                                                           \
-  const ::kiv::harness::Context HARNESS_CONTEXT_JOIN(harness_context_, __LINE__)(#expression, \
-                                                                                 (expression))
+#define KIV_CONTEXT(expression)                                                           \
+  const ::kiv::harness::Context KIV_CONTEXT_JOIN(harness_context_, __LINE__)(#expression, \
+                                                                             (expression))

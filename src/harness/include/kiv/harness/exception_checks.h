@@ -1,9 +1,9 @@
-// Checks on what a call throws, in the stopping and the continuing (soft_)
+// Checks on what a call throws, in the stopping and the continuing (check_)
 // form; see checks.h.
 //
-//   kiv::harness::expect_throws<std::invalid_argument>([&] { parse("x"); });
-//   kiv::harness::expect_throws<std::invalid_argument>([&] { parse("x"); }, "not a number");
-//   kiv::harness::expect_no_throw([&] { parse("1"); });
+//   kiv::harness::require_throws<std::invalid_argument>([&] { parse("x"); });
+//   kiv::harness::require_throws<std::invalid_argument>([&] { parse("x"); }, "not a number");
+//   kiv::harness::require_no_throw([&] { parse("1"); });
 //
 // The first passes when the call throws E or a type derived from it; given
 // a text, E's what() must also contain it (E is then a std::exception).
@@ -76,13 +76,13 @@ inline void report_if(Severity severity, std::optional<std::string> problem, Sou
 }  // namespace detail
 
 template <class Expected, class Call>
-void expect_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
+void require_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::stop,
                     detail::throws_problem<Expected>(std::forward<Call>(call), std::nullopt),
                     where);
 }
 template <class Expected, class Call>
-void soft_expect_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
+void check_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::go_on,
                     detail::throws_problem<Expected>(std::forward<Call>(call), std::nullopt),
                     where);
@@ -90,26 +90,26 @@ void soft_expect_throws(Call&& call, SourceLocation where = SourceLocation::curr
 
 template <class Expected, class Call>
 requires std::is_base_of_v<std::exception, Expected>
-void expect_throws(Call&& call, std::string_view text,
-                   SourceLocation where = SourceLocation::current()) {
+void require_throws(Call&& call, std::string_view text,
+                    SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::stop,
                     detail::throws_problem<Expected>(std::forward<Call>(call), text), where);
 }
 template <class Expected, class Call>
 requires std::is_base_of_v<std::exception, Expected>
-void soft_expect_throws(Call&& call, std::string_view text,
-                        SourceLocation where = SourceLocation::current()) {
+void check_throws(Call&& call, std::string_view text,
+                  SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::go_on,
                     detail::throws_problem<Expected>(std::forward<Call>(call), text), where);
 }
 
 template <class Call>
-void expect_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
+void require_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::stop, detail::no_throw_problem(std::forward<Call>(call)),
                     where);
 }
 template <class Call>
-void soft_expect_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
+void check_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
   detail::report_if(detail::Severity::go_on, detail::no_throw_problem(std::forward<Call>(call)),
                     where);
 }

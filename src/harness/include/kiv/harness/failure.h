@@ -37,7 +37,7 @@ class Failure {
 // Records a failure with a message of its own; the case goes on and fails
 // when it ends. On a thread the case started itself the failure is the
 // running case's too (see checks.h).
-void soft_fail(std::string_view message, SourceLocation where = SourceLocation::current());
+void add_failure(std::string_view message, SourceLocation where = SourceLocation::current());
 
 namespace detail {
 

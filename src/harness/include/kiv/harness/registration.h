@@ -6,7 +6,7 @@
 //   struct Reading { std::string_view name; std::string_view text; std::uint64_t value; };
 //   const std::vector<Reading> readings{{"zero", "0", 0}, {"leading_zeros", "007", 7}};
 //   const kiv::harness::Registered read_u64 = kiv::harness::table("read_u64", readings,
-//       [](const Reading& row) { kiv::harness::expect_eq(read(row.text), row.value); });
+//       [](const Reading& row) { kiv::harness::require_eq(read(row.text), row.value); });
 //
 // The table makes the cases read_u64::zero and read_u64::leading_zeros;
 // each runs, lists, filters and fails on its own. A row names itself by its

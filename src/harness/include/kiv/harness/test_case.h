@@ -4,7 +4,7 @@
 // Declaring a case:
 //
 //   constexpr kiv::harness::TestCase parse_send = kiv::harness::test("parse_send", [] {
-//     kiv::harness::expect_eq(1 + 1, 2);
+//     kiv::harness::require_eq(1 + 1, 2);
 //   }).with_kind(kiv::harness::Kind::integration);
 //
 // The body is a lambda without captures returning void (the case passes when

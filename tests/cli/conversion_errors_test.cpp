@@ -132,7 +132,7 @@ TEST(ConversionErrors, FieldsAfterTheFailingOneAreNotRead) {
   std::optional<kiv::argparse::Subcommand> setup = root->take_subcommand();
   ASSERT_TRUE(setup.has_value());
   const kiv::argparse::Result<kiv::cli::Setup> record =
-      kiv::cli::convert_record<kiv::cli::Setup>(setup->matches);
+      kiv::cli::detail::convert_record<kiv::cli::Setup>(setup->matches);
   ASSERT_FALSE(record.has_value());
   EXPECT_EQ(record.error().message(), "the following required argument was not provided: id");
   EXPECT_EQ(setup->matches.take_one<std::string>("mode"), "listen");

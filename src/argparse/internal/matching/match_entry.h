@@ -30,8 +30,6 @@ struct MatchEntry {
   bool taken = false;
 };
 
-}  // namespace detail
-
 class MatchesBuilder {
  public:
   static Matches root(std::shared_ptr<detail::MatchEntry[]> entries, std::size_t count,
@@ -40,4 +38,5 @@ class MatchesBuilder {
   }
 };
 
+}  // namespace detail
 }  // namespace kiv::argparse

@@ -59,7 +59,7 @@ class Matcher {
       if (error) return std::move(*error);
     }
     if (MaybeError error = finish()) return std::move(*error);
-    return MatchesBuilder::root(std::move(entries_), count_, root_);
+    return detail::MatchesBuilder::root(std::move(entries_), count_, root_);
   }
 
  private:

@@ -5,15 +5,15 @@
 namespace kiv::cli {
 
 std::span<const argparse::Command> Commands::declare_subcommands() {
-  return CommandSetTable<Commands>::commands;
+  return detail::CommandSetTable<Commands>::commands;
 }
 
 bool Commands::is_top_level_command(std::string_view name) {
-  return CommandSetTable<Commands>::has_command(name);
+  return detail::CommandSetTable<Commands>::has_command(name);
 }
 
 argparse::Result<Commands> Commands::from_matches(argparse::Matches& matches) {
-  return convert_set<Commands>(matches);
+  return detail::convert_set<Commands>(matches);
 }
 
 }  // namespace kiv::cli

@@ -5,11 +5,11 @@
 namespace kiv::cli {
 
 std::span<const argparse::Command> LiveCommands::declare_subcommands() {
-  return CommandSetTable<LiveCommands>::commands;
+  return detail::CommandSetTable<LiveCommands>::commands;
 }
 
 argparse::Result<LiveCommands> LiveCommands::from_matches(argparse::Matches& matches) {
-  return convert_set<LiveCommands>(matches);
+  return detail::convert_set<LiveCommands>(matches);
 }
 
 }  // namespace kiv::cli

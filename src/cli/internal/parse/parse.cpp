@@ -13,7 +13,7 @@ constexpr std::array<argparse::Group, 1> kRootGroups = {argparse::Group("Cli")};
 
 constexpr argparse::Command kRoot = argparse::Command(Cli::kName)
                                         .groups(kRootGroups)
-                                        .subcommands(CommandSetTable<Commands>::commands)
+                                        .subcommands(detail::CommandSetTable<Commands>::commands)
                                         .about(Cli::kAbout)
                                         .no_long_about()
                                         .version(Cli::kVersion)

@@ -8,7 +8,7 @@ namespace kiv::cli {
 std::vector<std::string> command_line(const Commands& command) {
   std::vector<std::string> words;
   words.emplace_back(Cli::kName);
-  append_set_words(words, command);
+  detail::append_set_words(words, command);
   return words;
 }
 

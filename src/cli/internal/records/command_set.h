@@ -20,7 +20,7 @@
 #include "kiv/cli/record_table.h"
 #include "records/record_folds.h"
 
-namespace kiv::cli {
+namespace kiv::cli::detail {
 
 template <class Set>
 struct CommandSetTable : CommandSetTable<typename Set::Alternatives> {};
@@ -34,8 +34,6 @@ struct CommandSetTable<std::variant<Records...>> {
     return ((name == Records::info.name) || ...);
   }
 };
-
-namespace detail {
 
 // Converts the record named `name`; absent when no record has that name.
 template <class Set, class... Records>
@@ -57,8 +55,6 @@ std::optional<argparse::Result<Set>> convert_named(std::string_view name,
   (try_one(static_cast<Records*>(nullptr)) || ...);
   return out;
 }
-
-}  // namespace detail
 
 // Takes the chosen subcommand out of `matches` and converts it into the
 // record of the same name.
@@ -84,4 +80,4 @@ void append_set_words(std::vector<std::string>& words, const Set& set) {
              static_cast<const typename Set::Alternatives&>(set));
 }
 
-}  // namespace kiv::cli
+}  // namespace kiv::cli::detail

@@ -7,13 +7,13 @@ namespace kiv::cli {
 
 std::string diagnostic(const Commands& command) {
   std::string out;
-  append_set(out, command);
+  detail::append_set(out, command);
   return out;
 }
 
 std::string diagnostic(const LiveCommands& command) {
   std::string out;
-  append_set(out, command);
+  detail::append_set(out, command);
   return out;
 }
 

@@ -15,7 +15,7 @@
 #include "kiv/argparse/result.h"
 #include "kiv/cli/record_table.h"
 
-namespace kiv::cli {
+namespace kiv::cli::detail {
 
 // Operations of a nested command set (a std::variant of records), defined
 // in command_set.h.
@@ -78,8 +78,6 @@ void append_record(std::string& out, const Record& record) {
   }
 }
 
-namespace detail {
-
 // Option values that begin with '-' are attached with '=' so that they can
 // never be read as an option of their own.
 inline void append_option(std::vector<std::string>& words, const Arg& arg, std::string value) {
@@ -112,8 +110,6 @@ void append_value_words(std::vector<std::string>& options, std::vector<std::stri
   }
 }
 
-}  // namespace detail
-
 // The command name, then the options and flags, then the positionals (after
 // "--" when one of them begins with '-'), so that parsing the words gives
 // the same record back.
@@ -137,4 +133,4 @@ void append_record_words(std::vector<std::string>& words, const Record& record) 
   for (std::string& word : positionals) words.push_back(std::move(word));
 }
 
-}  // namespace kiv::cli
+}  // namespace kiv::cli::detail

@@ -21,6 +21,7 @@ namespace kiv::argparse {
 
 namespace detail {
 struct MatchEntry;  // see match_entry.h
+class MatchesBuilder;
 }  // namespace detail
 
 struct Subcommand;
@@ -57,7 +58,7 @@ class Matches {
   const Command& command() const;
 
  private:
-  friend class MatchesBuilder;
+  friend class detail::MatchesBuilder;
   Matches(std::shared_ptr<detail::MatchEntry[]> entries, std::size_t count, std::size_t level,
           const Command* command);
 

@@ -138,8 +138,10 @@ template <class Record>
 inline constexpr std::array<kiv::argparse::Group, 1> kGroups = {
     kiv::argparse::Group(Record::info.variant).members(kGroupMembers<Record>)};
 
+namespace detail {
 template <class Set>
 struct CommandSetTable;  // defined in command_set.h
+}  // namespace detail
 
 template <class Record>
 constexpr kiv::argparse::Command declare_command() {
@@ -149,7 +151,7 @@ constexpr kiv::argparse::Command declare_command() {
     command = command.groups(kGroups<Record>);
   if constexpr (detail::has_nested<Record>()) {
     using Set = typename std::tuple_element_t<0, detail::FieldsOf<Record>>::SetType;
-    command = command.subcommands(CommandSetTable<Set>::commands);
+    command = command.subcommands(detail::CommandSetTable<Set>::commands);
   }
   if (info.subcommand_required) command = command.subcommand_required();
   if (info.help_on_empty) command = command.help_on_empty();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +14,10 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cases/soft_failures.h"
 #include "kiv/harness/child_process.h"
 
 namespace {
@@ -76,8 +79,148 @@ TEST(Checks, TruthCheckNamesTheConditionAsWritten) {
   EXPECT_EQ(failure.message(), "check failed: pulse_psyche && 1 + 1 == 2");
   EXPECT_EQ(failure.where().line, line);
   // g++: where the macro starts; clang: its closing parenthesis.
-  EXPECT_EQ(failure.where().column, by_compiler(5, 45));
+  EXPECT_EQ(failure.where().column, by_compiler(5, 43));
   KIV_REQUIRE(true);
+}
+
+// A body run as a case's thread runs it: continuing failures are recorded
+// and the body goes on; a stopping failure ends it.
+struct Ran {
+  std::vector<kiv::harness::Failure> failures;  // in the order they happened
+  bool stopped = false;
+};
+
+template <class Body>
+Ran run_as_case(Body body) {
+  Ran ran;
+  kiv::harness::SoftFailures recorded;
+  std::optional<kiv::harness::Failure> stop;
+  try {
+    body();
+  } catch (const kiv::harness::Failure& failure) {
+    stop = failure;
+  }
+  ran.failures = recorded.take();
+  if (stop) ran.failures.push_back(*stop);
+  ran.stopped = stop.has_value();
+  return ran;
+}
+
+struct MacroRow {
+  const char* name;
+  void (*check)();  // one failing macro form
+  bool stops;
+  std::string message;
+};
+
+TEST(MacroChecks, ShowTheCheckAsWrittenThenTheValues) {
+  const std::vector<MacroRow> rows{
+      {"comma inside parentheses", [] { KIV_REQUIRE_EQ(std::max(3, 4), 5); }, true,
+       "check failed: std::max(3, 4) == 5\n  actual: 4\nexpected: 5"},
+      {"quotes in a literal",
+       [] {
+         const std::string greeting = "say hi";
+         KIV_CHECK_EQ(greeting, "say \"hi\"");
+       },
+       false,
+       R"(check failed: greeting == "say \"hi\"")"
+       "\n  actual: \"say hi\"\nexpected: "
+       R"("say \"hi\"")"},
+      {"require ne", [] { KIV_REQUIRE_NE(1 + 1, 2u); }, true,
+       "check failed: 1 + 1 != 2u\n  actual: 2\n   other: 2"},
+      {"check ne", [] { KIV_CHECK_NE(std::string("a"), "a"); }, false,
+       "check failed: std::string(\"a\") != \"a\"\n  actual: \"a\"\n   other: \"a\""},
+      {"require lt", [] { KIV_REQUIRE_LT(11, 10); }, true,
+       "check failed: 11 < 10\n  actual: 11\n   other: 10"},
+      {"check lt", [] { KIV_CHECK_LT(-1 * 3, -3); }, false,
+       "check failed: -1 * 3 < -3\n  actual: -3\n   other: -3"},
+      // The argument as written, not what its macro expands to.
+      {"require le", [] { KIV_REQUIRE_LE(INT8_MAX, 100); }, true,
+       "check failed: INT8_MAX <= 100\n  actual: 127\n   other: 100"},
+      {"check le", [] { KIV_CHECK_LE(std::vector<int>(2, 7).size(), 1); }, false,
+       "check failed: std::vector<int>(2, 7).size() <= 1\n  actual: 2\n   other: 1"},
+      {"require gt", [] { KIV_REQUIRE_GT(-1, 0u); }, true,
+       "check failed: -1 > 0u\n  actual: -1\n   other: 0"},
+      {"check gt", [] { KIV_CHECK_GT(2.5, 2.5); }, false,
+       "check failed: 2.5 > 2.5\n  actual: 2.5\n   other: 2.5"},
+      // A top-level comma needs parentheses around its argument.
+      {"require ge",
+       [] {
+         KIV_REQUIRE_GE((std::pair<int, int>{1, 2}).first, 2);
+       },
+       true, "check failed: (std::pair<int, int>{1, 2}).first >= 2\n  actual: 1\n   other: 2"},
+      {"check ge", [] { KIV_CHECK_GE(std::string("abc"), "abd"); }, false,
+       "check failed: std::string(\"abc\") >= \"abd\"\n  actual: \"abc\"\n   other: \"abd\""},
+      {"require near",
+       [] {
+         const double mean = 1.0;
+         KIV_REQUIRE_NEAR(mean, 0.5, kiv::harness::relative_tolerance(0.1));
+       },
+       true,
+       "check failed: mean is within the relative tolerance 0.1 of 0.5\n    actual: 1\n  "
+       "expected: 0.5\ndifference: 0.5"},
+      {"check near", [] { KIV_CHECK_NEAR(0.25 + 0.25, 1, kiv::harness::absolute_tolerance(0.25)); },
+       false,
+       "check failed: 0.25 + 0.25 is within the absolute tolerance 0.25 of 1\n    actual: 0.5\n  "
+       "expected: 1\ndifference: 0.5"},
+  };
+  for (const MacroRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Ran ran = run_as_case(row.check);
+    EXPECT_EQ(ran.stopped, row.stops);
+    ASSERT_EQ(ran.failures.size(), 1u);
+    EXPECT_EQ(ran.failures[0].message(), row.message);
+  }
+}
+
+TEST(MacroChecks, PassWithoutAReportAndEvaluateEachArgumentOnce) {
+  int left = 0;
+  int right = 10;
+  const Ran ran = run_as_case([&] {
+    KIV_CHECK_EQ(++left, 1);
+    KIV_CHECK_EQ(++left, ++right);
+    KIV_REQUIRE_LE(++left, ++right);
+    KIV_CHECK_NEAR(++left, ++right, kiv::harness::absolute_tolerance(1));
+  });
+  EXPECT_FALSE(ran.stopped);
+  ASSERT_EQ(ran.failures.size(), 2u);
+  EXPECT_EQ(ran.failures[0].message(),
+            "check failed: ++left == ++right\n  actual: 2\nexpected: 11");
+  EXPECT_EQ(ran.failures[1].message(),
+            "check failed: ++left is within the absolute tolerance 1 of ++right\n    actual: 4\n  "
+            "expected: 13\ndifference: 9");
+  EXPECT_EQ(left, 4);
+  EXPECT_EQ(right, 13);
+}
+
+TEST(MacroChecks, RequireStopsTheBodyAndCheckGoesOn) {
+  std::vector<int> reached;
+  const Ran ran = run_as_case([&] {
+    KIV_CHECK_GT(1, 2);
+    reached.push_back(1);
+    KIV_REQUIRE_EQ(reached.size(), 0u);
+    reached.push_back(2);
+  });
+  EXPECT_TRUE(ran.stopped);
+  EXPECT_EQ(ran.failures.size(), 2u);
+  EXPECT_EQ(reached, std::vector<int>{1});
+}
+
+TEST(MacroChecks, ReportWhereTheMacroIsUsed) {
+  const std::uint32_t line = __LINE__ + 3;
+  const Ran ran = run_as_case([] {
+    const int count = 2;
+    KIV_CHECK_LT(count, 1);
+    KIV_CHECK_NEAR(count, 1, kiv::harness::absolute_tolerance(0));
+  });
+  ASSERT_EQ(ran.failures.size(), 2u);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(ran.failures[i].where().file, "tests/harness/checks_test.cpp");
+    EXPECT_EQ(ran.failures[i].where().line, line + i);
+    // g++: where the macro starts; clang: its closing parenthesis.
+    EXPECT_EQ(ran.failures[i].where().column, by_compiler(5, i == 0 ? 26 : 65));
+  }
 }
 
 TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {

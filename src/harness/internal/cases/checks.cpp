@@ -27,11 +27,11 @@ void add_failure(std::string_view message, SourceLocation where) {
 }
 
 void require(bool condition, std::string_view condition_text, SourceLocation where) {
-  if (!condition) fail("check failed: " + std::string{condition_text}, where);
+  if (!condition) fail(detail::check_failed(condition_text), where);
 }
 
 void check(bool condition, std::string_view condition_text, SourceLocation where) {
-  if (!condition) add_failure("check failed: " + std::string{condition_text}, where);
+  if (!condition) add_failure(detail::check_failed(condition_text), where);
 }
 
 void unexpected_error(std::string_view error_diagnostic, SourceLocation where) {

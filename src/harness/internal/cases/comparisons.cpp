@@ -6,18 +6,37 @@
 namespace kiv::harness {
 namespace detail {
 
-std::string equality_message(const std::string& actual, const std::string& expected) {
-  return "values differ\n  actual: " + actual + "\nexpected: " + expected;
+namespace {
+
+// A function form says what it expected; a macro form names the check that
+// failed, with its arguments as written.
+std::string first_line(const std::optional<Written>& written, std::string_view relation,
+                       std::string expected) {
+  if (!written) return expected;
+  return check_failed(std::string(written->actual) + " " + std::string(relation) + " " +
+                      std::string(written->other));
+}
+
+}  // namespace
+
+std::string check_failed(std::string_view condition) {
+  return "check failed: " + std::string(condition);
+}
+
+std::string equality_message(std::string_view operation, const std::string& actual,
+                             const std::string& expected, const std::optional<Written>& written) {
+  return first_line(written, operation, "values differ") + "\n  actual: " + actual +
+         "\nexpected: " + expected;
 }
 
 std::string comparison_message(std::string_view operation, const std::string& actual,
-                               const std::string& other) {
-  return "expected actual " + std::string(operation) + " other\n  actual: " + actual +
-         "\n   other: " + other;
+                               const std::string& other, const std::optional<Written>& written) {
+  return first_line(written, operation, "expected actual " + std::string(operation) + " other") +
+         "\n  actual: " + actual + "\n   other: " + other;
 }
 
 void near(Severity severity, double actual, double expected, Tolerance tolerance,
-          SourceLocation where) {
+          const std::optional<Written>& written, SourceLocation where) {
   const bool relative = tolerance.kind == Tolerance::Kind::relative;
   const std::string tolerance_text = std::string(relative ? "relative" : "absolute") +
                                      " tolerance " + diagnostic(tolerance.amount);
@@ -32,11 +51,12 @@ void near(Severity severity, double actual, double expected, Tolerance tolerance
                              : tolerance.amount;
   // NaN compares false here, so it never passes.
   if (difference <= allowed) return;
-  report_failure(
-      severity,
-      "values are not within the " + tolerance_text + "\n    actual: " + diagnostic(actual) +
-          "\n  expected: " + diagnostic(expected) + "\ndifference: " + diagnostic(difference),
-      where);
+  report_failure(severity,
+                 first_line(written, "is within the " + tolerance_text + " of",
+                            "values are not within the " + tolerance_text) +
+                     "\n    actual: " + diagnostic(actual) + "\n  expected: " +
+                     diagnostic(expected) + "\ndifference: " + diagnostic(difference),
+                 where);
 }
 
 void text_relation(Severity severity, TextRelation relation, std::string_view text,

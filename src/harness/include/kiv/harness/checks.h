@@ -3,9 +3,9 @@
 //   check_eq(actual, expected)     records the failure and goes on
 //   require_eq(actual, expected)   stops the case at a failure
 //
-// A continuing check (check_*, KIV_CHECK, add_failure) records its failure
+// A continuing check (check_*, KIV_CHECK*, add_failure) records its failure
 // and returns; the case fails when it ends, with every failure in the
-// order they happened. A stopping check (require_*, KIV_REQUIRE, fail)
+// order they happened. A stopping check (require_*, KIV_REQUIRE*, fail)
 // throws kiv::harness::Failure, which the harness catches on the case's
 // own thread: the case ends there. Each failure is reported as "case 'NAME' failed
 // at FILE:LINE:COL:", its message and the context alive then (context.h).
@@ -16,17 +16,20 @@
 // run) instead of throwing where nothing would catch it.
 //
 //   kiv::harness::require_eq(actual, expected);   // values differ: both shown
+//   KIV_REQUIRE_EQ(parse(text), 7);       // parse(text) == 7 as written, both values
 //   KIV_REQUIRE(flags.all);               // the condition as written
 //   kiv::harness::fail("expected Send, got " + kiv::harness::diagnostic(command));
 //   kiv::harness::unexpected_error(diagnostic_of_the_error);
 //   const auto& command = kiv::harness::require_some(cli.command);
 //
-// Comparisons, texts and floating-point values: comparisons.h; exceptions:
-// exception_checks.h; a call that ends its process: child_process.h.
+// Comparisons, texts and floating-point values, and the comparisons' macro
+// forms (KIV_CHECK_EQ, ...): comparisons.h; exceptions: exception_checks.h;
+// a call that ends its process: child_process.h.
 //
 // The column is the one the compiler reports for the call: g++ gives the
-// opening parenthesis of the check (for KIV_REQUIRE, where it starts),
-// clang the start of the call (for KIV_REQUIRE, its closing parenthesis).
+// opening parenthesis of the check (for a macro, where it starts), clang
+// the start of the call (for a macro, its closing parenthesis, and so the
+// line that parenthesis is on).
 #pragma once
 
 #include <optional>

@@ -8,9 +8,35 @@
 //   kiv::harness::check_contains(message, "--count");
 //
 // Integers compare by value whatever their signedness.
+//
+// The macro forms show the check as written, then the same value lines:
+//
+//   KIV_CHECK_EQ(parse(text), 7);      check failed: parse(text) == 7
+//                                        actual: 8
+//                                      expected: 7
+//   KIV_REQUIRE_LT(elapsed_ms, 100);   check failed: elapsed_ms < 100
+//                                        actual: 130
+//                                         other: 100
+//   KIV_CHECK_NEAR(mean, 0.5, kiv::harness::absolute_tolerance(1e-9));
+//       check failed: mean is within the absolute tolerance 1e-09 of 0.5, then
+//       actual, expected and difference as require_near shows them
+//
+// They are KIV_REQUIRE_ and KIV_CHECK_ EQ, NE, LT, LE, GT, GE and NEAR. Each
+// calls the code the function forms use, so they compare alike; each
+// evaluates every argument once, reports where the macro is used and never
+// returns from the enclosing function. A comma inside parentheses stays in its argument, but
+// one outside them (a template argument list, a braced list) splits it:
+// write such an argument in parentheses,
+// KIV_CHECK_EQ((std::pair<int, int>{1, 2}), pair).
+//
+// The text checks have no macro form, as the texts show themselves in the
+// report; nor have the exception checks (exception_checks.h), whose report
+// names the types, and whose type argument could not be put in parentheses
+// if it held a comma.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,56 +95,59 @@ bool less(const A& a, const B& b) {
   }
 }
 
-// "values differ", then actual and expected on lines of their own.
-std::string equality_message(const std::string& actual, const std::string& expected);
-// "expected actual OP other", then both values.
-std::string comparison_message(std::string_view operation, const std::string& actual,
-                               const std::string& other);
+// The two compared arguments as a macro form writes them.
+struct Written {
+  std::string_view actual;
+  std::string_view other;
+};
 
-template <class A, class B>
-void compare(Severity severity, bool holds, std::string_view operation, const A& actual,
-             const B& other, SourceLocation where) {
-  if (holds) return;
-  report_failure(severity, comparison_message(operation, diagnostic(actual), diagnostic(other)),
-                 where);
-}
+// "check failed: " and the condition as written: the first line of the
+// report of every macro form, KIV_CHECK and KIV_REQUIRE too.
+std::string check_failed(std::string_view condition);
+
+// A failed comparison's report: its first line, then both values on lines
+// of their own. The first line is what a function form expected ("values
+// differ", "expected actual < other") or, given the arguments as written,
+// the comparison that failed ("check failed: parse(text) == 7").
+std::string equality_message(std::string_view operation, const std::string& actual,
+                             const std::string& expected, const std::optional<Written>& written);
+std::string comparison_message(std::string_view operation, const std::string& actual,
+                               const std::string& other, const std::optional<Written>& written);
 
 }  // namespace detail
 
-// Actual value first, expected value second.
-template <class Actual, class Expected>
-void require_eq(const Actual& actual, const Expected& expected,
-                SourceLocation where = SourceLocation::current()) {
-  if (detail::equal(actual, expected)) return;
-  detail::report_failure(detail::Severity::stop,
-                         detail::equality_message(diagnostic(actual), diagnostic(expected)), where);
-}
-template <class Actual, class Expected>
-void check_eq(const Actual& actual, const Expected& expected,
-              SourceLocation where = SourceLocation::current()) {
-  if (detail::equal(actual, expected)) return;
-  detail::report_failure(detail::Severity::go_on,
-                         detail::equality_message(diagnostic(actual), diagnostic(expected)), where);
-}
-
-// The ordering checks: actual first, the value it is compared with second.
-#define KIV_DEFINE_COMPARISON(NAME, OPERATION, HOLDS)                                 \
-  template <class A, class B>                                                         \
-  void require_##NAME(const A& actual, const B& other,                                \
-                      SourceLocation where = SourceLocation::current()) {             \
-    detail::compare(detail::Severity::stop, HOLDS, OPERATION, actual, other, where);  \
-  }                                                                                   \
-  template <class A, class B>                                                         \
-  void check_##NAME(const A& actual, const B& other,                                  \
-                    SourceLocation where = SourceLocation::current()) {               \
-    detail::compare(detail::Severity::go_on, HOLDS, OPERATION, actual, other, where); \
+// Each comparison in three forms: require_NAME, check_NAME, and
+// detail::compare_NAME, which the macro forms call with the arguments as
+// written. Actual value first, expected value (or the value it is compared
+// with) second.
+#define KIV_DEFINE_COMPARISON(NAME, OPERATION, HOLDS, MESSAGE)                                   \
+  namespace detail {                                                                             \
+  template <class A, class B>                                                                    \
+  void compare_##NAME(Severity severity, const A& actual, const B& other,                        \
+                      const std::optional<Written>& written,                                     \
+                      SourceLocation where = SourceLocation::current()) {                        \
+    if (HOLDS) return;                                                                           \
+    report_failure(severity, MESSAGE(OPERATION, diagnostic(actual), diagnostic(other), written), \
+                   where);                                                                       \
+  }                                                                                              \
+  }                                                                                              \
+  template <class A, class B>                                                                    \
+  void require_##NAME(const A& actual, const B& other,                                           \
+                      SourceLocation where = SourceLocation::current()) {                        \
+    detail::compare_##NAME(detail::Severity::stop, actual, other, std::nullopt, where);          \
+  }                                                                                              \
+  template <class A, class B>                                                                    \
+  void check_##NAME(const A& actual, const B& other,                                             \
+                    SourceLocation where = SourceLocation::current()) {                          \
+    detail::compare_##NAME(detail::Severity::go_on, actual, other, std::nullopt, where);         \
   }
 
-KIV_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other))
-KIV_DEFINE_COMPARISON(lt, "<", detail::less(actual, other))
-KIV_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual))
-KIV_DEFINE_COMPARISON(gt, ">", detail::less(other, actual))
-KIV_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other))
+KIV_DEFINE_COMPARISON(eq, "==", detail::equal(actual, other), detail::equality_message)
+KIV_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other), detail::comparison_message)
+KIV_DEFINE_COMPARISON(lt, "<", detail::less(actual, other), detail::comparison_message)
+KIV_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual), detail::comparison_message)
+KIV_DEFINE_COMPARISON(gt, ">", detail::less(other, actual), detail::comparison_message)
+KIV_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other), detail::comparison_message)
 #undef KIV_DEFINE_COMPARISON
 
 // How far apart two floating-point values may be: an absolute difference,
@@ -137,18 +166,18 @@ constexpr Tolerance relative_tolerance(double fraction) {
 
 namespace detail {
 void near(Severity severity, double actual, double expected, Tolerance tolerance,
-          SourceLocation where);
+          const std::optional<Written>& written, SourceLocation where = SourceLocation::current());
 }  // namespace detail
 
 // Equal values (also equal infinities) always pass; NaN never does, nor does
 // a tolerance that is negative or NaN.
 inline void require_near(double actual, double expected, Tolerance tolerance,
                          SourceLocation where = SourceLocation::current()) {
-  detail::near(detail::Severity::stop, actual, expected, tolerance, where);
+  detail::near(detail::Severity::stop, actual, expected, tolerance, std::nullopt, where);
 }
 inline void check_near(double actual, double expected, Tolerance tolerance,
                        SourceLocation where = SourceLocation::current()) {
-  detail::near(detail::Severity::go_on, actual, expected, tolerance, where);
+  detail::near(detail::Severity::go_on, actual, expected, tolerance, std::nullopt, where);
 }
 
 namespace detail {
@@ -188,3 +217,42 @@ inline void check_ends_with(std::string_view text, std::string_view suffix,
 }
 
 }  // namespace kiv::harness
+
+// The macro forms (see the top of this file). Each argument is stringised
+// here, before any macro in it is expanded, so the report shows it as
+// written.
+#define KIV_HARNESS_COMPARE_AS_WRITTEN(NAME, SEVERITY, actual, other, actual_text, other_text) \
+  ::kiv::harness::detail::compare_##NAME(::kiv::harness::detail::Severity::SEVERITY, actual,   \
+                                         other,                                                \
+                                         ::kiv::harness::detail::Written{actual_text, other_text})
+#define KIV_REQUIRE_EQ(actual, expected) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(eq, stop, (actual), (expected), #actual, #expected)
+#define KIV_CHECK_EQ(actual, expected) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(eq, go_on, (actual), (expected), #actual, #expected)
+#define KIV_REQUIRE_NE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(ne, stop, (actual), (other), #actual, #other)
+#define KIV_CHECK_NE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(ne, go_on, (actual), (other), #actual, #other)
+#define KIV_REQUIRE_LT(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(lt, stop, (actual), (other), #actual, #other)
+#define KIV_CHECK_LT(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(lt, go_on, (actual), (other), #actual, #other)
+#define KIV_REQUIRE_LE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(le, stop, (actual), (other), #actual, #other)
+#define KIV_CHECK_LE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(le, go_on, (actual), (other), #actual, #other)
+#define KIV_REQUIRE_GT(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(gt, stop, (actual), (other), #actual, #other)
+#define KIV_CHECK_GT(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(gt, go_on, (actual), (other), #actual, #other)
+#define KIV_REQUIRE_GE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(ge, stop, (actual), (other), #actual, #other)
+#define KIV_CHECK_GE(actual, other) \
+  KIV_HARNESS_COMPARE_AS_WRITTEN(ge, go_on, (actual), (other), #actual, #other)
+
+#define KIV_REQUIRE_NEAR(actual, expected, tolerance)                                        \
+  ::kiv::harness::detail::near(::kiv::harness::detail::Severity::stop, (actual), (expected), \
+                               (tolerance), ::kiv::harness::detail::Written{#actual, #expected})
+#define KIV_CHECK_NEAR(actual, expected, tolerance)                                           \
+  ::kiv::harness::detail::near(::kiv::harness::detail::Severity::go_on, (actual), (expected), \
+                               (tolerance), ::kiv::harness::detail::Written{#actual, #expected})

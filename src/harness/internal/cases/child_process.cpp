@@ -13,8 +13,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,20 +104,14 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
   // A process that the call forked itself comes back here too, and must not
   // speak for the child.
   if (getpid() == child) record.write(report.ending, report.description);
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
+  flush_every_stream();
   _exit(status);
 }
 
 // In a fresh process, at the call it was started for. What the case wrote
 // before it, running again, stays out of the call's output.
 [[noreturn]] void run_awaited_call(detail::ChildBody body, void* call, const AwaitedCall& awaited) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
-  std::fflush(nullptr);
+  flush_every_stream();
   const auto end_of = [](int descriptor) -> std::uint64_t {
     const off_t end = lseek(descriptor, 0, SEEK_END);
     return end < 0 ? 0 : static_cast<std::uint64_t>(end);
@@ -297,10 +289,7 @@ std::optional<ChildResult> run_call(ChildBody body, void* call, std::chrono::mil
     pid = start_fresh_process(*counted, record, out, err);
   } else {
     // Nothing buffered here may be written a second time by the child.
-    std::cout.flush();
-    std::cerr.flush();
-    std::clog.flush();
-    std::fflush(nullptr);
+    flush_every_stream();
     const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {

@@ -15,13 +15,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 
 #include "run/case_execution.h"
 #include "run/case_signals.h"
 #include "run/forked_copy.h"
 #include "run/run_session.h"
 #include "run/signal_guard.h"
+#include "run/stream_capture.h"
 #include "run/thread_name.h"
 
 namespace kiv::harness {
@@ -88,8 +88,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
 
   Execution execution = execute_case(*planned.test);
   record.time_ns = nanoseconds_of(settings.clock() - start);
-  std::cout.flush();
-  std::fflush(nullptr);
+  flush_every_stream();
   if (settings.capture) {
     const FileState out = state_of(STDOUT_FILENO);
     worker.output_end = out.size;

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <variant>
 
@@ -17,6 +16,7 @@
 #include "run/case_execution.h"
 #include "run/forked_copy.h"
 #include "run/signal_guard.h"
+#include "run/stream_capture.h"
 
 namespace kiv::harness {
 namespace {
@@ -24,9 +24,7 @@ namespace {
 constexpr int unanswered_status = 1;
 
 [[noreturn]] void end_unanswered() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
+  flush_every_stream();
   _exit(unanswered_status);
 }
 

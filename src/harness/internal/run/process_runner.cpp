@@ -12,8 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +23,7 @@
 #include "run/case_mailbox.h"
 #include "run/case_process.h"
 #include "run/memory_file.h"
+#include "run/stream_capture.h"
 
 namespace kiv::harness {
 namespace {
@@ -259,8 +258,7 @@ class ProcessRun {
       if (other.pidfd >= 0) foreign_.push_back(other.pidfd);
       if (other.mailbox != nullptr) foreign_mailboxes_.push_back(other.mailbox);
     }
-    std::cout.flush();
-    std::fflush(nullptr);  // nothing buffered may be written twice
+    flush_every_stream();  // nothing buffered may be written twice
     slot.forked_on_clock = settings_.clock();
     slot.forked_since = Steady::now();
     if (single) slot.current = RunningCase{*single, slot.forked_since, slot.forked_on_clock, 0};

@@ -1,5 +1,6 @@
 #include "run/stream_capture.h"
 
+#include <cstdio>
 #include <iostream>
 #include <streambuf>
 
@@ -60,6 +61,13 @@ StreamCapture::StreamCapture() {
 
 void StreamCapture::capture_this_thread_into(CapturedOutput* buffer) {
   capture_buffer = buffer;
+}
+
+void flush_every_stream() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
 }
 
 }  // namespace kiv::harness

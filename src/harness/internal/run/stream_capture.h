@@ -30,4 +30,9 @@ class StreamCapture {
   static void capture_this_thread_into(CapturedOutput* buffer);
 };
 
+// Writes out what std::cout, std::cerr, std::clog and every C stdio stream
+// hold: before a fork (so the copy never writes it again), before _exit,
+// and before the size of a capture file is read.
+void flush_every_stream();
+
 }  // namespace kiv::harness

@@ -11,8 +11,8 @@
 
 namespace {
 
-using kiv::harness::kept_head_bytes;
-using kiv::harness::kept_tail_bytes;
+using kiv::harness::detail::kept_head_bytes;
+using kiv::harness::detail::kept_tail_bytes;
 
 // ASCII that differs with its position, so a piece kept from the wrong
 // place shows.
@@ -28,7 +28,7 @@ std::string numbered_text(std::size_t size) {
 std::string kept_of(const std::string& whole) {
   if (whole.size() <= kept_head_bytes + kept_tail_bytes) return whole;
   return whole.substr(0, kept_head_bytes) +
-         kiv::harness::cut_note(whole.size() - kept_head_bytes - kept_tail_bytes) +
+         kiv::harness::detail::cut_note(whole.size() - kept_head_bytes - kept_tail_bytes) +
          whole.substr(whole.size() - kept_tail_bytes);
 }
 
@@ -45,7 +45,7 @@ TEST(CapturedOutput, KeepsTheHeadAndTheTailWhateverTheWrites) {
     const std::string whole = numbered_text(size);
     for (const std::size_t chunk : {std::size_t{3}, std::size_t{4093}, kept_tail_bytes + 7, size}) {
       if (chunk == 0) continue;
-      kiv::harness::CapturedOutput output;
+      kiv::harness::detail::CapturedOutput output;
       for (std::size_t at = 0; at < size; at += chunk)
         output.append(std::string_view(whole).substr(at, chunk));
       EXPECT_EQ(output.empty(), size == 0);
@@ -59,11 +59,11 @@ TEST(CapturedOutput, CutsBetweenCharacters) {
   std::string whole = "x";
   for (std::size_t count = 0; count < kept_head_bytes + kept_tail_bytes; ++count) whole += "\u00e9";
   whole += "z";
-  kiv::harness::CapturedOutput output;
+  kiv::harness::detail::CapturedOutput output;
   output.append(whole);
   const std::string head = whole.substr(0, kept_head_bytes - 1);
   const std::string tail = whole.substr(whole.size() - kept_tail_bytes + 1);
-  const std::string cut = kiv::harness::cut_note(whole.size() - head.size() - tail.size());
+  const std::string cut = kiv::harness::detail::cut_note(whole.size() - head.size() - tail.size());
   EXPECT_TRUE(output.text() == head + cut + tail);
 }
 
@@ -71,14 +71,14 @@ TEST(CapturedOutput, ReadsTheSameFromAFileRange) {
   const std::string before = "the earlier case's output\n";
   for (const std::size_t size : sizes) {
     const std::string whole = numbered_text(size);
-    const int file = kiv::harness::open_memory_file("captured-output-test");
+    const int file = kiv::harness::detail::open_memory_file("captured-output-test");
     ASSERT_GE(file, 0);
     const std::string contents = before + whole;
     ASSERT_EQ(write(file, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-    EXPECT_TRUE(kiv::harness::read_captured_range(file, before.size(), contents.size()) ==
+    EXPECT_TRUE(kiv::harness::detail::read_captured_range(file, before.size(), contents.size()) ==
                 kept_of(whole))
         << "size " << size;
-    EXPECT_TRUE(kiv::harness::read_captured_range(file, before.size(), UINT64_MAX) ==
+    EXPECT_TRUE(kiv::harness::detail::read_captured_range(file, before.size(), UINT64_MAX) ==
                 kept_of(whole))
         << "size " << size << ", to the end of the file";
     close(file);

@@ -54,7 +54,8 @@ TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
       {returns_failure.expect_failure_containing("said"), false, "", false},
   };
   for (const Judgement& judgement : judgements) {
-    const kiv::harness::Execution execution = kiv::harness::execute_case(judgement.test);
+    const kiv::harness::detail::Execution execution =
+        kiv::harness::detail::execute_case(judgement.test);
     SCOPED_TRACE(std::string(judgement.test.name) + " expecting mode " +
                  std::to_string(static_cast<int>(judgement.test.expected_failure.mode)));
     EXPECT_EQ(execution.failed, judgement.failed);
@@ -64,21 +65,21 @@ TEST(CaseExecution, JudgesOutcomesAndExpectedFailures) {
 }
 
 TEST(CaseExecution, ReportsNameTheCaseAndWhereItStopped) {
-  const kiv::harness::Execution stopped = kiv::harness::execute_case(fails);
+  const kiv::harness::detail::Execution stopped = kiv::harness::detail::execute_case(fails);
   EXPECT_TRUE(stopped.report.starts_with("case 'fails' failed at " +
                                          std::string(fails.source_path) + ":" +
                                          std::to_string(fails.start_line) + ":"))
       << stopped.report;
   EXPECT_TRUE(stopped.report.ends_with(":\nout of memory\n")) << stopped.report;
   // An exception that is no check's failure is placed at the declaration.
-  EXPECT_EQ(kiv::harness::execute_case(throws).report,
+  EXPECT_EQ(kiv::harness::detail::execute_case(throws).report,
             "case 'throws' failed at tests/harness/case_execution_test.cpp:" +
                 std::to_string(throws.start_line) + ":" + std::to_string(throws.start_col) +
                 ":\nthe case threw std::runtime_error: \"io\"\n");
-  EXPECT_EQ(kiv::harness::execute_case(returns_failure).report, "note: said no\n");
+  EXPECT_EQ(kiv::harness::detail::execute_case(returns_failure).report, "note: said no\n");
   // A case failing as expected keeps its report, shown with --show-output.
-  EXPECT_EQ(kiv::harness::execute_case(fails.expect_failure()).report, stopped.report);
-  EXPECT_EQ(kiv::harness::execute_case(passes).report, "");
+  EXPECT_EQ(kiv::harness::detail::execute_case(fails.expect_failure()).report, stopped.report);
+  EXPECT_EQ(kiv::harness::detail::execute_case(passes).report, "");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ struct Ran {
 template <class Body>
 Ran run_as_case(Body body) {
   Ran ran;
-  kiv::harness::SoftFailures recorded;
+  kiv::harness::detail::SoftFailures recorded;
   std::optional<kiv::harness::Failure> stop;
   try {
     body();

@@ -13,8 +13,9 @@ using namespace std::string_literals;
 TEST(ChildCallRequest, ReadsBackWhatItWrote) {
   for (const std::string& name :
        {"table::row"s, "a:b"s, "line\nbreak \x1b[2J"s, "nul\0inside"s, "\xff\xfe"s}) {
-    const kiv::harness::ChildCallRequest written{name, 4294967295U, 3, 17, 2048};
-    const auto read = kiv::harness::decode_child_call(kiv::harness::encode_child_call(written));
+    const kiv::harness::detail::ChildCallRequest written{name, 4294967295U, 3, 17, 2048};
+    const auto read =
+        kiv::harness::detail::decode_child_call(kiv::harness::detail::encode_child_call(written));
     ASSERT_TRUE(read.has_value()) << name;
     EXPECT_EQ(read->case_name, name);
     EXPECT_EQ(read->call, written.call);
@@ -41,7 +42,7 @@ TEST(ChildCallRequest, RefusesAnythingItCouldNotHaveWritten) {
            "1:3:4:99999999999:61",
            "1:3:4:5 :61",
        }) {
-    EXPECT_FALSE(kiv::harness::decode_child_call(text).has_value()) << text;
+    EXPECT_FALSE(kiv::harness::detail::decode_child_call(text).has_value()) << text;
   }
 }
 

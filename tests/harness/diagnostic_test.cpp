@@ -26,6 +26,7 @@
 
 #include "cases/soft_failures.h"
 #include "kiv/harness/checks.h"
+#include "streamed_without_ostream.h"
 
 namespace records {
 
@@ -47,6 +48,10 @@ void append_diagnostic(std::string& out, const Stop& stop) {
 struct Express : Stop {};
 
 }  // namespace records
+
+std::ostream& lone::operator<<(std::ostream& stream, const Meters& meters) {
+  return stream << meters.value << " m";
+}
 
 namespace shapes {
 
@@ -287,7 +292,7 @@ TEST(Diagnostic, EveryKindOfValueHasAForm) {
 
 // Any type that compares can be checked: its values show as bytes.
 TEST(Diagnostic, ComparisonsOfAnUnprintableTypeShowItsBytes) {
-  kiv::harness::SoftFailures recorded;
+  kiv::harness::detail::SoftFailures recorded;
   kiv::harness::check_eq(shapes::Opaque{{1, 2, 3}}, shapes::Opaque{{1, 2, 4}});
   const std::vector<kiv::harness::Failure> failures = recorded.take();
   ASSERT_EQ(failures.size(), 1U);
@@ -305,6 +310,19 @@ TEST(Diagnostic, ComparisonsShowValuesThroughTheirOperator) {
     ADD_FAILURE() << "the check passed";
   } catch (const kiv::harness::Failure& failure) {
     EXPECT_NE(failure.message().find("  actual: (1, 2)\nexpected: (1, 3)"), std::string::npos)
+        << failure.message();
+  }
+}
+
+// The operator is declared where the value is shown, on <iosfwd> alone, and
+// defined in another file; a check shows it the same way.
+TEST(Diagnostic, AnOperatorDeclaredOnIosfwdAlonePrints) {
+  EXPECT_EQ(lone::shown(lone::Meters{3}), "3 m");
+  try {
+    kiv::harness::require_eq(lone::Meters{3}, lone::Meters{4});
+    ADD_FAILURE() << "the check passed";
+  } catch (const kiv::harness::Failure& failure) {
+    EXPECT_NE(failure.message().find("  actual: 3 m\nexpected: 4 m"), std::string::npos)
         << failure.message();
   }
 }

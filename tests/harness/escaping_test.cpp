@@ -23,10 +23,10 @@ TEST(Escaping, JsonStrings) {
   };
   for (const auto& [input, expected] : cases) {
     std::string out;
-    kiv::harness::append_json_string(out, input);
+    kiv::harness::detail::append_json_string(out, input);
     EXPECT_EQ(out, expected);
   }
-  EXPECT_EQ(kiv::harness::JsonObject()
+  EXPECT_EQ(kiv::harness::detail::JsonObject()
                 .text("type", "test")
                 .number("count", 18446744073709551615u)
                 .boolean("ignore", false)
@@ -47,11 +47,11 @@ TEST(Escaping, XmlTextAndAttributes) {
   };
   for (const auto& [input, expected] : text_cases) {
     std::string out;
-    kiv::harness::append_xml_text(out, input);
+    kiv::harness::detail::append_xml_text(out, input);
     EXPECT_EQ(out, expected);
   }
   std::string attribute;
-  kiv::harness::append_xml_attribute(attribute, "say \"x\" <&>\n\tnext\r");
+  kiv::harness::detail::append_xml_attribute(attribute, "say \"x\" <&>\n\tnext\r");
   EXPECT_EQ(attribute, "\"say &quot;x&quot; &lt;&amp;&gt;&#10;&#9;next&#13;\"");
 }
 

@@ -36,7 +36,7 @@ TEST(Filter, SelectsByFiltersAndSkipsAsTheTableSays) {
       {{""}, {}, true, "parse_send", false},
   };
   for (const FilterCase& c : cases) {
-    const kiv::harness::Filter filter(c.filters, c.skips, c.exact);
+    const kiv::harness::detail::Filter filter(c.filters, c.skips, c.exact);
     EXPECT_EQ(filter.matches(c.name), c.selected)
         << c.name << " exact=" << c.exact << " filters=" << c.filters.size()
         << " skips=" << c.skips.size();

@@ -25,7 +25,8 @@ inline std::chrono::steady_clock::time_point fixed_now() {
   return {};
 }
 
-inline kiv::harness::Environment environment_of(std::map<std::string, std::string> variables) {
+inline kiv::harness::detail::Environment environment_of(
+    std::map<std::string, std::string> variables) {
   return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
     const auto found = variables.find(std::string(name));
     if (found == variables.end()) return std::nullopt;
@@ -37,9 +38,9 @@ inline kiv::harness::Environment environment_of(std::map<std::string, std::strin
 inline RunOutput run_in_process(std::span<const kiv::harness::TestCase> registry,
                                 std::vector<std::string_view> args,
                                 std::map<std::string, std::string> env = {}) {
-  kiv::harness::StringSink out;
-  kiv::harness::StringSink err;
-  kiv::harness::RunContext context;
+  kiv::harness::detail::StringSink out;
+  kiv::harness::detail::StringSink err;
+  kiv::harness::detail::RunContext context;
   context.args = {"selftest"};
   context.args.insert(context.args.end(), args.begin(), args.end());
   context.environment = environment_of(std::move(env));
@@ -47,7 +48,7 @@ inline RunOutput run_in_process(std::span<const kiv::harness::TestCase> registry
   context.err = &err;
   context.clock = &fixed_now;
   RunOutput result;
-  result.status = kiv::harness::run_with(context, registry);
+  result.status = kiv::harness::detail::run_with(context, registry);
   result.out = std::move(out.text);
   result.err = std::move(err.text);
   return result;

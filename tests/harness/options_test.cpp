@@ -10,18 +10,19 @@
 
 namespace {
 
-std::variant<kiv::harness::Settings, kiv::harness::HarnessError> parse(
+std::variant<kiv::harness::detail::Settings, kiv::harness::detail::HarnessError> parse(
     std::vector<std::string_view> args, bool unstable_mode = false) {
-  return kiv::harness::parse_command_line(args, unstable_mode);
+  return kiv::harness::detail::parse_command_line(args, unstable_mode);
 }
 
-kiv::harness::Settings parsed(std::vector<std::string_view> args, bool unstable_mode = false) {
+kiv::harness::detail::Settings parsed(std::vector<std::string_view> args,
+                                      bool unstable_mode = false) {
   auto result = parse(std::move(args), unstable_mode);
-  if (auto* error = std::get_if<kiv::harness::HarnessError>(&result)) {
+  if (auto* error = std::get_if<kiv::harness::detail::HarnessError>(&result)) {
     ADD_FAILURE() << error->message;
     return {};
   }
-  return std::get<kiv::harness::Settings>(std::move(result));
+  return std::get<kiv::harness::detail::Settings>(std::move(result));
 }
 
 struct ErrorCase {
@@ -89,14 +90,14 @@ TEST(CommandLine, EveryCommandLineErrorHasItsMessage) {
   };
   for (const ErrorCase& c : cases) {
     const auto result = parse(c.args, c.unstable_mode);
-    const auto* error = std::get_if<kiv::harness::HarnessError>(&result);
+    const auto* error = std::get_if<kiv::harness::detail::HarnessError>(&result);
     ASSERT_NE(error, nullptr) << c.message;
     EXPECT_EQ(error->message, c.message);
   }
 }
 
 TEST(CommandLine, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
-  const kiv::harness::Settings options =
+  const kiv::harness::detail::Settings options =
       parsed({"live", "--skip", "start", "--exact", "--skip=stop", "parse", "--test-threads=3",
               "--logfile", "-log", "--", "--list"});
   EXPECT_EQ(options.filters, (std::vector<std::string>{"live", "parse", "--list"}));
@@ -111,30 +112,31 @@ TEST(CommandLine, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
 }
 
 TEST(CommandLine, FlagsAndChoices) {
-  const kiv::harness::Settings defaults = parsed({});
-  EXPECT_EQ(defaults.format, kiv::harness::Format::pretty);
-  EXPECT_EQ(defaults.color, kiv::harness::ColorChoice::automatic);
-  EXPECT_EQ(defaults.ignored, kiv::harness::IgnoredCases::report);
+  const kiv::harness::detail::Settings defaults = parsed({});
+  EXPECT_EQ(defaults.format, kiv::harness::detail::Format::pretty);
+  EXPECT_EQ(defaults.color, kiv::harness::detail::ColorChoice::automatic);
+  EXPECT_EQ(defaults.ignored, kiv::harness::detail::IgnoredCases::report);
   EXPECT_FALSE(defaults.test_threads.has_value());
 
-  EXPECT_EQ(parsed({"-q"}).format, kiv::harness::Format::terse);
-  EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).format, kiv::harness::Format::pretty);
-  EXPECT_EQ(parsed({"--format", "terse"}).format, kiv::harness::Format::terse);
-  EXPECT_EQ(parsed({"--color", "always"}).color, kiv::harness::ColorChoice::always);
-  EXPECT_EQ(parsed({"--ignored"}).ignored, kiv::harness::IgnoredCases::only);
-  EXPECT_EQ(parsed({"--include-ignored"}).ignored, kiv::harness::IgnoredCases::include);
+  EXPECT_EQ(parsed({"-q"}).format, kiv::harness::detail::Format::terse);
+  EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).format, kiv::harness::detail::Format::pretty);
+  EXPECT_EQ(parsed({"--format", "terse"}).format, kiv::harness::detail::Format::terse);
+  EXPECT_EQ(parsed({"--color", "always"}).color, kiv::harness::detail::ColorChoice::always);
+  EXPECT_EQ(parsed({"--ignored"}).ignored, kiv::harness::detail::IgnoredCases::only);
+  EXPECT_EQ(parsed({"--include-ignored"}).ignored, kiv::harness::detail::IgnoredCases::include);
   EXPECT_TRUE(parsed({"--nocapture"}).no_capture);
   EXPECT_TRUE(parsed({"--no-capture", "--nocapture"}).no_capture);  // two options, one effect
-  const kiv::harness::Settings flags = parsed({"--bench", "--test", "--list", "--show-output"});
+  const kiv::harness::detail::Settings flags =
+      parsed({"--bench", "--test", "--list", "--show-output"});
   EXPECT_TRUE(flags.bench && flags.test && flags.list && flags.show_output);
 
-  const kiv::harness::Settings unstable =
+  const kiv::harness::detail::Settings unstable =
       parsed({"-Zunstable-options", "--format", "json", "--report-time", "--ensure-time",
               "--shuffle", "--shuffle-seed", "18446744073709551615", "--fail-fast",
               "--force-run-in-process", "--exclude-expected-failures"},
              true);
   EXPECT_TRUE(unstable.unstable_options);
-  EXPECT_EQ(unstable.format, kiv::harness::Format::json);
+  EXPECT_EQ(unstable.format, kiv::harness::detail::Format::json);
   EXPECT_TRUE(unstable.report_time && unstable.ensure_time && unstable.shuffle &&
               unstable.fail_fast && unstable.force_run_in_process &&
               unstable.exclude_expected_failures);
@@ -144,9 +146,10 @@ TEST(CommandLine, FlagsAndChoices) {
 TEST(CommandLine, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
   EXPECT_TRUE(parsed({"--color", "sometimes", "-h"}).help);
   EXPECT_TRUE(parsed({"--fail-fast", "--help"}).help);
-  EXPECT_TRUE(std::holds_alternative<kiv::harness::HarnessError>(parse({"--help", "--bogus"})));
   EXPECT_TRUE(
-      std::holds_alternative<kiv::harness::HarnessError>(parse({"--help", "-Z", "x"}, true)));
+      std::holds_alternative<kiv::harness::detail::HarnessError>(parse({"--help", "--bogus"})));
+  EXPECT_TRUE(std::holds_alternative<kiv::harness::detail::HarnessError>(
+      parse({"--help", "-Z", "x"}, true)));
 }
 
 TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {
@@ -160,15 +163,15 @@ TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {
       {"99999999999999999999x", "number too large to fit in target type"},
   };
   for (const auto& [text, message] : errors) {
-    const auto result = kiv::harness::parse_unsigned(text);
-    ASSERT_TRUE(std::holds_alternative<kiv::harness::NumberError>(result)) << text;
-    EXPECT_EQ(std::get<kiv::harness::NumberError>(result).text, message) << text;
+    const auto result = kiv::harness::detail::parse_unsigned(text);
+    ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::NumberError>(result)) << text;
+    EXPECT_EQ(std::get<kiv::harness::detail::NumberError>(result).text, message) << text;
   }
-  EXPECT_EQ(std::get<std::uint64_t>(kiv::harness::parse_unsigned("18446744073709551615")),
+  EXPECT_EQ(std::get<std::uint64_t>(kiv::harness::detail::parse_unsigned("18446744073709551615")),
             UINT64_MAX);
-  EXPECT_EQ(std::get<std::uint64_t>(kiv::harness::parse_unsigned("+007")), 7u);
-  EXPECT_TRUE(
-      std::holds_alternative<kiv::harness::NumberError>(kiv::harness::parse_unsigned("256", 255)));
+  EXPECT_EQ(std::get<std::uint64_t>(kiv::harness::detail::parse_unsigned("+007")), 7u);
+  EXPECT_TRUE(std::holds_alternative<kiv::harness::detail::NumberError>(
+      kiv::harness::detail::parse_unsigned("256", 255)));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 namespace {
 
 bool matches(std::string_view pattern, std::string_view text) {
-  const auto compiled = kiv::harness::Pattern::compile(pattern);
+  const auto compiled = kiv::harness::detail::Pattern::compile(pattern);
   if (const auto* error = std::get_if<std::string>(&compiled)) {
     ADD_FAILURE() << "pattern " << pattern << ": " << *error;
     return false;
   }
-  return std::get<kiv::harness::Pattern>(compiled).search(text);
+  return std::get<kiv::harness::detail::Pattern>(compiled).search(text);
 }
 
 struct Row {
@@ -108,13 +108,13 @@ TEST(Pattern, RefusesWhatItCannotMatchWithItsMessage) {
       {"(a{1000}){1000}", "a pattern that expands to more than 100000 instructions"},
   };
   for (const auto& row : refused) {
-    const auto compiled = kiv::harness::Pattern::compile(row.pattern);
+    const auto compiled = kiv::harness::detail::Pattern::compile(row.pattern);
     const auto* error = std::get_if<std::string>(&compiled);
     ASSERT_NE(error, nullptr) << row.pattern;
     EXPECT_EQ(*error, row.message);
   }
   const std::string deep = std::string(10'000, '(') + std::string(10'000, ')');
-  const auto nested = kiv::harness::Pattern::compile(deep);
+  const auto nested = kiv::harness::detail::Pattern::compile(deep);
   ASSERT_TRUE(std::holds_alternative<std::string>(nested));
   EXPECT_EQ(std::get<std::string>(nested), "groups nested more than 200 deep at offset 201");
 }

@@ -365,7 +365,7 @@ TEST(Report, AnUnwritableLogfileFailsTheRunInEveryFormat) {
 }
 
 // Fails every write, as a closed pipe does.
-class BrokenSink final : public kiv::harness::Sink {
+class BrokenSink final : public kiv::harness::detail::Sink {
  public:
   int write(std::string_view /*bytes*/) override { return EPIPE; }
 };
@@ -381,8 +381,8 @@ TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
     for (const auto& args : std::vector<std::vector<std::string_view>>{
              {"--test-threads", "1"}, {"--test-threads", "2"}, {"--list"}, {"--help"}}) {
       BrokenSink out;
-      kiv::harness::StringSink err;
-      kiv::harness::RunContext context;
+      kiv::harness::detail::StringSink err;
+      kiv::harness::detail::RunContext context;
       context.args = {"selftest"};
       context.args.insert(context.args.end(), args.begin(), args.end());
       context.environment = harness_test::environment_of({});
@@ -390,7 +390,7 @@ TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
       context.err = &err;
       context.out_is_terminal = terminal;
       cases_run = 0;
-      EXPECT_EQ(kiv::harness::run_with(context, counted_cases), 101);
+      EXPECT_EQ(kiv::harness::detail::run_with(context, counted_cases), 101);
       EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
       // On a terminal the announcement fails at once and nothing starts;
       // gathered output fails at its first send, and no case starts after.

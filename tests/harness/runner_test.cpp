@@ -169,7 +169,7 @@ kiv::harness::Outcome sleep_briefly() {
 }
 
 // Releases the waiting case once the long-running line has been printed.
-class WatchingSink final : public kiv::harness::Sink {
+class WatchingSink final : public kiv::harness::detail::Sink {
  public:
   int write(std::string_view bytes) override {
     const std::lock_guard lock(mutex_);
@@ -189,14 +189,14 @@ class WatchingSink final : public kiv::harness::Sink {
 
 int run_watched(std::span<const kiv::harness::TestCase> registry, std::string_view threads,
                 WatchingSink& out) {
-  kiv::harness::StringSink err;
-  kiv::harness::RunContext context;
+  kiv::harness::detail::StringSink err;
+  kiv::harness::detail::RunContext context;
   context.args = {"selftest", "--test-threads", threads};
   context.environment = harness_test::environment_of({});
   context.out = &out;
   context.err = &err;
   context.long_running_after = 1s;
-  return kiv::harness::run_with(context, registry);
+  return kiv::harness::detail::run_with(context, registry);
 }
 
 TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
@@ -231,15 +231,15 @@ kiv::harness::Outcome sleep_long() {
 
 TEST(ProcessRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
   constexpr std::array registry{kiv::harness::TestCase{.name = "sleeps", .function = &sleep_long}};
-  kiv::harness::StringSink out;
-  kiv::harness::StringSink err;
-  kiv::harness::RunContext context;
+  kiv::harness::detail::StringSink out;
+  kiv::harness::detail::StringSink err;
+  kiv::harness::detail::RunContext context;
   context.args = {"selftest", "--test-threads", "2"};
   context.environment = harness_test::environment_of({{"KIV_TEST_ISOLATION", "process"}});
   context.out = &out;
   context.err = &err;
   context.long_running_after = 1s;
-  EXPECT_EQ(kiv::harness::run_with(context, registry), 0) << err.text;
+  EXPECT_EQ(kiv::harness::detail::run_with(context, registry), 0) << err.text;
   const std::string line = "test sleeps has been running for over 1 seconds\n";
   const auto at = out.text.find(line);
   ASSERT_NE(at, std::string::npos) << out.text;

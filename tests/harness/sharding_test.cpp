@@ -13,9 +13,9 @@ namespace {
 
 // The published FNV-1a 64-bit test vectors: the documented function, not
 // merely some stable one.
-static_assert(kiv::harness::name_hash("") == 0xCBF29CE484222325u);
-static_assert(kiv::harness::name_hash("a") == 0xAF63DC4C8601EC8Cu);
-static_assert(kiv::harness::name_hash("foobar") == 0x85944171F73967E8u);
+static_assert(kiv::harness::detail::name_hash("") == 0xCBF29CE484222325u);
+static_assert(kiv::harness::detail::name_hash("a") == 0xAF63DC4C8601EC8Cu);
+static_assert(kiv::harness::detail::name_hash("foobar") == 0x85944171F73967E8u);
 
 constexpr auto pass = [] {};
 constexpr std::array registry{
@@ -25,16 +25,16 @@ constexpr std::array registry{
     kiv::harness::test("golf", pass),    kiv::harness::test("hotel", pass),
     kiv::harness::test("india", pass),   kiv::harness::test("juliet", pass)};
 
-kiv::harness::Plan plan_of_all(std::size_t filtered_out) {
-  kiv::harness::Plan plan;
+kiv::harness::detail::Plan plan_of_all(std::size_t filtered_out) {
+  kiv::harness::detail::Plan plan;
   for (const kiv::harness::TestCase& test : registry) plan.cases.push_back({&test, true});
   plan.filtered_out = filtered_out;
   return plan;
 }
 
-std::vector<std::string> names(const kiv::harness::Plan& plan) {
+std::vector<std::string> names(const kiv::harness::detail::Plan& plan) {
   std::vector<std::string> result;
-  for (const kiv::harness::PlannedCase& planned : plan.cases)
+  for (const kiv::harness::detail::PlannedCase& planned : plan.cases)
     result.emplace_back(planned.test->name);
   return result;
 }
@@ -43,12 +43,12 @@ TEST(Sharding, ShardsPartitionThePlanKeepingOrderAndCountingTheRestAsFilteredOut
   for (const std::uint64_t total : {1u, 2u, 3u, 7u, 20u}) {
     std::vector<std::string> union_of_shards;
     for (std::uint64_t index = 0; index < total; ++index) {
-      kiv::harness::Plan plan = plan_of_all(5);
-      kiv::harness::keep_shard(plan, {index, total});
+      kiv::harness::detail::Plan plan = plan_of_all(5);
+      kiv::harness::detail::keep_shard(plan, {index, total});
       const std::vector<std::string> kept = names(plan);
       EXPECT_EQ(plan.filtered_out, 5 + registry.size() - kept.size());
       for (const std::string& name : kept) {
-        EXPECT_EQ(kiv::harness::name_hash(name) % total, index) << name;
+        EXPECT_EQ(kiv::harness::detail::name_hash(name) % total, index) << name;
       }
       EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
       union_of_shards.insert(union_of_shards.end(), kept.begin(), kept.end());

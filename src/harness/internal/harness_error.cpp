@@ -2,7 +2,7 @@
 
 #include "kiv/text/quote.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 HarnessError HarnessError::logfile(std::string_view doing, std::string_view path,
                                    const std::string& description) {
@@ -10,4 +10,4 @@ HarnessError HarnessError::logfile(std::string_view doing, std::string_view path
                         text::escaped(path, '`') + "`: " + description};
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct HarnessError {
   enum class Kind : std::uint8_t { usage, io };
@@ -32,4 +32,4 @@ struct HarnessError {
                               const std::string& description);
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -5,6 +5,9 @@
 #include "cases/soft_failures.h"
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace {
 
 // Stops the case: the failure is thrown to the case's own thread. A thread

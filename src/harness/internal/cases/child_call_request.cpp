@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -82,4 +82,4 @@ AwaitedCall* awaited_call() {
   return awaited;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -14,7 +14,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class EndingRecord;
 
@@ -55,4 +55,4 @@ struct AwaitedCall {
 void await_call(AwaitedCall* call);
 AwaitedCall* awaited_call();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

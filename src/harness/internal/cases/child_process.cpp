@@ -30,6 +30,9 @@
 #include "run/stream_capture.h"
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace {
 
 constexpr int uncaught_status = 125;

@@ -4,6 +4,9 @@
 #include <cmath>
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace detail {
 
 namespace {

@@ -5,6 +5,9 @@
 #include <vector>
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace detail {
 
 // The contexts alive in one chain, in the order they were made. The lock

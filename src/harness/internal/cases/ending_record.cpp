@@ -10,7 +10,7 @@
 
 #include "run/memory_file.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 constexpr CallEnding last_ending = CallEnding::check_failed;
@@ -97,4 +97,4 @@ EndingRecord::Said EndingRecord::read() const {
   return said;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -13,7 +13,7 @@
 
 #include "kiv/harness/child_process.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class EndingRecord {
  public:
@@ -76,4 +76,4 @@ class EndingRecord {
   void* memory_ = nullptr;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -6,6 +6,9 @@
 #include <memory>
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace detail {
 namespace {
 

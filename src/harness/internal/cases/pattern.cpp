@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // Limits on what a pattern may ask for: the stack of the parser grows with
@@ -644,4 +644,4 @@ bool Pattern::search(std::string_view text) const {
   }
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class Pattern {
  public:
@@ -60,4 +60,4 @@ struct Pattern::Instruction {
   std::uint32_t other = 0;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -5,6 +5,9 @@
 #include "cases/registration.h"
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace {
 
 // A registered case, or a table whose rows are read when a run starts.
@@ -54,7 +57,7 @@ Registered::Registered(const TableCases& table) {
   sources().push_back({table.shared, table.rows, table.list_rows});
 }
 
-std::variant<std::span<const TestCase>, HarnessError> cases_of_run(
+std::variant<std::span<const TestCase>, HarnessError> detail::cases_of_run(
     std::span<const TestCase> registry, GatheredCases& storage) {
   if (sources().empty()) return registry;
   storage.cases.assign(registry.begin(), registry.end());

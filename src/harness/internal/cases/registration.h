@@ -11,7 +11,7 @@
 #include "harness_error.h"
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Owns what gathering made: the cases and the names of table rows.
 struct GatheredCases {
@@ -27,4 +27,4 @@ struct GatheredCases {
 std::variant<std::span<const TestCase>, HarnessError> cases_of_run(
     std::span<const TestCase> registry, GatheredCases& storage);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -1,6 +1,6 @@
 #include "cases/running_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 thread_local RunningCase* running = nullptr;
@@ -24,4 +24,4 @@ std::optional<RunningCase::ChildCall> RunningCase::count_child_call() {
   return ChildCall{&running->test_, ++running->child_calls_};
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

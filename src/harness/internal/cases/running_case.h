@@ -9,7 +9,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class RunningCase {
  public:
@@ -37,4 +37,4 @@ class RunningCase {
   RunningCase* outer_;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

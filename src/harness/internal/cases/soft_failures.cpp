@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 thread_local SoftFailures* collecting = nullptr;
@@ -131,4 +131,4 @@ std::vector<std::string> SoftFailures::take_stray() {
   return std::exchange(all.stray, {});
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

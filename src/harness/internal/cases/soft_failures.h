@@ -11,7 +11,7 @@
 
 #include "kiv/harness/checks.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class SoftFailures {
  public:
@@ -52,4 +52,4 @@ class SoftFailures {
   bool is_case_;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

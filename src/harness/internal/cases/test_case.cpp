@@ -5,6 +5,9 @@
 
 namespace kiv::harness {
 
+// The implementation of the public names uses the library's internals.
+using namespace detail;
+
 std::optional<std::string_view> find_duplicate_name(std::span<const TestCase> registry) {
   std::vector<std::string_view> names;
   names.reserve(registry.size());

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 Environment process_environment() {
   return [](std::string_view name) -> std::optional<std::string> {
@@ -12,4 +12,4 @@ Environment process_environment() {
   };
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
 
 Environment process_environment();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -8,7 +8,7 @@
 #include "command_line/unsigned_text.h"
 #include "kiv/text/quote.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 struct OptionSpec;
@@ -429,4 +429,4 @@ std::string help_text(std::string_view program) {
   return text;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -10,7 +10,7 @@
 #include "command_line/settings.h"
 #include "harness_error.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // `args` excludes the program path. `unstable_mode` is whether -Z may be
 // given at all. With -h or --help only the syntax and -Z are checked. Sets
@@ -20,4 +20,4 @@ std::variant<Settings, HarnessError> parse_command_line(std::span<const std::str
 
 std::string help_text(std::string_view program);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -8,7 +8,7 @@
 #include "command_line/unsigned_text.h"
 #include "kiv/text/quote.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 std::string_view base_name(std::string_view path) {
@@ -250,4 +250,4 @@ std::size_t available_processors() {
   return count > 0 ? count : 1;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

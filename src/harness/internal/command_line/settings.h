@@ -22,7 +22,7 @@
 #include "report/time_thresholds.h"
 #include "run/clock.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 enum class ColorChoice : std::uint8_t { automatic, always, never };
 enum class Format : std::uint8_t { pretty, terse, json, junit };
@@ -110,4 +110,4 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
 // Processors this process may run on; 1 when that cannot be found out.
 std::size_t available_processors();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

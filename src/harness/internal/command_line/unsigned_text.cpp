@@ -1,6 +1,6 @@
 #include "command_line/unsigned_text.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
                                                         std::uint64_t maximum) {
@@ -20,4 +20,4 @@ std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
   return value;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

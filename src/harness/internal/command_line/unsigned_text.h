@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct NumberError {
   std::string text;  // e.g. "invalid digit found in string"
@@ -18,4 +18,4 @@ struct NumberError {
 std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
                                                         std::uint64_t maximum = UINT64_MAX);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

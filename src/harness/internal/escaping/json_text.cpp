@@ -4,7 +4,7 @@
 
 #include "kiv/text/utf8.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
@@ -67,4 +67,4 @@ JsonObject& JsonObject::boolean(std::string_view name, bool value) {
   return *this;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

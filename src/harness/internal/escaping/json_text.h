@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // A JSON string: quotes, backslashes and control characters escaped, valid
 // UTF-8 kept, each invalid sequence replaced by U+FFFD.
@@ -26,4 +26,4 @@ class JsonObject {
   std::string body_ = "{";
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

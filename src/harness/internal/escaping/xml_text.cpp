@@ -2,7 +2,7 @@
 
 #include "kiv/text/utf8.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // Characters that XML 1.0 documents may not hold at all.
@@ -52,4 +52,4 @@ void append_xml_attribute(std::string& out, std::string_view text) {
   out += '"';
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Character data: & < > escaped; characters that XML 1.0 does not allow
 // (control characters other than tab and line ends) and invalid UTF-8
@@ -15,4 +15,4 @@ void append_xml_text(std::string& out, std::string_view text);
 // line ends as character references so that they survive normalisation.
 void append_xml_attribute(std::string& out, std::string_view text);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

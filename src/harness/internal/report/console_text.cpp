@@ -7,7 +7,7 @@
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void write_announcement(Output& out, std::size_t case_count,
                         std::optional<std::uint64_t> shuffle_seed) {
@@ -100,4 +100,4 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
   out.text(counts + "; finished in " + format_seconds(summary.elapsed, 2) + "\n\n");
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -11,7 +11,7 @@
 #include "report/reporter.h"
 #include "run/case_result.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // "ok", "FAILED", "FAILED (time limit exceeded)", "ignored" or
 // "ignored, " + reason, coloured.
@@ -55,4 +55,4 @@ class ConsoleReporter : public Reporter {
   std::size_t case_count_ = 0;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

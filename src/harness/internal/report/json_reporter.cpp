@@ -3,7 +3,7 @@
 #include "escaping/json_text.h"
 #include "report/reporters.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 double seconds_of(std::chrono::nanoseconds time) {
@@ -94,4 +94,4 @@ std::unique_ptr<Reporter> make_json_reporter(Output& out, const Settings& settin
   return std::make_unique<JsonReporter>(out, settings);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

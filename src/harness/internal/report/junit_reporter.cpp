@@ -6,7 +6,7 @@
 #include "escaping/xml_text.h"
 #include "report/reporters.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 std::string seconds_text(std::chrono::nanoseconds time) {
@@ -118,4 +118,4 @@ std::unique_ptr<Reporter> make_junit_reporter(Output& out, const Settings& setti
   return std::make_unique<JunitReporter>(out, settings);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

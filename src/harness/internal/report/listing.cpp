@@ -6,7 +6,7 @@
 #include "escaping/json_text.h"
 #include "kiv/text/quote.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 std::string counted(std::size_t count, std::string_view noun) {
@@ -90,4 +90,4 @@ void write_listing(Output& out, Format format, std::span<const PlannedCase> case
   out.flush();
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

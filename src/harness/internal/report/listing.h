@@ -7,11 +7,11 @@
 #include "report/output.h"
 #include "run/selection.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Pretty (and JUnit): "NAME: test" lines, then the totals. Terse: the lines
 // only. JSON: a discovery event, one event per case with its descriptor
 // fields, and a completed event with the counts.
 void write_listing(Output& out, Format format, std::span<const PlannedCase> cases);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

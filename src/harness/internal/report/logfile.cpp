@@ -5,7 +5,7 @@
 #include "kiv/text/quote.h"
 #include "report/time_thresholds.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time) {
   // One line per result whatever a note or a name holds: line breaks and
@@ -42,4 +42,4 @@ void write_log_line(Output& log, const TestCase& test, const CaseResult& result,
   log.flush();
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -6,8 +6,8 @@
 #include "report/output.h"
 #include "run/case_result.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -1,6 +1,6 @@
 #include "report/output.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void Output::colored(std::string_view word, Color color) {
   if (!colored_) {
@@ -45,4 +45,4 @@ void Output::flush() {
   pending_.clear();
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -13,7 +13,7 @@
 
 #include "report/sink.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 enum class Color : std::uint8_t { green, red, yellow };
 
@@ -48,4 +48,4 @@ class Output {
   std::optional<std::string> error_;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

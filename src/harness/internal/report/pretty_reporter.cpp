@@ -4,7 +4,7 @@
 #include "report/console_text.h"
 #include "report/reporters.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 class PrettyReporter final : public ConsoleReporter {
@@ -46,4 +46,4 @@ std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const Settings& sett
   return std::make_unique<PrettyReporter>(out, settings);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

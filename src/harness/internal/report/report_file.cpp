@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // Attempts at a name for the file beside the report, and so the highest
@@ -128,4 +128,4 @@ int write_file_whole(const std::string& path, std::string_view contents) {
   return error;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

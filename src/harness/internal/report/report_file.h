@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Writes `contents` to `path`. Returns 0 or the errno of the failure.
 //
@@ -18,4 +18,4 @@ namespace kiv::harness {
 // and a socket are ENXIO, a directory EISDIR.
 int write_file_whole(const std::string& path, std::string_view contents);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

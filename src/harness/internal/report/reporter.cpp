@@ -4,7 +4,7 @@
 
 #include "report/reporters.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // Hands every event to two reporters, the console's first.
@@ -79,4 +79,4 @@ std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Out
   return std::make_unique<BothReporters>(std::move(console), make_junit_reporter(copy, settings));
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -20,7 +20,7 @@
 #include "report/time_thresholds.h"
 #include "run/case_result.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct NamedResult {
   const TestCase* test = nullptr;
@@ -83,4 +83,4 @@ std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
 std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
                                           const Settings& settings);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -5,11 +5,11 @@
 
 #include "report/reporter.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const Settings& settings);
 std::unique_ptr<Reporter> make_terse_reporter(Output& out, const Settings& settings);
 std::unique_ptr<Reporter> make_json_reporter(Output& out, const Settings& settings);
 std::unique_ptr<Reporter> make_junit_reporter(Output& out, const Settings& settings);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

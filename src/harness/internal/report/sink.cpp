@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 int StdioSink::write(std::string_view bytes) {
   if (broken_ != 0) return broken_;
@@ -18,4 +18,4 @@ std::string describe_os_error(int error_number) {
          ")";
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

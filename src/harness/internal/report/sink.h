@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class Sink {
  public:
@@ -42,4 +42,4 @@ class StringSink final : public Sink {
 // "Broken pipe (os error 32)".
 std::string describe_os_error(int error_number);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -4,7 +4,7 @@
 #include "report/console_text.h"
 #include "report/reporters.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 class TerseReporter final : public ConsoleReporter {
@@ -64,4 +64,4 @@ std::unique_ptr<Reporter> make_terse_reporter(Output& out, const Settings& setti
   return std::make_unique<TerseReporter>(out, settings);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::optional<TimeThreshold> TimeThresholds::for_kind(Kind kind) const {
   switch (kind) {
@@ -33,4 +33,4 @@ std::string format_seconds(std::chrono::nanoseconds time, int decimals) {
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

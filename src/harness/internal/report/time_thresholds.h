@@ -9,7 +9,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct TimeThreshold {
   std::chrono::milliseconds warn;
@@ -39,4 +39,4 @@ struct TimeDisplay {
 // "0.001s": seconds with three decimals, as result lines and logfiles show.
 std::string format_seconds(std::chrono::nanoseconds time, int decimals = 3);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

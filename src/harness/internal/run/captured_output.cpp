@@ -7,7 +7,7 @@
 
 #include "run/memory_file.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string read_captured_range(int descriptor, std::uint64_t begin, std::uint64
                 read_file_range(descriptor, end - kept_tail_bytes, end));
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

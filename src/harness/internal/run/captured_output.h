@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 inline constexpr std::size_t kept_head_bytes = std::size_t{1} << 20;
 inline constexpr std::size_t kept_tail_bytes = std::size_t{1} << 20;
@@ -40,4 +40,4 @@ class CapturedOutput {
 // far as it reaches, kept the same way.
 std::string read_captured_range(int descriptor, std::uint64_t begin, std::uint64_t end);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

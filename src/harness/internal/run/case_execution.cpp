@@ -16,7 +16,7 @@
 #include "kiv/text/quote.h"
 #include "run/forked_copy.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 std::string location_text(std::string_view file, std::uint32_t line, std::uint32_t column) {
@@ -184,4 +184,4 @@ Execution judge_expected_failure(const TestCase& test, Execution execution) {
   return execution;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -6,7 +6,7 @@
 #include "kiv/harness/test_case.h"
 #include "run/case_result.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct Execution {
   bool failed = false;
@@ -31,4 +31,4 @@ Execution judge_expected_failure(const TestCase& test, Execution execution);
 // The result of a case reported as ignored without running.
 CaseResult ignored_result(const TestCase& test);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

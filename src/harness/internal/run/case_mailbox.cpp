@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
@@ -141,4 +141,4 @@ void WorkQueue::destroy(WorkQueue* queue) {
   munmap(queue, sizeof(WorkQueue));
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

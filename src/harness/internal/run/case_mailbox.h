@@ -24,7 +24,7 @@
 
 #include "run/case_execution.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 enum class EntryState : std::uint32_t { free = 0, running, done };
 
@@ -176,4 +176,4 @@ struct WorkQueue {
   static void destroy(WorkQueue* queue);
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

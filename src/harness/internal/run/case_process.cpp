@@ -24,7 +24,7 @@
 #include "run/stream_capture.h"
 #include "run/thread_name.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 std::int64_t nanoseconds_of(std::chrono::steady_clock::duration duration) {
@@ -206,4 +206,4 @@ void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::
   _exit(0);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

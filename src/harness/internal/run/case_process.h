@@ -13,7 +13,7 @@
 #include "run/case_mailbox.h"
 #include "run/selection.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct ChildSetup {
   pid_t scheduler = 0;
@@ -35,4 +35,4 @@ void prepare_child(const ChildSetup& setup);
 [[noreturn]] void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan,
                                    std::size_t index, const Settings& settings);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored };
 
@@ -28,4 +28,4 @@ struct CaseResult {
   std::optional<std::chrono::nanoseconds> time;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

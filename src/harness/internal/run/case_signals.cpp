@@ -10,7 +10,7 @@
 
 #include "run/process_status.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // A set of signals, by number.
@@ -150,4 +150,4 @@ void CaseSignals::restore() {
   }
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

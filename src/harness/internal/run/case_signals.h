@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class CaseSignals {
  public:
@@ -35,4 +35,4 @@ class CaseSignals {
   std::unique_ptr<Taken> taken_;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

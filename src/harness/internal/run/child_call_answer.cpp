@@ -18,7 +18,7 @@
 #include "run/signal_guard.h"
 #include "run/stream_capture.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 constexpr int unanswered_status = 1;
@@ -99,4 +99,4 @@ void answer_child_call(std::string_view request_text, std::span<const TestCase> 
   end_not_reached(record, why_not_reached(awaited, execution));
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -9,7 +9,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Runs the requested case alone on this thread, up to the requested call,
 // which then runs as a forked child's would and ends the process. A case
@@ -18,4 +18,4 @@ namespace kiv::harness {
 // then exits with status 1.
 [[noreturn]] void answer_child_call(std::string_view request, std::span<const TestCase> registry);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

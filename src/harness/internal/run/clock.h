@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 using Clock = std::chrono::steady_clock::time_point (*)();
 
@@ -12,4 +12,4 @@ inline std::chrono::steady_clock::time_point steady_now() {
   return std::chrono::steady_clock::now();
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

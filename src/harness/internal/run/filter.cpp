@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 Filter::Filter(std::vector<std::string> filters, std::vector<std::string> skips, bool exact)
     : filters_(std::move(filters)), skips_(std::move(skips)), exact_(exact) {}
@@ -18,4 +18,4 @@ bool Filter::matches(std::string_view name) const {
   return selected && std::none_of(skips_.begin(), skips_.end(), hit);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class Filter {
  public:
@@ -24,4 +24,4 @@ class Filter {
   bool exact_;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 // Set in the child of a fork; read after each case, on any worker thread.
@@ -44,4 +44,4 @@ void end_if_forked_copy(const Execution& ended) {
   _exit(ended.failed ? 1 : 0);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -11,7 +11,7 @@
 
 #include "run/case_execution.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // This process runs cases: fork() marks the copies it makes from now on,
 // and this process itself is unmarked. Called where cases start: by a
@@ -26,4 +26,4 @@ void watch_for_forked_copies();
 // continuing checks' failures of its case.
 void end_if_forked_copy(const Execution& ended);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 int touch_file(const std::string& path) {
   // O_NONBLOCK: opening a FIFO that nobody reads would wait without end.
@@ -59,4 +59,4 @@ PrematureExitMarker::~PrematureExitMarker() {
   if (status.st_dev == device_ && status.st_ino == inode_) unlink(path_.c_str());
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

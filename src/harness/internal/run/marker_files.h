@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Creates `path`, or updates its modification time. Returns 0 or the errno.
 int touch_file(const std::string& path);
@@ -33,4 +33,4 @@ class PrematureExitMarker {
   ino_t inode_ = 0;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

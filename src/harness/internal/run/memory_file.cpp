@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string read_file_range(int descriptor, std::uint64_t begin, std::uint64_t e
   return text;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

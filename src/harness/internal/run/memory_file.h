@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // A new memory file, close-on-exec, on a descriptor above the standard
 // ones (so a closed 0, 1 or 2 is never taken); -1 with errno set.
@@ -19,4 +19,4 @@ int open_scratch_file(const char* name);
 // Bytes [begin, end) of the file, as far as it holds them.
 std::string read_file_range(int descriptor, std::uint64_t begin, std::uint64_t end);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

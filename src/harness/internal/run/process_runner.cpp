@@ -25,7 +25,7 @@
 #include "run/memory_file.h"
 #include "run/stream_capture.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -706,4 +706,4 @@ std::optional<CaughtSignal> run_in_processes(std::span<const PlannedCase> plan,
   return ProcessRun(plan, settings, session, guard).run();
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

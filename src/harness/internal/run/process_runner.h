@@ -22,11 +22,11 @@
 #include "run/selection.h"
 #include "run/signal_guard.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Returns the signal that stopped the run, after killing every child.
 std::optional<CaughtSignal> run_in_processes(std::span<const PlannedCase> plan,
                                              const Settings& settings, RunSession& session,
                                              const SignalGuard& guard);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

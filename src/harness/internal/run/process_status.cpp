@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 int open_process_status() {
   const int opened = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -58,4 +58,4 @@ std::optional<long> thread_count() {
   return threads;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

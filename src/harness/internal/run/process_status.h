@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // /proc/self/status opened close-on-exec, never on 0, 1 or 2 (which a case
 // may take as its own); -1 when it cannot be opened.
@@ -29,4 +29,4 @@ std::optional<long> status_number(std::string_view status, std::string_view name
 // How many threads the process has now; nothing when /proc cannot say.
 std::optional<long> thread_count();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

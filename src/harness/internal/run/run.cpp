@@ -36,6 +36,9 @@
 #include "run/thread_runner.h"
 
 namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
 namespace {
 
 constexpr int failure_status = 101;
@@ -107,7 +110,7 @@ struct FileCloser {
 
 }  // namespace
 
-int run_with(const RunContext& context, std::span<const TestCase> registry) {
+int detail::run_with(const RunContext& context, std::span<const TestCase> registry) {
   Output err(*context.err, false);
   if (const auto duplicate = find_duplicate_name(registry)) {
     return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +

@@ -13,7 +13,7 @@
 #include "report/sink.h"
 #include "run/clock.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // What run() takes from the process, replaceable for the harness's own
 // tests.
@@ -33,4 +33,4 @@ struct RunContext {
 
 int run_with(const RunContext& context, std::span<const TestCase> registry);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -5,7 +5,7 @@
 
 #include "report/logfile.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 bool exceeds_time_limit(const Settings& settings, const TestCase& test,
                         std::chrono::nanoseconds time) {
@@ -96,4 +96,4 @@ RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapse
   return summary;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

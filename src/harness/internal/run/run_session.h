@@ -16,7 +16,7 @@
 #include "run/case_result.h"
 #include "run/selection.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // Whether --ensure-time turns a passed case that ran for `time` into a
 // time-limit failure.
@@ -55,4 +55,4 @@ class RunSession {
   bool stopped_ = false;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

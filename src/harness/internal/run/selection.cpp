@@ -2,7 +2,7 @@
 
 #include "run/filter.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 Plan select_cases(std::span<const TestCase> registry, const Settings& settings) {
   const Filter filter(settings.filters, settings.skips, settings.exact);
@@ -21,4 +21,4 @@ Plan select_cases(std::span<const TestCase> registry, const Settings& settings) 
   return plan;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -8,7 +8,7 @@
 #include "command_line/settings.h"
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 struct PlannedCase {
   const TestCase* test = nullptr;
@@ -26,4 +26,4 @@ struct Plan {
 // reports every selected case as ignored.
 Plan select_cases(std::span<const TestCase> registry, const Settings& settings);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void keep_shard(Plan& plan, Shard shard) {
   const auto others = std::remove_if(
@@ -12,4 +12,4 @@ void keep_shard(Plan& plan, Shard shard) {
   plan.cases.erase(others, plan.cases.end());
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -9,7 +9,7 @@
 #include "command_line/settings.h"
 #include "run/selection.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // FNV-1a, 64 bits: offset basis 0xCBF29CE484222325, prime 0x100000001B3,
 // over the bytes of `name`.
@@ -30,4 +30,4 @@ constexpr bool in_shard(std::string_view name, Shard shard) {
 // filtered out.
 void keep_shard(Plan& plan, Shard shard);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

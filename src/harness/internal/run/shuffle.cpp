@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::uint64_t SplitMix64::next() {
   state_ += 0x9E3779B97F4A7C15u;
@@ -18,4 +18,4 @@ std::uint64_t seed_from_clock() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -14,7 +14,7 @@
 #include <span>
 #include <utility>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class SplitMix64 {
  public:
@@ -37,4 +37,4 @@ void shuffle_with_seed(std::span<T, Extent> items, std::uint64_t seed) {
 // A seed from the wall clock: nanoseconds since the epoch.
 std::uint64_t seed_from_clock();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

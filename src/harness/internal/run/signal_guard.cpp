@@ -16,7 +16,7 @@
 
 #include "kiv/text/quote.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 constexpr int interrupts[] = {SIGINT, SIGTERM};
@@ -366,4 +366,4 @@ std::string describe_signal(int number) {
   return "signal " + std::to_string(number) + " (" + (name != nullptr ? name : "unknown") + ")";
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

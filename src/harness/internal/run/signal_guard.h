@@ -18,7 +18,7 @@
 
 #include "kiv/harness/test_case.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 // What ended a run early: a signal, or (thread mode) an exit.
 struct CaughtSignal {
@@ -100,4 +100,4 @@ class AlternateSignalStack {
 // "signal 11 (Segmentation fault)".
 std::string describe_signal(int number);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::FILE* StdoutReservation::reserve() {
   if (document_ != nullptr) return document_;
@@ -34,4 +34,4 @@ StdoutReservation::~StdoutReservation() {
   std::fclose(document_);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class StdoutReservation {
  public:
@@ -25,4 +25,4 @@ class StdoutReservation {
   std::FILE* document_ = nullptr;
 };
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

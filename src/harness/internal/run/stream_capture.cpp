@@ -4,7 +4,7 @@
 #include <iostream>
 #include <streambuf>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 thread_local CapturedOutput* capture_buffer = nullptr;
@@ -70,4 +70,4 @@ void flush_every_stream() {
   std::fflush(nullptr);
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

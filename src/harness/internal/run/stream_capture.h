@@ -15,7 +15,7 @@
 
 #include "run/captured_output.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 class StreamCapture {
  public:
@@ -35,4 +35,4 @@ class StreamCapture {
 // and before the size of a capture file is read.
 void flush_every_stream();
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

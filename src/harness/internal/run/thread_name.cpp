@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 void name_this_thread(std::string_view name) {
   constexpr std::size_t kept_bytes = 15;
@@ -17,4 +17,4 @@ void name_this_thread(std::string_view name) {
   pthread_setname_np(pthread_self(), kept.c_str());
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

@@ -14,7 +14,7 @@
 #include "run/stream_capture.h"
 #include "run/thread_name.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 namespace {
 
 class ThreadPoolRun {
@@ -245,4 +245,4 @@ std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
   return caught;
 }
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

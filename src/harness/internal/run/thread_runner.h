@@ -18,10 +18,10 @@
 #include "run/selection.h"
 #include "run/signal_guard.h"
 
-namespace kiv::harness {
+namespace kiv::harness::detail {
 
 std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
                                            const Settings& settings, RunSession& session,
                                            const SignalGuard& guard);
 
-}  // namespace kiv::harness
+}  // namespace kiv::harness::detail

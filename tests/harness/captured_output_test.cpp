@@ -1,4 +1,4 @@
-#include "run/captured_output.h"
+#include "os/captured_output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/memory_file.h"
+#include "os/memory_file.h"
 
 namespace {
 

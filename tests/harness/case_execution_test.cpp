@@ -1,4 +1,4 @@
-#include "run/case_execution.h"
+#include "execute/case_execution.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "cases/soft_failures.h"
+#include "authoring/soft_failures.h"
 #include "kiv/harness/child_process.h"
 
 namespace {

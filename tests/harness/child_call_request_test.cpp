@@ -1,4 +1,4 @@
-#include "cases/child_call_request.h"
+#include "authoring/child_call_request.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include <variant>
 #include <vector>
 
-#include "cases/soft_failures.h"
+#include "authoring/soft_failures.h"
 #include "kiv/harness/checks.h"
 #include "streamed_without_ostream.h"
 

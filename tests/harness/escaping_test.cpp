@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "escaping/json_text.h"
-#include "escaping/xml_text.h"
+#include "report/json_text.h"
+#include "report/xml_text.h"
 
 namespace {
 

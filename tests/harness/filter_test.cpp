@@ -1,4 +1,4 @@
-#include "run/filter.h"
+#include "plan/filter.h"
 
 #include <gtest/gtest.h>
 

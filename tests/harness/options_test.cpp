@@ -1,4 +1,4 @@
-#include "command_line/options.h"
+#include "config/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line/unsigned_text.h"
+#include "config/unsigned_text.h"
 
 namespace {
 

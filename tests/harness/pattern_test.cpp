@@ -1,4 +1,4 @@
-#include "cases/pattern.h"
+#include "authoring/pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/sharding.h"
+#include "plan/sharding.h"
 
 #include <gtest/gtest.h>
 

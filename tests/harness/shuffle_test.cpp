@@ -1,4 +1,4 @@
-#include "run/shuffle.h"
+#include "plan/shuffle.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "report/case_result.h"
 #include "report/output.h"
 #include "report/reporter.h"
-#include "run/case_result.h"
 
 namespace kiv::harness::detail {
 

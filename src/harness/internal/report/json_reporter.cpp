@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "escaping/json_text.h"
+#include "report/json_text.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {

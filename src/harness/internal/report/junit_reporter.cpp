@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "escaping/xml_text.h"
 #include "report/reporters.h"
+#include "report/xml_text.h"
 
 namespace kiv::harness::detail {
 namespace {

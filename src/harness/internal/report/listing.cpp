@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "escaping/json_text.h"
 #include "kiv/text/quote.h"
+#include "report/json_text.h"
 
 namespace kiv::harness::detail {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <span>
 
-#include "command_line/settings.h"
+#include "config/settings.h"
+#include "plan/selection.h"
 #include "report/output.h"
-#include "run/selection.h"
 
 namespace kiv::harness::detail {
 

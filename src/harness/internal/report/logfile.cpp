@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/time_thresholds.h"
 #include "kiv/text/quote.h"
-#include "report/time_thresholds.h"
 
 namespace kiv::harness::detail {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kiv/harness/test_case.h"
+#include "report/case_result.h"
 #include "report/output.h"
-#include "run/case_result.h"
 
 namespace kiv::harness::detail {
 

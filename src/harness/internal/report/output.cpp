@@ -1,4 +1,5 @@
 #include "report/output.h"
+#include "os/os_text.h"
 
 namespace kiv::harness::detail {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line/settings.h"
+#include "config/settings.h"
+#include "config/time_thresholds.h"
 #include "kiv/harness/test_case.h"
+#include "report/case_result.h"
 #include "report/output.h"
-#include "report/time_thresholds.h"
-#include "run/case_result.h"
 
 namespace kiv::harness::detail {
 

@@ -39,7 +39,4 @@ class StringSink final : public Sink {
   std::string text;
 };
 
-// "Broken pipe (os error 32)".
-std::string describe_os_error(int error_number);
-
 }  // namespace kiv::harness::detail

@@ -12,28 +12,29 @@
 #include <string>
 #include <vector>
 
-#include "cases/child_call_request.h"
-#include "cases/registration.h"
-#include "cases/soft_failures.h"
-#include "command_line/options.h"
-#include "command_line/settings.h"
-#include "harness_error.h"
+#include "authoring/child_call_request.h"
+#include "authoring/registration.h"
+#include "authoring/soft_failures.h"
+#include "config/harness_error.h"
+#include "config/options.h"
+#include "config/settings.h"
+#include "execute/child_call_answer.h"
+#include "execute/process_runner.h"
+#include "execute/thread_runner.h"
 #include "kiv/text/quote.h"
+#include "os/marker_files.h"
+#include "os/os_text.h"
+#include "os/report_file.h"
+#include "os/signal_guard.h"
+#include "os/stdout_reservation.h"
+#include "plan/selection.h"
+#include "plan/sharding.h"
+#include "plan/shuffle.h"
 #include "report/listing.h"
 #include "report/output.h"
-#include "report/report_file.h"
 #include "report/reporter.h"
-#include "run/child_call_answer.h"
-#include "run/marker_files.h"
-#include "run/process_runner.h"
+#include "report/run_session.h"
 #include "run/run_context.h"
-#include "run/run_session.h"
-#include "run/selection.h"
-#include "run/sharding.h"
-#include "run/shuffle.h"
-#include "run/signal_guard.h"
-#include "run/stdout_reservation.h"
-#include "run/thread_runner.h"
 
 namespace kiv::harness {
 
@@ -276,9 +277,9 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   StdioSink err(stderr);
   GatheredCases gathered;
   const auto cases = cases_of_run(registry, gathered);
-  if (const auto* error = std::get_if<HarnessError>(&cases)) {
+  if (const auto* error = std::get_if<GatheringError>(&cases)) {
     Output err_output(err, false);
-    return fail(err_output, *error);
+    return fail(err_output, HarnessError::usage(error->message));
   }
   RunContext context;
   for (int i = 0; i < argc; ++i) context.args.emplace_back(argv[i]);

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line/environment.h"
+#include "config/environment.h"
 #include "kiv/harness/test_case.h"
+#include "os/clock.h"
 #include "report/sink.h"
-#include "run/clock.h"
 
 namespace kiv::harness::detail {
 

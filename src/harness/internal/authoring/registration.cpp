@@ -1,0 +1,81 @@
+#include "kiv/harness/registration.h"
+
+#include <algorithm>
+
+#include "authoring/registration.h"
+
+namespace kiv::harness {
+
+// The implementation of the public names uses the library's internals.
+using namespace detail;
+namespace {
+
+// A registered case, or a table whose rows are read when a run starts.
+struct Source {
+  TestCase shared;
+  const void* rows = nullptr;
+  detail::RowLister list_rows = nullptr;
+};
+
+// A function's static, so that registrations made by static initialisers
+// of any file find it constructed.
+std::vector<Source>& sources() {
+  static std::vector<Source> registered;
+  return registered;
+}
+
+class RowCases final : public detail::RowSink {
+ public:
+  RowCases(const TestCase& shared, GatheredCases& storage) : shared_(shared), storage_(storage) {}
+
+  void add(std::string_view row_name, const void* row) override {
+    if (row_name.empty()) unnamed_ = true;
+    std::string& name = storage_.row_names.emplace_back(shared_.name);
+    name += "::";
+    name += row_name;
+    TestCase made = shared_;
+    made.name = name;
+    made.row = row;
+    storage_.cases.push_back(made);
+  }
+
+  bool saw_unnamed_row() const { return unnamed_; }
+
+ private:
+  const TestCase& shared_;
+  GatheredCases& storage_;
+  bool unnamed_ = false;
+};
+
+}  // namespace
+
+Registered::Registered(const TestCase& test_case) {
+  sources().push_back({test_case, nullptr, nullptr});
+}
+
+Registered::Registered(const TableCases& table) {
+  sources().push_back({table.shared, table.rows, table.list_rows});
+}
+
+std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
+    std::span<const TestCase> registry, GatheredCases& storage) {
+  if (sources().empty()) return registry;
+  storage.cases.assign(registry.begin(), registry.end());
+  for (const Source& source : sources()) {
+    if (source.list_rows == nullptr) {
+      storage.cases.push_back(source.shared);
+      continue;
+    }
+    RowCases rows(source.shared, storage);
+    source.list_rows(source.rows, rows);
+    if (rows.saw_unnamed_row()) {
+      return GatheringError{"the table `" + std::string(source.shared.name) +
+                            "` has a row with an empty name"};
+    }
+  }
+  std::stable_sort(storage.cases.begin(), storage.cases.end(),
+                   [](const TestCase& a, const TestCase& b) { return a.name < b.name; });
+  return std::span<const TestCase>(storage.cases);
+}
+
+}  // namespace kiv::harness

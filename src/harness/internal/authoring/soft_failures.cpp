@@ -1,0 +1,134 @@
+#include "authoring/soft_failures.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace kiv::harness::detail {
+namespace {
+
+thread_local SoftFailures* collecting = nullptr;
+
+// What threads share; the one lock guards every collection's list too,
+// since a case's own threads may record into it while it records itself.
+// Failures are rare: one lock costs nothing.
+struct Shared {
+  std::mutex lock;
+  bool run_active = false;
+  pid_t run_process = 0;
+  std::vector<SoftFailures*> running_cases;
+  std::vector<std::string> stray;
+};
+
+Shared& shared() {
+  // Never destroyed: a thread a case left running may record at any time.
+  static Shared* const instance = new Shared;
+  return *instance;
+}
+
+std::string where_text(const SourceLocation& where) {
+  return std::string(where.file) + ":" + std::to_string(where.line) + ":" +
+         std::to_string(where.column);
+}
+
+// "a check failed at FILE:LINE:COL on a thread that runs no case, WHEN:",
+// the message and its context.
+std::string stray_report(const Failure& failure, const std::string& when) {
+  std::string report = "a check failed at " + where_text(failure.where()) +
+                       " on a thread that runs no case, " + when + ":\n" + failure.message() + "\n";
+  if (!failure.context().empty()) report += failure.context() + "\n";
+  return report;
+}
+
+// Keeps a failure no case could take for the run's report; called with
+// the lock held.
+void keep_stray(Shared& all, std::string report) {
+  if (getpid() == all.run_process) {
+    all.stray.push_back(std::move(report));
+    return;
+  }
+  // A process of the process modes, between its cases: its standard error
+  // is the only way out.
+  const std::string line = "error: " + report;
+  for (std::string_view rest = line; !rest.empty();) {
+    const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+SoftFailures::SoftFailures() : outer_(collecting), is_case_(false) {
+  collecting = this;
+  if (outer_ != nullptr) return;
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  is_case_ = all.run_active;
+  if (is_case_) all.running_cases.push_back(this);
+}
+
+SoftFailures::~SoftFailures() {
+  collecting = outer_;
+  if (!is_case_) return;
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  std::erase(all.running_cases, this);
+  // Recorded by another thread after the case took its list: too late for
+  // the case, not too late for the run.
+  for (const Failure& late : failures_) keep_stray(all, stray_report(late, "as its case ended"));
+}
+
+std::vector<Failure> SoftFailures::take() {
+  const std::lock_guard lock(shared().lock);
+  return std::exchange(failures_, {});
+}
+
+bool SoftFailures::record(Failure failure) {
+  if (collecting == nullptr) return record_elsewhere(failure);
+  const std::lock_guard lock(shared().lock);
+  collecting->failures_.push_back(std::move(failure));
+  return true;
+}
+
+bool SoftFailures::record_elsewhere(const Failure& failure) {
+  if (collecting != nullptr) return false;
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  if (!all.run_active) return false;
+  if (all.running_cases.size() == 1) {
+    all.running_cases.front()->failures_.emplace_back(
+        failure.message() + "\n(on a thread that runs no case, while this case was running)",
+        failure.where());
+    return true;
+  }
+  const std::size_t running = all.running_cases.size();
+  std::string report = stray_report(
+      failure, running == 0 ? std::string("while no case was running")
+                            : "while " + std::to_string(running) + " cases were running");
+  keep_stray(all, std::move(report));
+  return true;
+}
+
+SoftFailures::RunScope::RunScope() {
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  all.run_active = true;
+  all.run_process = getpid();
+}
+
+SoftFailures::RunScope::~RunScope() {
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  all.run_active = false;
+}
+
+std::vector<std::string> SoftFailures::take_stray() {
+  Shared& all = shared();
+  const std::lock_guard lock(all.lock);
+  return std::exchange(all.stray, {});
+}
+
+}  // namespace kiv::harness::detail

@@ -1,0 +1,187 @@
+#include "execute/case_execution.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "authoring/running_case.h"
+#include "authoring/soft_failures.h"
+#include "execute/forked_copy.h"
+#include "kiv/harness/checks.h"
+#include "kiv/harness/context.h"
+#include "kiv/harness/exception_checks.h"
+#include "kiv/text/quote.h"
+
+namespace kiv::harness::detail {
+namespace {
+
+std::string location_text(std::string_view file, std::uint32_t line, std::uint32_t column) {
+  return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+// "case 'NAME' failed at FILE:LINE:COL:", the message and its context.
+std::string failure_report(const TestCase& test, const std::string& where,
+                           const std::string& message) {
+  return "case '" + text::escaped(test.name, '\'') + "' failed at " + where + ":\n" + message +
+         "\n";
+}
+
+std::string message_with_context(const Failure& failure) {
+  if (failure.context().empty()) return failure.message();
+  return failure.message() + "\n" + failure.context();
+}
+
+// Adds one failure to the case's report; the messages of several failures
+// are kept one after another.
+void add_failure(Execution& execution, const TestCase& test, const std::string& where,
+                 const std::string& message) {
+  execution.failed = true;
+  execution.report += failure_report(test, where, message);
+  if (!execution.message.empty()) execution.message += '\n';
+  execution.message += message;
+}
+
+void add_failure(Execution& execution, const TestCase& test, const Failure& failure) {
+  const SourceLocation& where = failure.where();
+  add_failure(execution, test, location_text(where.file, where.line, where.column),
+              message_with_context(failure));
+}
+
+// What ended the case, if anything: a returned failure, a stopped check, an
+// exception.
+Execution call_case(const TestCase& test) {
+  const auto declared_at = [&] {
+    return location_text(test.source_path, test.start_line, test.start_col);
+  };
+  Execution execution;
+  try {
+    const Outcome outcome = test.invoke();
+    if (!outcome.succeeded()) execution = noted_failure(outcome.message());
+  } catch (const Failure& failure) {
+    add_failure(execution, test, failure);
+  } catch (...) {
+    add_failure(execution, test, declared_at(),
+                "the case threw " + detail::describe_current_exception());
+  }
+  return execution;
+}
+
+// The terminate handler from before the first case.
+std::atomic<std::terminate_handler> terminate_before{nullptr};
+
+// A stopping check throws; where the throw may not leave (a destructor,
+// such as a fixture's, or another function that is noexcept) it calls
+// std::terminate instead, and the process ends. Before the handler from
+// before ends it, this one writes the check's failure report and why,
+// where the case's output goes (in thread mode its capture through
+// std::cerr); the run then reports how the process ended.
+[[noreturn]] void explain_check_that_could_not_stop() {
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const Failure& failure) {
+      const SourceLocation& where = failure.where();
+      const std::string at = location_text(where.file, where.line, where.column);
+      const TestCase* executing = RunningCase::current();
+      std::string report =
+          executing != nullptr
+              ? failure_report(*executing, at, message_with_context(failure))
+              : "a check failed at " + at + ":\n" + message_with_context(failure) + "\n";
+      report +=
+          "note: the check could not stop the case: it failed in a destructor (such as a "
+          "fixture's) or another function that may not throw, which ends the process; use its "
+          "continuing form (check_...) there\n";
+      std::cerr << report << std::flush;
+    } catch (...) {
+    }
+  }
+  if (const std::terminate_handler before = terminate_before.load()) before();
+  std::abort();
+}
+
+void explain_checks_that_cannot_stop() {
+  static const bool installed = [] {
+    terminate_before.store(std::set_terminate(&explain_check_that_could_not_stop));
+    return true;
+  }();
+  static_cast<void>(installed);
+}
+
+// The continuing checks' failures come first, in order, then what ended
+// the case. Contexts made during the case are its own.
+Execution run_case_body(const TestCase& test) {
+  const detail::CaseContexts contexts;
+  SoftFailures soft;
+  Execution ended = call_case(test);
+  // A copy of the process that the case forked, back here, ends before it
+  // takes a lock another thread may have held when it was copied.
+  end_if_forked_copy(ended);
+  std::vector<Failure> recorded = soft.take();
+  if (recorded.empty()) return ended;
+  Execution execution;
+  for (const Failure& failure : recorded) add_failure(execution, test, failure);
+  if (ended.failed) {
+    execution.report += ended.report;
+    execution.message += '\n' + ended.message;
+  }
+  return execution;
+}
+
+}  // namespace
+
+Execution noted_failure(std::string message) {
+  Execution execution;
+  execution.failed = true;
+  execution.message_is_note = true;
+  execution.report = "note: " + message + "\n";
+  execution.message = std::move(message);
+  return execution;
+}
+
+CaseResult ignored_result(const TestCase& test) {
+  CaseResult result;
+  result.verdict = Verdict::ignored;
+  if (test.ignore_message) result.message = std::string(*test.ignore_message);
+  return result;
+}
+
+Execution execute_case(const TestCase& test) {
+  explain_checks_that_cannot_stop();
+  Execution execution;
+  {
+    // Also counts the case's calls in a child, by which a fresh process
+    // of the program finds the one it runs.
+    const RunningCase running(test);
+    execution = run_case_body(test);
+  }
+  return judge_expected_failure(test, std::move(execution));
+}
+
+Execution judge_expected_failure(const TestCase& test, Execution execution) {
+  const ExpectedFailure& expected = test.expected_failure;
+  if (expected.mode == ExpectedFailure::Mode::none) return execution;
+
+  if (!execution.failed) {
+    return noted_failure("the case passed, but it was expected to fail");
+  }
+  if (expected.mode == ExpectedFailure::Mode::containing &&
+      execution.message.find(expected.text) == std::string::npos) {
+    Execution mismatch = noted_failure(
+        "the case failed as expected, but its message does not contain the expected text\n"
+        "      message: `" +
+        execution.message + "`\nexpected text: `" + std::string(expected.text) + "`");
+    mismatch.report = execution.report + mismatch.report;
+    return mismatch;
+  }
+  // Failed as expected: a pass, which keeps the report in its output.
+  execution.failed = false;
+  execution.message.clear();
+  execution.message_is_note = false;
+  return execution;
+}
+
+}  // namespace kiv::harness::detail

@@ -1,0 +1,34 @@
+// Running one case function on the calling thread and judging its outcome.
+#pragma once
+
+#include <string>
+
+#include "kiv/harness/test_case.h"
+#include "report/case_result.h"
+
+namespace kiv::harness::detail {
+
+struct Execution {
+  bool failed = false;
+  std::string message;
+  bool message_is_note = false;
+  // The failure report for the case's output: "case 'NAME' failed at
+  // FILE:LINE:COL:" and the message for a stopped case, "note: " and the
+  // message for the harness's own verdict; empty for a pass.
+  std::string report;
+};
+
+// Catches the stop of a failed check and any other exception, then applies
+// the case's expected failure.
+Execution execute_case(const TestCase& test);
+
+// A failure that is the harness's own verdict, such as a crashed case.
+Execution noted_failure(std::string message);
+
+// Applies the case's expected failure to what happened when it ran.
+Execution judge_expected_failure(const TestCase& test, Execution execution);
+
+// The result of a case reported as ignored without running.
+CaseResult ignored_result(const TestCase& test);
+
+}  // namespace kiv::harness::detail

@@ -1,0 +1,29 @@
+// Which registry cases a run selects, and which of them it runs.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "config/settings.h"
+#include "kiv/harness/test_case.h"
+
+namespace kiv::harness::detail {
+
+struct PlannedCase {
+  const TestCase* test = nullptr;
+  bool run = true;  // false: reported as ignored without running
+};
+
+struct Plan {
+  std::vector<PlannedCase> cases;  // registry order
+  std::size_t filtered_out = 0;    // registry size minus selected cases
+};
+
+// In order: filters, then skips (and cases expecting a failure with
+// --exclude-expected-failures), then ignored cases (--ignored keeps only
+// them, --include-ignored runs them), then --bench without --test, which
+// reports every selected case as ignored.
+Plan select_cases(std::span<const TestCase> registry, const Settings& settings);
+
+}  // namespace kiv::harness::detail

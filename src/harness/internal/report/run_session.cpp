@@ -1,0 +1,99 @@
+#include "report/run_session.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "report/logfile.h"
+
+namespace kiv::harness::detail {
+
+bool exceeds_time_limit(const Settings& settings, const TestCase& test,
+                        std::chrono::nanoseconds time) {
+  if (!settings.ensure_time) return false;
+  const auto limit = settings.time.thresholds.for_kind(test.kind);
+  return limit && time > limit->critical;
+}
+
+RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
+                       const Settings& settings)
+    : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
+
+void RunSession::started(const TestCase& test) {
+  reporter_.case_started(test);
+}
+
+void RunSession::finished(const TestCase& test, CaseResult result) {
+  // --ensure-time: a passed case over its critical time fails.
+  if (result.verdict == Verdict::passed && result.time &&
+      exceeds_time_limit(settings_, test, *result.time)) {
+    result.verdict = Verdict::failed_time_limit;
+  }
+  finished_.push_back(&test);
+  reporter_.case_finished(test, result);
+  if (log_ != nullptr) write_log_line(*log_, test, result, settings_.time.shown);
+  switch (result.verdict) {
+    case Verdict::passed:
+      ++totals_.passed;
+      if (settings_.show_output) totals_.successes.push_back({&test, std::move(result)});
+      break;
+    case Verdict::failed:
+      ++totals_.failed;
+      totals_.failures.push_back({&test, std::move(result)});
+      stopped_ = stopped_ || settings_.fail_fast;
+      break;
+    case Verdict::failed_time_limit:
+      ++totals_.failed;
+      totals_.time_failures.push_back({&test, std::move(result)});
+      stopped_ = stopped_ || settings_.fail_fast;
+      break;
+    case Verdict::ignored:
+      ++totals_.ignored;
+      break;
+  }
+}
+
+void RunSession::running_long(const TestCase& test, std::chrono::seconds running_for) {
+  reporter_.case_running_long(test, running_for);
+}
+
+void RunSession::uncaptured_report(std::string_view report) {
+  err_.text(report);
+  err_.flush();
+}
+
+void RunSession::flush_if_due() {
+  out_.flush_if_due();
+}
+
+bool RunSession::may_start_more() const {
+  return !stopped_ && !output_error();
+}
+
+std::optional<HarnessError> RunSession::output_error() const {
+  if (const auto error = out_.error()) return HarnessError::io(*error);
+  if (log_ != nullptr) {
+    if (const auto error = log_->error()) {
+      return HarnessError::logfile("writing", settings_.logfile.value_or(""), *error);
+    }
+  }
+  return std::nullopt;
+}
+
+RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapsed) {
+  RunSummary summary = std::move(totals_);
+  summary.filtered_out = plan.filtered_out;
+  summary.elapsed = elapsed;
+  // A run stopped early (--fail-fast, an output error, a signal) leaves
+  // cases that never started or never finished.
+  if (finished_.size() < plan.cases.size()) {
+    const std::unordered_set<const TestCase*> finished(finished_.begin(), finished_.end());
+    for (const PlannedCase& planned : plan.cases) {
+      if (!finished.contains(planned.test)) summary.not_run_cases.push_back(planned.test);
+    }
+  }
+  summary.not_run = summary.not_run_cases.size();
+  if (const auto error = output_error()) summary.run_error = error->message;
+  return summary;
+}
+
+}  // namespace kiv::harness::detail

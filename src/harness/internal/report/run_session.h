@@ -1,0 +1,58 @@
+// The bookkeeping of one run between the runners and the report: counts,
+// the results the closing sections need, the logfile, --ensure-time and
+// --fail-fast. Runners call it one event at a time (under their lock).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "config/harness_error.h"
+#include "config/settings.h"
+#include "plan/selection.h"
+#include "report/case_result.h"
+#include "report/output.h"
+#include "report/reporter.h"
+
+namespace kiv::harness::detail {
+
+// Whether --ensure-time turns a passed case that ran for `time` into a
+// time-limit failure.
+bool exceeds_time_limit(const Settings& settings, const TestCase& test,
+                        std::chrono::nanoseconds time);
+
+class RunSession {
+ public:
+  RunSession(Reporter& reporter, Output& out, Output& err, Output* log, const Settings& settings);
+
+  void started(const TestCase& test);
+  void finished(const TestCase& test, CaseResult result);
+  void running_long(const TestCase& test, std::chrono::seconds running_for);
+  // A failure report of a case whose output is not captured.
+  void uncaptured_report(std::string_view report);
+  // Sends console text that has gathered for 100 ms; runners call it when
+  // they wake while waiting.
+  void flush_if_due();
+
+  // False after an output error, or after a failure with --fail-fast.
+  bool may_start_more() const;
+  // The first output error (console or logfile), as the harness reports it.
+  std::optional<HarnessError> output_error() const;
+
+  // Cases of `plan` that did not finish count as not run.
+  RunSummary summary(const Plan& plan, std::chrono::nanoseconds elapsed);
+
+ private:
+  Reporter& reporter_;
+  Output& out_;
+  Output& err_;
+  Output* log_;
+  const Settings& settings_;
+  RunSummary totals_;
+  std::vector<const TestCase*> finished_;
+  bool stopped_ = false;
+};
+
+}  // namespace kiv::harness::detail

@@ -1,6 +1,6 @@
 // The settings of one run, decided once from the command line and the
-// environment and handed as one object to the selection, the listing, the
-// session, the runners and the reports.
+// environment; run() cuts them into the parts that the plan, the execution
+// and the reports take (config/slices.h).
 //
 // A new option is one row in the option table of options.cpp, bound to its
 // member here; a new environment variable is read in settings.cpp (and
@@ -19,26 +19,11 @@
 
 #include "config/environment.h"
 #include "config/harness_error.h"
+#include "config/slices.h"
 #include "config/time_thresholds.h"
 #include "os/clock.h"
 
 namespace kiv::harness::detail {
-
-enum class ColorChoice : std::uint8_t { automatic, always, never };
-enum class Format : std::uint8_t { pretty, terse, json, junit };
-// What happens to cases marked ignored: reported as ignored without running
-// (the default), run like the others, or the only ones selected and run.
-enum class IgnoredCases : std::uint8_t { report, include, only };
-// Where cases run: on threads of this process, in worker processes that
-// run one case after another, or in a fresh process for every case.
-enum class Isolation : std::uint8_t { threads, workers, cases };
-
-// One shard of a run spread over several processes or machines: the cases
-// whose name hash modulo `total` is `index` (run/sharding.h).
-struct Shard {
-  std::uint64_t index = 0;  // below total
-  std::uint64_t total = 1;  // at least 1
-};
 
 struct Settings {
   // Given by the command line; each is bound to its option in options.cpp.
@@ -106,6 +91,12 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
 // environment variable and its value.
 std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,
                                        std::uint64_t (*clock_seed)());
+
+// The parts of a settled run, for the parts of the run that take them.
+PlanSettings plan_settings(const Settings& settings);
+ExecutionSettings execution_settings(const Settings& settings);
+ReportSettings report_settings(const Settings& settings);
+ProtocolFiles protocol_files(const Settings& settings);
 
 // Processors this process may run on; 1 when that cannot be found out.
 std::size_t available_processors();

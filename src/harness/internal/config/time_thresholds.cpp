@@ -26,6 +26,12 @@ TimeLevel TimeThresholds::level(Kind kind, std::chrono::nanoseconds time) const 
   return TimeLevel::normal;
 }
 
+bool TimeLimit::exceeded_by(const TestCase& test, std::chrono::nanoseconds time) const {
+  if (!enforced) return false;
+  const auto limit = thresholds.for_kind(test.kind);
+  return limit && time > limit->critical;
+}
+
 std::string format_seconds(std::chrono::nanoseconds time, int decimals) {
   char text[48];
   const int length = std::snprintf(text, sizeof text, "%.*fs", decimals,

@@ -36,6 +36,15 @@ struct TimeDisplay {
   TimeThresholds thresholds;
 };
 
+// --ensure-time: a passed case that runs over the critical time of its kind
+// fails.
+struct TimeLimit {
+  bool enforced = false;
+  TimeThresholds thresholds;
+
+  bool exceeded_by(const TestCase& test, std::chrono::nanoseconds time) const;
+};
+
 // "0.001s": seconds with three decimals, as result lines and logfiles show.
 std::string format_seconds(std::chrono::nanoseconds time, int decimals = 3);
 

@@ -65,7 +65,7 @@ struct WorkerState {
 // written from this process's own memory: the record as a whole after the
 // case, whatever the case did to the entry meanwhile.
 bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::size_t index,
-              const Settings& settings, WorkerState& worker) {
+              const ExecutionSettings& settings, WorkerState& worker) {
   const PlannedCase& planned = plan[index];
   MailboxEntry& entry = writer.next_entry();
   CaseRecord record{};
@@ -109,7 +109,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   writer.keep_texts(record, execution);
   const bool failed =
       execution.failed ||
-      exceeds_time_limit(settings, *planned.test, std::chrono::nanoseconds{record.time_ns});
+      settings.time_limit.exceeded_by(*planned.test, std::chrono::nanoseconds{record.time_ns});
   writer.give(entry, record);
   return failed;
 }
@@ -168,7 +168,7 @@ void prepare_child(const ChildSetup& setup) {
 }
 
 void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
-                const Settings& settings, int wake_descriptor) {
+                const ExecutionSettings& settings, int wake_descriptor) {
   MailboxWriter writer(mailbox);
   WorkerState worker;
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
@@ -199,7 +199,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
 }
 
 void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::size_t index,
-                      const Settings& settings) {
+                      const ExecutionSettings& settings) {
   MailboxWriter writer(mailbox);
   WorkerState worker;
   run_case(writer, plan, index, settings, worker);

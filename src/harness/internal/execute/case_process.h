@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <span>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "execute/case_mailbox.h"
 #include "plan/selection.h"
 
@@ -30,9 +30,9 @@ struct ChildSetup {
 void prepare_child(const ChildSetup& setup);
 
 [[noreturn]] void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase> plan,
-                             const Settings& settings, int wake_descriptor);
+                             const ExecutionSettings& settings, int wake_descriptor);
 
 [[noreturn]] void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan,
-                                   std::size_t index, const Settings& settings);
+                                   std::size_t index, const ExecutionSettings& settings);
 
 }  // namespace kiv::harness::detail

@@ -124,8 +124,8 @@ struct Slot {
 
 class ProcessRun {
  public:
-  ProcessRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session,
-             const SignalGuard& guard)
+  ProcessRun(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
+             RunSession& session, const SignalGuard& guard)
       : plan_(plan),
         settings_(settings),
         session_(session),
@@ -680,7 +680,7 @@ class ProcessRun {
   }
 
   std::span<const PlannedCase> plan_;
-  const Settings& settings_;
+  const ExecutionSettings& settings_;
   RunSession& session_;
   const SignalGuard& guard_;
   bool workers_;
@@ -702,7 +702,7 @@ class ProcessRun {
 }  // namespace
 
 std::optional<CaughtSignal> run_in_processes(std::span<const PlannedCase> plan,
-                                             const Settings& settings, RunSession& session,
+                                             const ExecutionSettings& settings, RunSession& session,
                                              const SignalGuard& guard) {
   return ProcessRun(plan, settings, session, guard).run();
 }

@@ -17,7 +17,7 @@
 #include <optional>
 #include <span>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "os/signal_guard.h"
 #include "plan/selection.h"
 #include "report/run_session.h"
@@ -26,7 +26,7 @@ namespace kiv::harness::detail {
 
 // Returns the signal that stopped the run, after killing every child.
 std::optional<CaughtSignal> run_in_processes(std::span<const PlannedCase> plan,
-                                             const Settings& settings, RunSession& session,
+                                             const ExecutionSettings& settings, RunSession& session,
                                              const SignalGuard& guard);
 
 }  // namespace kiv::harness::detail

@@ -19,8 +19,8 @@ namespace {
 
 class ThreadPoolRun {
  public:
-  ThreadPoolRun(std::span<const PlannedCase> plan, const Settings& settings, RunSession& session,
-                const SignalGuard& guard)
+  ThreadPoolRun(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
+                RunSession& session, const SignalGuard& guard)
       : plan_(plan),
         settings_(settings),
         session_(session),
@@ -220,7 +220,7 @@ class ThreadPoolRun {
   }
 
   std::span<const PlannedCase> plan_;
-  const Settings& settings_;
+  const ExecutionSettings& settings_;
   RunSession& session_;
   const SignalGuard& guard_;
   std::optional<StreamCapture> capture_;
@@ -236,7 +236,7 @@ class ThreadPoolRun {
 }  // namespace
 
 std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
-                                           const Settings& settings, RunSession& session,
+                                           const ExecutionSettings& settings, RunSession& session,
                                            const SignalGuard& guard) {
   auto run = std::make_unique<ThreadPoolRun>(plan, settings, session, guard);
   const auto caught = run->run();

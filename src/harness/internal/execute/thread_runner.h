@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "os/signal_guard.h"
 #include "plan/selection.h"
 #include "report/run_session.h"
@@ -21,7 +21,7 @@
 namespace kiv::harness::detail {
 
 std::optional<CaughtSignal> run_in_threads(std::span<const PlannedCase> plan,
-                                           const Settings& settings, RunSession& session,
+                                           const ExecutionSettings& settings, RunSession& session,
                                            const SignalGuard& guard);
 
 }  // namespace kiv::harness::detail

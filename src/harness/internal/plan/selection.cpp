@@ -4,7 +4,7 @@
 
 namespace kiv::harness::detail {
 
-Plan select_cases(std::span<const TestCase> registry, const Settings& settings) {
+Plan select_cases(std::span<const TestCase> registry, const PlanSettings& settings) {
   const Filter filter(settings.filters, settings.skips, settings.exact);
   Plan plan;
   for (const TestCase& test : registry) {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "kiv/harness/test_case.h"
 
 namespace kiv::harness::detail {
@@ -24,6 +24,6 @@ struct Plan {
 // --exclude-expected-failures), then ignored cases (--ignored keeps only
 // them, --include-ignored runs them), then --bench without --test, which
 // reports every selected case as ignored.
-Plan select_cases(std::span<const TestCase> registry, const Settings& settings);
+Plan select_cases(std::span<const TestCase> registry, const PlanSettings& settings);
 
 }  // namespace kiv::harness::detail

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "plan/selection.h"
 
 namespace kiv::harness::detail {

@@ -36,7 +36,7 @@ void write_announcement(Output& out, std::size_t case_count,
 // closing sections.
 class ConsoleReporter : public Reporter {
  public:
-  ConsoleReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
+  ConsoleReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
 
   void run_started(std::size_t case_count) override {
     case_count_ = case_count;
@@ -51,7 +51,7 @@ class ConsoleReporter : public Reporter {
 
  protected:
   Output& out_;
-  const Settings& settings_;
+  const ReportSettings& settings_;
   std::size_t case_count_ = 0;
 };
 

@@ -12,7 +12,7 @@ double seconds_of(std::chrono::nanoseconds time) {
 
 class JsonReporter final : public Reporter {
  public:
-  JsonReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
+  JsonReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
 
   void run_started(std::size_t case_count) override {
     JsonObject event;
@@ -85,12 +85,12 @@ class JsonReporter final : public Reporter {
   }
 
   Output& out_;
-  const Settings& settings_;
+  const ReportSettings& settings_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_json_reporter(Output& out, const Settings& settings) {
+std::unique_ptr<Reporter> make_json_reporter(Output& out, const ReportSettings& settings) {
   return std::make_unique<JsonReporter>(out, settings);
 }
 

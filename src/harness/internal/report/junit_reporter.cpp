@@ -20,7 +20,7 @@ std::string seconds_text(std::chrono::nanoseconds time) {
 // element where it applies.
 class JunitReporter final : public Reporter {
  public:
-  JunitReporter(Output& out, const Settings& settings) : out_(out), settings_(settings) {}
+  JunitReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
 
   void run_started(std::size_t /*case_count*/) override {}
   void case_started(const TestCase& /*test*/) override {}
@@ -108,13 +108,13 @@ class JunitReporter final : public Reporter {
 
  private:
   Output& out_;
-  const Settings& settings_;
+  const ReportSettings& settings_;
   std::string cases_;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_junit_reporter(Output& out, const Settings& settings) {
+std::unique_ptr<Reporter> make_junit_reporter(Output& out, const ReportSettings& settings) {
   return std::make_unique<JunitReporter>(out, settings);
 }
 

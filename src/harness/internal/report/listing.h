@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "plan/selection.h"
 #include "report/output.h"
 

@@ -42,7 +42,7 @@ class PrettyReporter final : public ConsoleReporter {
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const Settings& settings) {
+std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const ReportSettings& settings) {
   return std::make_unique<PrettyReporter>(out, settings);
 }
 

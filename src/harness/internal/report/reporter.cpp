@@ -60,7 +60,7 @@ std::string RunSummary::run_failure() const {
   return reasons;
 }
 
-std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings) {
+std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& settings) {
   switch (settings.format) {
     case Format::terse:
       return make_terse_reporter(out, settings);
@@ -75,7 +75,7 @@ std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings) {
 }
 
 std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
-                                          const Settings& settings) {
+                                          const ReportSettings& settings) {
   return std::make_unique<BothReporters>(std::move(console), make_junit_reporter(copy, settings));
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/slices.h"
 #include "config/time_thresholds.h"
 #include "kiv/harness/test_case.h"
 #include "report/case_result.h"
@@ -76,11 +76,11 @@ class Reporter {
 
 // The format, whether passes show their output, the times and the suite name
 // come from `settings`.
-std::unique_ptr<Reporter> make_reporter(Output& out, const Settings& settings);
+std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& settings);
 
 // `console`, and a JUnit reporter writing the same run's document to
 // `copy` (the XML_OUTPUT_FILE report, whatever the console format).
 std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
-                                          const Settings& settings);
+                                          const ReportSettings& settings);
 
 }  // namespace kiv::harness::detail

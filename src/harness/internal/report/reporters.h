@@ -7,9 +7,9 @@
 
 namespace kiv::harness::detail {
 
-std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const Settings& settings);
-std::unique_ptr<Reporter> make_terse_reporter(Output& out, const Settings& settings);
-std::unique_ptr<Reporter> make_json_reporter(Output& out, const Settings& settings);
-std::unique_ptr<Reporter> make_junit_reporter(Output& out, const Settings& settings);
+std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const ReportSettings& settings);
+std::unique_ptr<Reporter> make_terse_reporter(Output& out, const ReportSettings& settings);
+std::unique_ptr<Reporter> make_json_reporter(Output& out, const ReportSettings& settings);
+std::unique_ptr<Reporter> make_junit_reporter(Output& out, const ReportSettings& settings);
 
 }  // namespace kiv::harness::detail

@@ -7,15 +7,8 @@
 
 namespace kiv::harness::detail {
 
-bool exceeds_time_limit(const Settings& settings, const TestCase& test,
-                        std::chrono::nanoseconds time) {
-  if (!settings.ensure_time) return false;
-  const auto limit = settings.time.thresholds.for_kind(test.kind);
-  return limit && time > limit->critical;
-}
-
 RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
-                       const Settings& settings)
+                       const ReportSettings& settings)
     : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
 
 void RunSession::started(const TestCase& test) {
@@ -25,7 +18,7 @@ void RunSession::started(const TestCase& test) {
 void RunSession::finished(const TestCase& test, CaseResult result) {
   // --ensure-time: a passed case over its critical time fails.
   if (result.verdict == Verdict::passed && result.time &&
-      exceeds_time_limit(settings_, test, *result.time)) {
+      settings_.time_limit.exceeded_by(test, *result.time)) {
     result.verdict = Verdict::failed_time_limit;
   }
   finished_.push_back(&test);

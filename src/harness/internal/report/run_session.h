@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/harness_error.h"
-#include "config/settings.h"
+#include "config/slices.h"
 #include "plan/selection.h"
 #include "report/case_result.h"
 #include "report/output.h"
@@ -18,14 +18,10 @@
 
 namespace kiv::harness::detail {
 
-// Whether --ensure-time turns a passed case that ran for `time` into a
-// time-limit failure.
-bool exceeds_time_limit(const Settings& settings, const TestCase& test,
-                        std::chrono::nanoseconds time);
-
 class RunSession {
  public:
-  RunSession(Reporter& reporter, Output& out, Output& err, Output* log, const Settings& settings);
+  RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
+             const ReportSettings& settings);
 
   void started(const TestCase& test);
   void finished(const TestCase& test, CaseResult result);
@@ -49,7 +45,7 @@ class RunSession {
   Output& out_;
   Output& err_;
   Output* log_;
-  const Settings& settings_;
+  const ReportSettings& settings_;
   RunSummary totals_;
   std::vector<const TestCase*> finished_;
   bool stopped_ = false;

@@ -60,7 +60,7 @@ class TerseReporter final : public ConsoleReporter {
 
 }  // namespace
 
-std::unique_ptr<Reporter> make_terse_reporter(Output& out, const Settings& settings) {
+std::unique_ptr<Reporter> make_terse_reporter(Output& out, const ReportSettings& settings) {
   return std::make_unique<TerseReporter>(out, settings);
 }
 

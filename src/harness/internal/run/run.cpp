@@ -63,11 +63,10 @@ bool colored(const Settings& settings, bool terminal) {
   return settings.capture && terminal && !settings.no_color;
 }
 
-// An io error on a file a build system named in `variable`.
-HarnessError file_error(std::string_view doing, std::string_view variable, const std::string& path,
-                        int error_number) {
-  std::string what = std::string(doing) + " " + std::string(variable) + " ";
-  text::append_quoted(what, path);
+// An io error on a file a build system named.
+HarnessError file_error(std::string_view doing, const ProtocolFile& file, int error_number) {
+  std::string what = std::string(doing) + " " + std::string(file.variable) + " ";
+  text::append_quoted(what, file.path);
   return HarnessError::io_when(what, describe_os_error(error_number));
 }
 
@@ -96,12 +95,12 @@ std::string stop_reason(const CaughtSignal& caught) {
   return reason + ", which ended the run";
 }
 
-std::string stop_advice(const CaughtSignal& caught, const Settings& settings) {
+std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
   if (caught.ends_process()) {
     return std::string("; run with KIV_TEST_ISOLATION=process to have ") +
            (caught.crash ? "a crash" : "an exit") + " fail only its own case";
   }
-  return settings.isolation == Isolation::threads ? "" : "; every case's process was killed";
+  return isolation == Isolation::threads ? "" : "; every case's process was killed";
 }
 
 // The logfile, closed when the run ends.
@@ -140,40 +139,44 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     out.flush();
     return out.error() ? io_error(*out.error()) : 0;
   }
-  Plan plan = select_cases(registry, settings);
+  Plan plan = select_cases(registry, plan_settings(settings));
   if (settings.list) {
     write_listing(out, settings.format, plan.cases);
     return out.error() ? io_error(*out.error()) : 0;
   }
 
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
+  // Each part of the run takes its own part of the settled settings.
+  const PlanSettings planning = plan_settings(settings);
+  const ExecutionSettings execution = execution_settings(settings);
+  const ReportSettings reporting = report_settings(settings);
+  const ProtocolFiles files = protocol_files(settings);
+
   // The shard is taken from the selection before shuffling, so that a seed
   // gives one order of a shard everywhere.
-  if (settings.shard) keep_shard(plan, *settings.shard);
-  if (settings.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *settings.shuffle_seed);
+  if (planning.shard) keep_shard(plan, *planning.shard);
+  if (planning.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *planning.shuffle_seed);
 
-  if (settings.shard_status_file) {
-    if (const int error = touch_file(*settings.shard_status_file)) {
-      return fail(err, file_error("touching", "TEST_SHARD_STATUS_FILE", *settings.shard_status_file,
-                                  error));
+  if (files.shard_status) {
+    if (const int error = touch_file(files.shard_status->path)) {
+      return fail(err, file_error("touching", *files.shard_status, error));
     }
   }
   PrematureExitMarker premature_exit;
-  if (settings.premature_exit_file) {
-    if (const int error = premature_exit.create(*settings.premature_exit_file)) {
-      return fail(err, file_error("creating", "TEST_PREMATURE_EXIT_FILE",
-                                  *settings.premature_exit_file, error));
+  if (files.premature_exit) {
+    if (const int error = premature_exit.create(files.premature_exit->path)) {
+      return fail(err, file_error("creating", *files.premature_exit, error));
     }
   }
 
   std::unique_ptr<std::FILE, FileCloser> log_file;
   std::optional<StdioSink> log_sink;
   std::optional<Output> log;
-  if (settings.logfile) {
-    log_file.reset(std::fopen(settings.logfile->c_str(), "w"));
+  if (reporting.logfile) {
+    log_file.reset(std::fopen(reporting.logfile->c_str(), "w"));
     if (!log_file) {
       return fail(err,
-                  HarnessError::logfile("opening", *settings.logfile, describe_os_error(errno)));
+                  HarnessError::logfile("opening", *reporting.logfile, describe_os_error(errno)));
     }
     log.emplace(log_sink.emplace(log_file.get()), false);
   }
@@ -182,16 +185,16 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // when the run ends; it never shares a descriptor with what cases print.
   StringSink xml_sink;
   Output xml_out(xml_sink, false);
-  std::unique_ptr<Reporter> reporter = make_reporter(out, settings);
-  if (settings.xml_output_file) reporter = with_junit_copy(std::move(reporter), xml_out, settings);
-  RunSession session(*reporter, out, err, log ? &*log : nullptr, settings);
+  std::unique_ptr<Reporter> reporter = make_reporter(out, reporting);
+  if (files.xml_output) reporter = with_junit_copy(std::move(reporter), xml_out, reporting);
+  RunSession session(*reporter, out, err, log ? &*log : nullptr, reporting);
 
   // The JUnit report a build system asked for, written whole at the end.
   const auto write_xml_report = [&]() -> std::optional<HarnessError> {
-    if (!settings.xml_output_file) return std::nullopt;
-    const int error = write_file_whole(*settings.xml_output_file, xml_sink.text);
+    if (!files.xml_output) return std::nullopt;
+    const int error = write_file_whole(files.xml_output->path, xml_sink.text);
     if (error == 0) return std::nullopt;
-    return file_error("writing", "XML_OUTPUT_FILE", *settings.xml_output_file, error);
+    return file_error("writing", *files.xml_output, error);
   };
 
   // A check failing on a thread that runs no case is kept for the report.
@@ -202,22 +205,22 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   };
 
   // What cases print cannot land inside a document on standard output.
-  if ((settings.format == Format::json || settings.format == Format::junit) &&
+  if ((reporting.format == Format::json || reporting.format == Format::junit) &&
       context.reserve_out) {
     context.reserve_out();
   }
-  const auto started = settings.clock();
+  const auto started = execution.clock();
   reporter->run_started(plan.cases.size());
   std::optional<CaughtSignal> caught;
   {
-    SignalGuard guard(settings.isolation == Isolation::threads, failure_status);
-    caught = settings.isolation == Isolation::threads
-                 ? run_in_threads(plan.cases, settings, session, guard)
-                 : run_in_processes(plan.cases, settings, session, guard);
+    SignalGuard guard(execution.isolation == Isolation::threads, failure_status);
+    caught = execution.isolation == Isolation::threads
+                 ? run_in_threads(plan.cases, execution, session, guard)
+                 : run_in_processes(plan.cases, execution, session, guard);
     // A signal while cases ran on this very thread is noticed here.
     if (!caught) caught = guard.caught();
     if (caught) {
-      RunSummary summary = session.summary(plan, settings.clock() - started);
+      RunSummary summary = session.summary(plan, execution.clock() - started);
       summary.interruption = stop_reason(*caught);
       strays(summary);
       reporter->run_finished(summary);
@@ -225,12 +228,12 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       if (log_file) std::fflush(log_file.get());
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
-      err.text("error: " + summary.interruption + stop_advice(*caught, settings) + "\n");
+      err.text("error: " + summary.interruption + stop_advice(*caught, execution.isolation) + "\n");
       err.flush();
       guard.end_process(*caught);
     }
   }
-  RunSummary summary = session.summary(plan, settings.clock() - started);
+  RunSummary summary = session.summary(plan, execution.clock() - started);
   strays(summary);
   reporter->run_finished(summary);
   err.flush();

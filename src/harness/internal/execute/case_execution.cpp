@@ -142,6 +142,14 @@ Execution noted_failure(std::string message) {
   return execution;
 }
 
+CaseResult result_of(const Execution& execution) {
+  CaseResult result;
+  result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
+  result.message = execution.message;
+  result.message_is_note = execution.message_is_note;
+  return result;
+}
+
 CaseResult ignored_result(const TestCase& test) {
   CaseResult result;
   result.verdict = Verdict::ignored;

@@ -22,6 +22,10 @@ struct Execution {
 // the case's expected failure.
 Execution execute_case(const TestCase& test);
 
+// What a case's execution says of it, as the reports take it: its verdict
+// and message, without its time or output.
+CaseResult result_of(const Execution& execution);
+
 // A failure that is the harness's own verdict, such as a crashed case.
 Execution noted_failure(std::string message);
 

@@ -22,7 +22,6 @@
 #include "os/signal_guard.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
-#include "report/run_session.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -148,7 +147,6 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
 void prepare_child(const ChildSetup& setup) {
   SignalGuard::restore_in_child();
   watch_for_forked_copies();
-  setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
   // A crashing case is reported; it need not leave a core file behind.

@@ -23,8 +23,9 @@ struct ChildSetup {
   std::span<Mailbox* const> foreign_mailboxes;
 };
 
-// Everything before the first case: the signal settings from before the
-// run, a process group of its own, death with the scheduler, no core
+// Everything before the first case, in a child that is in a process group
+// of its own already: the signal settings from before the run, death with
+// the scheduler, no core
 // files, no mapping of the other children's mailboxes, the capture file as
 // standard output and error, and a mark on any copy a case forks of it.
 void prepare_child(const ChildSetup& setup);

@@ -19,8 +19,7 @@
 #include "config/options.h"
 #include "config/settings.h"
 #include "execute/child_call_answer.h"
-#include "execute/process_runner.h"
-#include "execute/thread_runner.h"
+#include "execute/scheduler.h"
 #include "kiv/text/quote.h"
 #include "os/marker_files.h"
 #include "os/os_text.h"
@@ -214,9 +213,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   std::optional<CaughtSignal> caught;
   {
     SignalGuard guard(execution.isolation == Isolation::threads, failure_status);
-    caught = execution.isolation == Isolation::threads
-                 ? run_in_threads(plan.cases, execution, session, guard)
-                 : run_in_processes(plan.cases, execution, session, guard);
+    caught = run_cases(plan.cases, execution, session, guard);
     // A signal while cases ran on this very thread is noticed here.
     if (!caught) caught = guard.caught();
     if (caught) {

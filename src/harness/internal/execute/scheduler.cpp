@@ -1,0 +1,248 @@
+#include "execute/scheduler.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "execute/case_execution.h"
+#include "execute/case_executor.h"
+#include "execute/executor.h"
+#include "execute/thread_executor.h"
+#include "execute/worker_executor.h"
+
+namespace kiv::harness::detail {
+namespace {
+
+// How often the scheduler wakes at least: to send gathered console text,
+// to see a caught signal in thread mode, and to look for processes that a
+// signal stopped.
+constexpr std::chrono::milliseconds check_interval{100};
+// Starting a slot costs about as much as a hundred trivial cases (a thread)
+// or a few hundred (a process); a run that one slot finishes this soon is
+// left to it.
+constexpr std::chrono::milliseconds ramp_up_delay{1};
+
+// "timed out after 2 s", "timed out after 0.25 s".
+std::string timeout_note(std::chrono::milliseconds timeout) {
+  const auto milliseconds = timeout.count();
+  std::string seconds = std::to_string(milliseconds / 1000);
+  if (const auto fraction = milliseconds % 1000; fraction != 0) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    seconds += "." + digits;
+  }
+  return "timed out after " + seconds + " s";
+}
+
+class Scheduler final : public RunControl {
+ public:
+  Scheduler(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
+            RunSession& session, const SignalGuard& guard)
+      : plan_(plan),
+        settings_(settings),
+        session_(session),
+        guard_(guard),
+        slot_count_(std::min(settings.threads, plan.size())),
+        delivered_(plan.size(), false),
+        long_line_for_(slot_count_) {}
+
+  std::size_t slot_count() const { return slot_count_; }
+
+  std::optional<CaughtSignal> run(Executor& executor) {
+    std::unique_lock held(lock_);
+    for (;;) {
+      if (auto caught = guard_.caught()) {
+        executor.stop(*caught);
+        return caught;
+      }
+      executor.collect();
+      const auto now = Steady::now();
+      enforce_deadlines(executor, now);
+      report_long_running(executor, now);
+      session_.flush_if_due();
+      start_slots(executor, held);
+      if (!any_alive(executor)) break;
+      executor.wait(held, next_wake(executor));
+    }
+    executor.finish();
+    return std::nullopt;
+  }
+
+  // RunControl
+
+  std::mutex& lock() override { return lock_; }
+  std::span<const PlannedCase> plan() const override { return plan_; }
+  const ExecutionSettings& settings() const override { return settings_; }
+
+  std::optional<std::size_t> take() override {
+    while (cases_left()) {
+      const std::size_t index = next_++;
+      announce(index);
+      if (plan_[index].run) return index;
+      finished(index, ignored_result(*plan_[index].test), {});
+    }
+    return std::nullopt;
+  }
+
+  bool cases_left() const override { return next_ < plan_.size() && takes_more(); }
+  bool takes_more() const override { return session_.may_start_more(); }
+
+  void announce(std::size_t index) override { session_.started(*plan_[index].test); }
+  bool delivered(std::size_t index) const override { return delivered_[index]; }
+
+  void finished(std::size_t index, CaseResult result, std::string_view report) override {
+    if (settings_.capture) {
+      result.output += report;
+    } else if (!report.empty()) {
+      session_.uncaptured_report(report);
+    }
+    delivered_[index] = true;
+    session_.finished(*plan_[index].test, std::move(result));
+  }
+
+  void ended_early(std::size_t index, std::string note,
+                   std::optional<std::chrono::nanoseconds> time, std::string output) override {
+    Execution execution =
+        judge_expected_failure(*plan_[index].test, noted_failure(std::move(note)));
+    CaseResult result = result_of(execution);
+    result.time = time;
+    result.output = std::move(output);
+    finished(index, std::move(result), execution.report);
+  }
+
+  void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
+             std::string output) override {
+    CaseResult result;
+    result.verdict = Verdict::failed;
+    result.message = std::move(note);
+    result.message_is_note = true;
+    result.time = time;
+    result.output = std::move(output);
+    const std::string report = "note: " + result.message + "\n";
+    finished(index, std::move(result), report);
+  }
+
+ private:
+  bool any_alive(const Executor& executor) const {
+    for (std::size_t slot = 0; slot < slot_count_; ++slot) {
+      if (executor.alive(slot)) return true;
+    }
+    return false;
+  }
+
+  // One slot first; the others once the first case has run for the
+  // ramp-up delay, where a slot runs many cases.
+  bool ramped(const Executor& executor) {
+    if (!ramped_ && executor.slots_take_many_cases()) {
+      const auto began = executor.cases_began();
+      ramped_ = began && Steady::now() - *began >= ramp_up_delay;
+      return ramped_;
+    }
+    return true;
+  }
+
+  void start_slots(Executor& executor, std::unique_lock<std::mutex>& held) {
+    if (!executor.cases_left()) return;
+    const bool all = ramped(executor);
+    for (std::size_t slot = 0; slot < slot_count_ && (slot == 0 || all); ++slot) {
+      if (!executor.cases_left()) return;
+      if (executor.alive(slot)) continue;
+      if (!executor.start(slot, held)) return;
+    }
+  }
+
+  void enforce_deadlines(Executor& executor, Steady::time_point now) {
+    if (!settings_.case_timeout) return;
+    for (std::size_t slot = 0; slot < slot_count_; ++slot) {
+      const auto running = executor.running(slot);
+      if (!running || running->ending || running->since + *settings_.case_timeout > now) continue;
+      executor.kill(slot, timeout_note(*settings_.case_timeout));
+    }
+  }
+
+  // With more than one slot, each case gets a line once it has run for the
+  // long-running time.
+  void report_long_running(const Executor& executor, Steady::time_point now) {
+    if (settings_.threads <= 1) return;
+    for (std::size_t slot = 0; slot < slot_count_; ++slot) {
+      const auto running = executor.running(slot);
+      if (!running || long_line_for_[slot] == running->index ||
+          running->since + settings_.long_running_after > now) {
+        continue;
+      }
+      long_line_for_[slot] = running->index;
+      session_.running_long(*plan_[running->index].test, settings_.long_running_after);
+    }
+  }
+
+  // The next deadline, long-running line or ramp-up, at most a check
+  // interval away.
+  Steady::time_point next_wake(Executor& executor) {
+    const auto now = Steady::now();
+    auto wake = now + check_interval;
+    for (std::size_t slot = 0; slot < slot_count_; ++slot) {
+      const auto running = executor.running(slot);
+      if (!running) continue;
+      if (settings_.case_timeout && !running->ending) {
+        wake = std::min(wake, running->since + *settings_.case_timeout);
+      }
+      if (settings_.threads > 1 && long_line_for_[slot] != running->index) {
+        wake = std::min(wake, running->since + settings_.long_running_after);
+      }
+    }
+    if (!ramped_ && executor.slots_take_many_cases() && executor.cases_left()) {
+      const auto began = executor.cases_began();
+      wake = std::min(wake, began ? *began + ramp_up_delay : now + ramp_up_delay);
+    }
+    return wake;
+  }
+
+  std::span<const PlannedCase> plan_;
+  const ExecutionSettings& settings_;
+  RunSession& session_;
+  const SignalGuard& guard_;
+  std::size_t slot_count_;
+  std::mutex lock_;
+  std::size_t next_ = 0;
+  std::vector<bool> delivered_;  // by plan index
+  // The case each slot wrote the long-running line for.
+  std::vector<std::optional<std::size_t>> long_line_for_;
+  bool ramped_ = false;
+};
+
+std::unique_ptr<Executor> make_executor(Scheduler& scheduler, const SignalGuard& guard) {
+  switch (scheduler.settings().isolation) {
+    case Isolation::threads:
+      return std::make_unique<ThreadExecutor>(scheduler, guard, scheduler.slot_count());
+    case Isolation::workers:
+      // Without memory to share with workers, a process per case.
+      if (auto workers = WorkerExecutor::create(scheduler, guard, scheduler.slot_count())) {
+        return workers;
+      }
+      break;
+    case Isolation::cases:
+      break;
+  }
+  return std::make_unique<CaseExecutor>(scheduler, guard, scheduler.slot_count());
+}
+
+}  // namespace
+
+std::optional<CaughtSignal> run_cases(std::span<const PlannedCase> plan,
+                                      const ExecutionSettings& settings, RunSession& session,
+                                      const SignalGuard& guard) {
+  if (plan.empty()) return std::nullopt;
+  auto scheduler = std::make_unique<Scheduler>(plan, settings, session, guard);
+  std::unique_ptr<Executor> executor = make_executor(*scheduler, guard);
+  const auto caught = scheduler->run(*executor);
+  if (caught && executor->runs_on_after_stop()) {
+    // The process ends soon.
+    static_cast<void>(executor.release());
+    static_cast<void>(scheduler.release());
+  }
+  return caught;
+}
+
+}  // namespace kiv::harness::detail

@@ -1,0 +1,154 @@
+#include "execute/thread_executor.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "execute/case_execution.h"
+#include "execute/forked_copy.h"
+#include "os/thread_name.h"
+
+namespace kiv::harness::detail {
+
+ThreadExecutor::ThreadExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots)
+    : control_(control), guard_(guard), slots_(slots) {
+  // A copy that a case forks ends in execute_case, before it could run
+  // the rest of the run again.
+  watch_for_forked_copies();
+  if (control_.settings().capture) capture_.emplace();
+}
+
+ThreadExecutor::~ThreadExecutor() {
+  for (Slot& slot : slots_) {
+    if (slot.thread.joinable()) slot.thread.join();
+  }
+}
+
+bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held) {
+  if (!began_) began_ = Steady::now();
+  slots_[slot].alive = true;
+  try {
+    slots_[slot].thread = std::thread([this, slot] { work(slot); });
+    return true;
+  } catch (const std::system_error&) {
+    slots_[slot].alive = false;
+  }
+  if (std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.alive; })) {
+    // No thread to be had: the cases run here.
+    slots_[slot].alive = true;
+    held.unlock();
+    work(slot);
+    held.lock();
+  }
+  return false;
+}
+
+std::optional<SlotCase> ThreadExecutor::running(std::size_t slot) const {
+  const auto& running = slots_[slot].running;
+  if (!running) return std::nullopt;
+  return SlotCase{running->index, running->since, false};
+}
+
+void ThreadExecutor::work(std::size_t slot) {
+  // A case that overflows its stack still gets its crash reported.
+  std::optional<AlternateSignalStack> signal_stack;
+  if (guard_.catches_crashes()) signal_stack.emplace();
+  std::unique_lock lock(control_.lock());
+  while (!abandoned_) {
+    const auto index = control_.take();
+    if (!index) break;
+    CaseResult result;
+    std::string report;
+    CapturedOutput output;
+    slots_[slot].running = Running{*index, Steady::now(), &output};
+    lock.unlock();
+    run_case(*index, output, result, report);
+    lock.lock();
+    slots_[slot].running.reset();
+    if (abandoned_) return;
+    control_.finished(*index, std::move(result), report);
+  }
+  slots_[slot].alive = false;
+  slot_ended_.notify_one();
+}
+
+void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseResult& result,
+                              std::string& report) {
+  const ExecutionSettings& settings = control_.settings();
+  const TestCase& test = *control_.plan()[index].test;
+  name_this_thread(test.name);
+  if (settings.capture) StreamCapture::capture_this_thread_into(&output);
+  SignalGuard::set_running_case(&test);
+  const auto start = settings.clock();
+  Execution execution = execute_case(test);
+  const auto time = settings.clock() - start;
+  SignalGuard::set_running_case(nullptr);
+  StreamCapture::capture_this_thread_into(nullptr);
+  result = result_of(execution);
+  result.time = time;
+  result.output = output.text();
+  report = std::move(execution.report);
+}
+
+void ThreadExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {
+  slot_ended_.wait_until(held, until);
+}
+
+// A case that crashed or exited is reported failed with what it wrote so
+// far; when the thread that did it runs no case, every case running then
+// is (one of them started that thread).
+void ThreadExecutor::stop(CaughtSignal& caught) {
+  abandoned_ = true;
+  for (Slot& slot : slots_) {
+    if (slot.thread.joinable()) slot.thread.detach();
+  }
+  if (!caught.ends_process()) return;
+  if (caught.test != nullptr) {
+    fail_running(*caught.test, true,
+                 "the case " + what_ended(caught) + (caught.exit ? " before it finished" : "") +
+                     ", which ends the whole test process");
+    return;
+  }
+  for (const Slot& slot : slots_) {
+    if (slot.running) caught.suspects.push_back(control_.plan()[slot.running->index].test);
+  }
+  const std::size_t count = caught.suspects.size();
+  for (const TestCase* suspect : caught.suspects) {
+    fail_running(*suspect, false,
+                 "a thread that runs no case " + what_ended(caught) +
+                     " while this case was running" +
+                     (count > 1 ? " (one of " + std::to_string(count) + " cases)" : std::string()) +
+                     ", which ends the whole test process");
+  }
+}
+
+// `stopped`: the case's own thread is the one waiting in the handler, so
+// what it wrote can be read; a suspect's thread may still be writing.
+void ThreadExecutor::fail_running(const TestCase& test, bool stopped, std::string note) {
+  const std::span<const PlannedCase> plan = control_.plan();
+  const auto is_test = [&](const PlannedCase& planned) { return planned.test == &test; };
+  const auto running = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
+    return slot.running && is_test(plan[slot.running->index]);
+  });
+  std::optional<std::chrono::nanoseconds> time;
+  std::string output;
+  std::size_t index = 0;
+  if (running != slots_.end()) {
+    index = running->running->index;
+    time = Steady::now() - running->running->since;
+    if (control_.settings().capture && stopped) output = running->running->output->text();
+  } else {
+    const auto planned = std::find_if(plan.begin(), plan.end(), is_test);
+    if (planned == plan.end()) return;
+    index = static_cast<std::size_t>(planned - plan.begin());
+  }
+  control_.ended_early(index, std::move(note), time, std::move(output));
+}
+
+void ThreadExecutor::finish() {
+  for (Slot& slot : slots_) {
+    if (slot.thread.joinable()) slot.thread.join();
+  }
+}
+
+}  // namespace kiv::harness::detail

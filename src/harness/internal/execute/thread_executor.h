@@ -1,0 +1,73 @@
+// Thread mode: each slot is a thread of this process that takes cases in
+// plan order, names itself after the case it runs, captures its output
+// through the standard streams and reports each result itself, under the
+// run's lock. Where no thread can be had at all, the cases run on the
+// scheduler's own thread.
+//
+// A case that crashes or exits ends the whole process; when a signal
+// stops the run, the case whose thread did it (or, when the thread runs no
+// case, each case running then) is reported failed, and the threads are
+// left to the end of the process.
+#pragma once
+
+#include <condition_variable>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "execute/executor.h"
+#include "os/captured_output.h"
+#include "os/stream_capture.h"
+
+namespace kiv::harness::detail {
+
+class ThreadExecutor final : public Executor {
+ public:
+  ThreadExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots);
+  ~ThreadExecutor() override;
+  ThreadExecutor(const ThreadExecutor&) = delete;
+  ThreadExecutor& operator=(const ThreadExecutor&) = delete;
+
+  bool slots_take_many_cases() const override { return true; }
+  std::optional<Steady::time_point> cases_began() const override { return began_; }
+  bool cases_left() const override { return control_.cases_left(); }
+
+  bool start(std::size_t slot, std::unique_lock<std::mutex>& held) override;
+  bool alive(std::size_t slot) const override { return slots_[slot].alive; }
+  std::optional<SlotCase> running(std::size_t slot) const override;
+  // A case on a thread cannot be stopped: the settings refuse deadlines
+  // in thread mode.
+  void kill(std::size_t /*slot*/, std::string /*why*/) override {}
+
+  void collect() override {}
+  void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
+  void stop(CaughtSignal& caught) override;
+  bool runs_on_after_stop() const override { return true; }
+  void finish() override;
+
+ private:
+  struct Running {
+    std::size_t index;
+    Steady::time_point since;
+    const CapturedOutput* output;  // what it wrote so far, while captured
+  };
+  struct Slot {
+    std::thread thread;
+    bool alive = false;
+    std::optional<Running> running;
+  };
+
+  void work(std::size_t slot);
+  void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
+  void fail_running(const TestCase& test, bool stopped, std::string note);
+
+  RunControl& control_;
+  const SignalGuard& guard_;
+  std::vector<Slot> slots_;
+  std::optional<StreamCapture> capture_;
+  std::optional<Steady::time_point> began_;
+  bool abandoned_ = false;  // a signal stopped the run
+  std::condition_variable slot_ended_;
+};
+
+}  // namespace kiv::harness::detail

@@ -1,0 +1,59 @@
+// A forked child in a process group of its own, as the process modes keep
+// their children: a pidfd that becomes readable when it ends (where the
+// kernel has them), reaping without blocking, and killing the whole group,
+// so that whatever a case left running goes with it.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace kiv::harness::detail {
+
+class ForkedChild {
+ public:
+  // Forks. The child, in a new process group, runs `body`, which must not
+  // return; the parent gets 0, or the errno of the failure.
+  template <typename Body>
+  int start(Body&& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      body();
+      _exit(1);
+    }
+    if (pid < 0) return errno;
+    adopt(pid);
+    return 0;
+  }
+
+  bool alive() const { return pid_ > 0; }
+  // Readable once the child has ended; -1 where the kernel has no pidfds.
+  int pidfd() const { return pidfd_; }
+
+  // What became of a live child since it was last asked, without waiting.
+  struct Change {
+    enum class Kind : unsigned char { none, stopped, ended } kind = Kind::none;
+    int signal = 0;             // stopped: the signal that stopped it
+    std::optional<int> status;  // ended: its wait status, when it could be had
+  };
+  // With `stops`, a child that a signal has stopped is reported too.
+  Change poll(bool stops);
+
+  // SIGKILL to the child's group.
+  void kill_group() const;
+  // Kills the group and waits for the child, then forgets it.
+  void end();
+  // The child is gone: its descriptor is closed.
+  void forget();
+
+ private:
+  void adopt(pid_t pid);
+
+  pid_t pid_ = -1;  // also its process group
+  int pidfd_ = -1;
+};
+
+}  // namespace kiv::harness::detail

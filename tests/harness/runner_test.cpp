@@ -1,6 +1,7 @@
 // The worker pool with several threads: per-case capture, thread names,
 // reuse of the workers, and the long-running line.
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,17 @@ TEST(ThreadRunner, NoLongRunningLineWithOneWorker) {
   EXPECT_EQ(out.text().find("has been running"), std::string::npos) << out.text();
 }
 
+// The processor time of the calling thread, which is where an in-process
+// run schedules its cases.
+std::chrono::microseconds thread_cpu_time() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto of = [](const timeval& time) {
+    return std::chrono::seconds{time.tv_sec} + std::chrono::microseconds{time.tv_usec};
+  };
+  return of(usage.ru_utime) + of(usage.ru_stime);
+}
+
 kiv::harness::Outcome sleep_long() {
   std::this_thread::sleep_for(2500ms);
   return kiv::harness::Outcome::success();
@@ -239,7 +251,11 @@ TEST(ProcessRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
   context.out = &out;
   context.err = &err;
   context.long_running_after = 1s;
+  const auto cpu_before = thread_cpu_time();
   EXPECT_EQ(kiv::harness::detail::run_with(context, registry), 0) << err.text;
+  // After the line, the scheduler sleeps until the case ends: it does not
+  // wake again and again for a line it has written.
+  EXPECT_LT(thread_cpu_time() - cpu_before, 500ms);
   const std::string line = "test sleeps has been running for over 1 seconds\n";
   const auto at = out.text.find(line);
   ASSERT_NE(at, std::string::npos) << out.text;

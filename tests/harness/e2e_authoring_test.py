@@ -5,7 +5,6 @@ fixtures, child processes, and NO_COLOR. The first argument is that program,
 the second the program whose registrations the harness refuses."""
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -45,20 +44,18 @@ class Registration(unittest.TestCase):
         self.assertIn('"source_path": "tests/harness/authoring_more_cases.cpp"', result.out)
 
     def refused(self, env):
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("KIV_TEST_")}
-        environment.update(env)
-        return subprocess.run([REFUSED], env=environment, capture_output=True, text=True, timeout=60)
+        return run([], env, program=REFUSED, name=REFUSED)
 
     def test_a_name_registered_twice_is_refused_before_any_case_runs(self):
         result = self.refused({})
-        self.assertEqual(result.stderr, "error: the test name `twice` is registered more than once\n")
-        self.assertEqual(result.stdout, "")
-        self.assertEqual(result.returncode, 101)
+        self.assertEqual(result.err, "error: the test name `twice` is registered more than once\n")
+        self.assertEqual(result.out, "")
+        self.assertEqual(result.status, 101)
 
     def test_a_row_without_a_name_is_refused(self):
         result = self.refused({"ADD_UNNAMED_ROW": "1"})
-        self.assertEqual(result.stderr, "error: the table `rows` has a row with an empty name\n")
-        self.assertEqual(result.returncode, 101)
+        self.assertEqual(result.err, "error: the table `rows` has a row with an empty name\n")
+        self.assertEqual(result.status, 101)
 
 
 class Tables(unittest.TestCase):

@@ -2,7 +2,6 @@
 output errors, each with its exit status."""
 
 import os
-import subprocess
 import unittest
 
 import selftest_driver as driver
@@ -110,8 +109,7 @@ class OutputErrors(unittest.TestCase):
     def test_listing_into_a_pipe_that_closes_early(self):
         # As `selftest --list | head -n 1`: either everything fitted into the
         # pipe, or the program reports the broken pipe; never a signal.
-        listing = subprocess.Popen(["selftest", "--list"], executable=driver.PROGRAM,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        listing = driver.start(["--list"])
         first = listing.stdout.readline()
         listing.stdout.close()
         status = listing.wait(timeout=60)

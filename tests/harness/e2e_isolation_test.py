@@ -15,32 +15,21 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import selftest_driver as driver
-from selftest_driver import masked
+from selftest_driver import UNSTABLE, Z, masked
 
 SELFTEST = None
 FAULTS = None
 PROCESS_MODES = {"process": {"KIV_TEST_ISOLATION": "process"}, "case": {"KIV_TEST_ISOLATION": "case"}}
-UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 THREAD_SANITIZER = os.environ.get("HARNESS_THREAD_SANITIZER") == "1"
-Z = ["-Z", "unstable-options"]
-
-
-def clean_env(env):
-    full = {k: v for k, v in os.environ.items() if not k.startswith("KIV_TEST_")}
-    full.update(env or {})
-    return full
 
 
 def start(args, env=None, program=None):
-    return subprocess.Popen(["faults"] + list(args), executable=program or FAULTS, env=clean_env(env),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return driver.start(args, env, program or FAULTS, "faults")
 
 
 def run(args, env=None, program=None, timeout=60):
-    process = start(args, env, program)
-    out, err = process.communicate(timeout=timeout)
-    return driver.Run(process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"))
+    return driver.finished(start(args, env, program), timeout)
 
 
 def ended(pid):

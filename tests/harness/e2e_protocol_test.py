@@ -15,7 +15,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import selftest_driver as driver
-from e2e_unstable_test import MODES, result_names, run_unstable, selected_names, splitmix64_shuffled
+from selftest_driver import MODES, result_names, run_unstable, selected_names, splitmix64_shuffled
 from selftest_driver import run
 
 REGISTRY_SIZE = 32

@@ -12,41 +12,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import selftest_driver as driver
-from selftest_driver import masked, run
-
-UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
-MODES = {"thread": {}, "process": {"KIV_TEST_ISOLATION": "process"}}
-Z = ["-Z", "unstable-options"]
-
-
-def run_unstable(args, env=None):
-    return run(Z + args, {**UNSTABLE, **(env or {})})
-
-
-def selected_names(filters):
-    listing = run(["--list", "-q"] + filters).out
-    return [line[:-len(": test")] for line in listing.splitlines()]
-
-
-def result_names(out):
-    return re.findall(r"^test (\S+) \.\.\. ", out, re.M)
-
-
-def splitmix64_shuffled(items, seed):
-    """The documented order: SplitMix64 draws, Fisher-Yates from the end."""
-    mask = (1 << 64) - 1
-    state = seed
-    items = list(items)
-    for i in range(len(items), 1, -1):
-        state = (state + 0x9E3779B97F4A7C15) & mask
-        z = state
-        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
-        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
-        z ^= z >> 31
-        j = z % i
-        items[i - 1], items[j] = items[j], items[i - 1]
-    return items
-
+from selftest_driver import MODES, UNSTABLE, Z, masked, result_names, run, run_unstable, selected_names
+from selftest_driver import splitmix64_shuffled
 
 class Json(unittest.TestCase):
     def events(self, args, env=None):

@@ -1,6 +1,8 @@
-"""Runs the harness's self-test program and compares what it prints with
-golden text. The program's path is the first command-line argument of the
-test script; the rest goes to unittest."""
+"""The one driver of the harness's end-to-end tests: it runs the test
+programs in a clean environment, compares what they print with golden
+text, and holds the helpers that several tests read reports with. The
+self-test program's path is the first command-line argument of a test
+script; the rest goes to unittest."""
 
 import os
 import pty
@@ -32,15 +34,26 @@ def clean_environment(env):
     return full_env
 
 
-def run(args, env=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60):
-    """Runs the program as "selftest" with `args`; `env` adds to a clean
-    environment."""
-    full_env = clean_environment(env)
-    completed = subprocess.run(
-        ["selftest"] + list(args), executable=PROGRAM, env=full_env, stdout=stdout,
-        stderr=subprocess.PIPE, preexec_fn=preexec_fn, timeout=timeout)
-    out = completed.stdout.decode("utf-8", "replace") if completed.stdout is not None else ""
-    return Run(completed.returncode, out, completed.stderr.decode("utf-8", "replace"))
+def start(args, env=None, program=None, name="selftest", stdout=subprocess.PIPE, preexec_fn=None):
+    """Starts `program` (the self-test program unless given) as NAME with
+    `args`; `env` adds to a clean environment."""
+    return subprocess.Popen([name] + list(args), executable=program or PROGRAM,
+                            env=clean_environment(env), stdout=stdout, stderr=subprocess.PIPE,
+                            preexec_fn=preexec_fn)
+
+
+def finished(process, timeout=60):
+    """What a started program printed, once it has ended."""
+    out, err = process.communicate(timeout=timeout)
+    out = out.decode("utf-8", "replace") if out is not None else ""
+    return Run(process.returncode, out, err.decode("utf-8", "replace"))
+
+
+def run(args, env=None, stdout=subprocess.PIPE, preexec_fn=None, timeout=60, program=None,
+        name="selftest"):
+    """Runs `program` (the self-test program unless given) as NAME with
+    `args` to its end; `env` adds to a clean environment."""
+    return finished(start(args, env, program, name, stdout, preexec_fn), timeout)
 
 
 def run_on_terminal(args, env=None):
@@ -84,6 +97,43 @@ def stdout_blocks(text):
                              text, re.S | re.M):
         blocks[match.group(1)] = match.group(2)
     return blocks
+
+
+# The unstable options, and the modes a report must read the same in.
+UNSTABLE = {"KIV_TEST_UNSTABLE": "1"}
+Z = ["-Z", "unstable-options"]
+MODES = {"thread": {}, "process": {"KIV_TEST_ISOLATION": "process"}}
+
+
+def run_unstable(args, env=None):
+    return run(Z + args, {**UNSTABLE, **(env or {})})
+
+
+def selected_names(filters):
+    """The cases `filters` select, as the listing gives them."""
+    listing = run(["--list", "-q"] + filters).out
+    return [line[:-len(": test")] for line in listing.splitlines()]
+
+
+def result_names(out):
+    """The cases of a pretty report, in the order their results came."""
+    return re.findall(r"^test (\S+) \.\.\. ", out, re.M)
+
+
+def splitmix64_shuffled(items, seed):
+    """The documented order: SplitMix64 draws, Fisher-Yates from the end."""
+    mask = (1 << 64) - 1
+    state = seed
+    items = list(items)
+    for i in range(len(items), 1, -1):
+        state = (state + 0x9E3779B97F4A7C15) & mask
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
+        z ^= z >> 31
+        j = z % i
+        items[i - 1], items[j] = items[j], items[i - 1]
+    return items
 
 
 def main():

@@ -11,6 +11,8 @@
 
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
+#include "os/alternate_stack.h"
+#include "os/crash_report.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
 
@@ -129,11 +131,11 @@ class ThreadPoolRun {
   void run_case(const TestCase& test, CapturedOutput& output, CaseResult& result) {
     name_this_thread(test.name);
     if (settings_.capture) StreamCapture::capture_this_thread_into(&output);
-    SignalGuard::set_running_case(&test);
+    set_running_case(&test);
     const auto start = settings_.clock();
     Execution execution = execute_case(test);
     result.time = settings_.clock() - start;
-    SignalGuard::set_running_case(nullptr);
+    set_running_case(nullptr);
     StreamCapture::capture_this_thread_into(nullptr);
     result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
     result.message = std::move(execution.message);

@@ -22,6 +22,7 @@
 #include "execute/process_runner.h"
 #include "execute/thread_runner.h"
 #include "kiv/text/quote.h"
+#include "os/broken_pipe.h"
 #include "os/marker_files.h"
 #include "os/os_text.h"
 #include "os/report_file.h"

@@ -115,6 +115,20 @@ class Logfile(unittest.TestCase):
             with open(path, encoding="utf-8") as file:
                 self.assertEqual(file.read(), driver.golden("logfile.txt"))
 
+    def test_a_run_ended_by_a_case_keeps_its_lines_beside_the_junit_copy(self):
+        # exit() on a case's thread ends the process without closing the
+        # logfile: the lines are in it by then, and the JUnit copy is written.
+        with tempfile.TemporaryDirectory() as directory:
+            log = os.path.join(directory, "log.txt")
+            xml = os.path.join(directory, "test.xml")
+            result = run(["--logfile", log, "--include-ignored", "--test-threads", "1", "crash_exit_status"],
+                         {"XML_OUTPUT_FILE": xml})
+            self.assertEqual(result.status, 101)
+            with open(log, encoding="utf-8") as file:
+                self.assertEqual(file.read(), "failed: the case exited with status 3 before it finished, "
+                                 "which ends the whole test process crash_exit_status\n")
+            with open(xml, encoding="utf-8") as file:
+                self.assertIn('<testcase classname="selftest" name="crash_exit_status"', file.read())
 
     def test_a_logfile_that_cannot_be_written_is_an_output_error(self):
         if not os.path.exists("/dev/full"):

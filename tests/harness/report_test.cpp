@@ -313,6 +313,30 @@ TEST(Report, LogfileKeepsOneLinePerResult) {
   std::remove(path.c_str());
 }
 
+// Each line is in the file once its case has finished, not only when the
+// run ends: a build system that kills a hanging run still has the lines
+// before it.
+std::string flushed_log_path;
+std::string log_seen_by_second;
+constexpr std::array log_reading_cases{
+    kiv::harness::test("first", [] {}),
+    kiv::harness::test("second",
+                       [] {
+                         std::ifstream file(flushed_log_path);
+                         log_seen_by_second.assign(std::istreambuf_iterator<char>(file), {});
+                       }),
+};
+
+TEST(Report, LogfileHoldsEachLineOnceItsCaseFinished) {
+  flushed_log_path = ::testing::TempDir() + "harness_report_flushed.log";
+  EXPECT_EQ(
+      run_in_process(log_reading_cases, {"--logfile", flushed_log_path, "--test-threads", "1"})
+          .status,
+      0);
+  EXPECT_EQ(log_seen_by_second, "ok first\n");
+  std::remove(flushed_log_path.c_str());
+}
+
 // A logfile that cannot be written stops the run, and every format says
 // the run failed, and why, rather than "ok" or a --fail-fast that was not
 // given.

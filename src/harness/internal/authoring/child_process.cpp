@@ -23,10 +23,10 @@
 #include "authoring/running_case.h"
 #include "authoring/soft_failures.h"
 #include "kiv/harness/exception_checks.h"
+#include "os/child_signals.h"
 #include "os/memory_file.h"
 #include "os/os_text.h"
 #include "os/process_status.h"
-#include "os/signal_guard.h"
 #include "os/stream_capture.h"
 
 namespace kiv::harness {
@@ -93,7 +93,7 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
   const pid_t child = getpid();
   // The statement dies as it would in a program of its own, not through the
   // run's crash report.
-  SignalGuard::restore_in_child();
+  restore_signals_in_child();
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   // The C++ streams write to the descriptors again, not into the parent
@@ -195,7 +195,7 @@ pid_t start_fresh_process(const RunningCase::ChildCall& counted, EndingRecord& r
   if (pid != 0) return pid;
   // Another thread may have held any lock at the fork, the allocator's
   // too: from here to exec nothing allocates or locks.
-  SignalGuard::restore_in_child();
+  restore_signals_in_child();
   die_with_parent(parent);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);

@@ -19,7 +19,7 @@
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
 #include "os/case_signals.h"
-#include "os/signal_guard.h"
+#include "os/child_signals.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
 
@@ -145,7 +145,7 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
 }  // namespace
 
 void prepare_child(const ChildSetup& setup) {
-  SignalGuard::restore_in_child();
+  restore_signals_in_child();
   watch_for_forked_copies();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above

@@ -15,7 +15,7 @@
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
 #include "kiv/text/quote.h"
-#include "os/signal_guard.h"
+#include "os/child_signals.h"
 #include "os/stream_capture.h"
 
 namespace kiv::harness::detail {
@@ -53,7 +53,7 @@ std::string why_not_reached(const AwaitedCall& awaited, const Execution& executi
 }  // namespace
 
 void answer_child_call(std::string_view request_text, std::span<const TestCase> registry) {
-  SignalGuard::adopt_start_mask();
+  adopt_start_signal_mask();
   const auto request = decode_child_call(request_text);
   // Not for the case's own children: a call that is not the requested one
   // is forked or started afresh with a request of its own.

@@ -6,6 +6,8 @@
 
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
+#include "os/alternate_stack.h"
+#include "os/crash_report.h"
 #include "os/thread_name.h"
 
 namespace kiv::harness::detail {
@@ -78,11 +80,11 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
   const TestCase& test = *control_.plan()[index].test;
   name_this_thread(test.name);
   if (settings.capture) StreamCapture::capture_this_thread_into(&output);
-  SignalGuard::set_running_case(&test);
+  set_running_case(&test);
   const auto start = settings.clock();
   Execution execution = execute_case(test);
   const auto time = settings.clock() - start;
-  SignalGuard::set_running_case(nullptr);
+  set_running_case(nullptr);
   StreamCapture::capture_this_thread_into(nullptr);
   result = result_of(execution);
   result.time = time;

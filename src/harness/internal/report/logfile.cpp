@@ -1,45 +1,102 @@
 #include "report/logfile.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "config/time_thresholds.h"
 #include "kiv/text/quote.h"
+#include "os/os_text.h"
+#include "report/output.h"
+#include "report/sink.h"
 
 namespace kiv::harness::detail {
+namespace {
 
-void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time) {
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+class LogfileReporter final : public Reporter {
+ public:
+  LogfileReporter(File file, std::string path, bool show_time)
+      : file_(std::move(file)), sink_(file_.get()), path_(std::move(path)), show_time_(show_time) {}
+
+  void run_started(std::size_t /*case_count*/) override {}
+  void case_started(const TestCase& /*test*/) override {}
+  void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
+
+  void case_finished(const TestCase& test, const CaseResult& result) override {
+    log_.text(line_of(test, result));
+    log_.flush();
+  }
+
+  // A signal or an exit may end the process right after the report,
+  // without closing the file: nothing of it may wait in a buffer then.
+  void run_finished(const RunSummary& /*summary*/) override {
+    log_.flush();
+    std::fflush(file_.get());
+  }
+
+  std::optional<HarnessError> output_error() const override {
+    if (const auto& error = log_.error()) return HarnessError::logfile("writing", path_, *error);
+    return std::nullopt;
+  }
+
+ private:
   // One line per result whatever a note or a name holds: line breaks and
   // other characters that do not print are escaped, so that no message can
   // end its line early and forge another result.
-  std::string line;
-  switch (result.verdict) {
-    case Verdict::passed:
-      line = "ok";
-      break;
-    case Verdict::failed:
-      line = "failed";
-      if (result.message_is_note) {
-        line += ": ";
-        text::append_escaped(line, result.message);
-      }
-      break;
-    case Verdict::failed_time_limit:
-      line = "failed (time limit exceeded)";
-      break;
-    case Verdict::ignored:
-      line = "ignored";
-      if (!result.message.empty()) {
-        line += ": ";
-        text::append_escaped(line, result.message);
-      }
-      break;
+  std::string line_of(const TestCase& test, const CaseResult& result) const {
+    std::string line;
+    switch (result.verdict) {
+      case Verdict::passed:
+        line = "ok";
+        break;
+      case Verdict::failed:
+        line = "failed";
+        if (result.message_is_note) {
+          line += ": ";
+          text::append_escaped(line, result.message);
+        }
+        break;
+      case Verdict::failed_time_limit:
+        line = "failed (time limit exceeded)";
+        break;
+      case Verdict::ignored:
+        line = "ignored";
+        if (!result.message.empty()) {
+          line += ": ";
+          text::append_escaped(line, result.message);
+        }
+        break;
+    }
+    line += ' ';
+    text::append_escaped(line, test.name);
+    if (show_time_ && result.time) line += " <" + format_seconds(*result.time) + ">";
+    line += '\n';
+    return line;
   }
-  line += ' ';
-  text::append_escaped(line, test.name);
-  if (show_time && result.time) line += " <" + format_seconds(*result.time) + ">";
-  line += '\n';
-  log.text(line);
-  log.flush();
+
+  File file_;
+  StdioSink sink_;
+  Output log_{sink_, false};
+  std::string path_;
+  bool show_time_;
+};
+
+}  // namespace
+
+std::variant<std::unique_ptr<Reporter>, HarnessError> open_logfile(const ReportSettings& settings) {
+  const std::string path = settings.logfile.value_or("");
+  File file(std::fopen(path.c_str(), "w"));
+  if (!file) return HarnessError::logfile("opening", path, describe_os_error(errno));
+  return std::make_unique<LogfileReporter>(std::move(file), path, settings.time.shown);
 }
 
 }  // namespace kiv::harness::detail

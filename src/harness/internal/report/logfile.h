@@ -1,13 +1,19 @@
 // --logfile: one line per result, "RESULT NAME" and the time when times are
-// shown.
+// shown, each flushed when its case finishes; nothing else of the run.
 #pragma once
 
-#include "kiv/harness/test_case.h"
-#include "report/case_result.h"
-#include "report/output.h"
+#include <memory>
+#include <variant>
+
+#include "config/harness_error.h"
+#include "config/slices.h"
+#include "report/reporter.h"
 
 namespace kiv::harness::detail {
 
-void write_log_line(Output& log, const TestCase& test, const CaseResult& result, bool show_time);
+// The reporter that writes the logfile `settings.logfile` names, which it
+// opens (truncated) now and closes when it goes; or why the file could not
+// be opened. Once a line cannot be written, its output_error says so.
+std::variant<std::unique_ptr<Reporter>, HarnessError> open_logfile(const ReportSettings& settings);
 
 }  // namespace kiv::harness::detail

@@ -1,45 +1,8 @@
 #include "report/reporter.h"
 
-#include <utility>
-
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
-namespace {
-
-// Hands every event to two reporters, the console's first.
-class BothReporters final : public Reporter {
- public:
-  BothReporters(std::unique_ptr<Reporter> first, std::unique_ptr<Reporter> second)
-      : first_(std::move(first)), second_(std::move(second)) {}
-
-  void run_started(std::size_t case_count) override {
-    first_->run_started(case_count);
-    second_->run_started(case_count);
-  }
-  void case_started(const TestCase& test) override {
-    first_->case_started(test);
-    second_->case_started(test);
-  }
-  void case_finished(const TestCase& test, const CaseResult& result) override {
-    first_->case_finished(test, result);
-    second_->case_finished(test, result);
-  }
-  void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
-    first_->case_running_long(test, running_for);
-    second_->case_running_long(test, running_for);
-  }
-  void run_finished(const RunSummary& summary) override {
-    first_->run_finished(summary);
-    second_->run_finished(summary);
-  }
-
- private:
-  std::unique_ptr<Reporter> first_;
-  std::unique_ptr<Reporter> second_;
-};
-
-}  // namespace
 
 std::string RunSummary::run_failure() const {
   std::string reasons;
@@ -72,11 +35,6 @@ std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& setti
       break;
   }
   return make_pretty_reporter(out, settings);
-}
-
-std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
-                                          const ReportSettings& settings) {
-  return std::make_unique<BothReporters>(std::move(console), make_junit_reporter(copy, settings));
 }
 
 }  // namespace kiv::harness::detail

@@ -1,9 +1,10 @@
-// The console reports (pretty, terse, JSON, JUnit) behind one event
-// interface. Events arrive one at a time, in this order: run_started once;
-// per case case_started, then case_finished, with case_running_long in
-// between for a case still running after the long-running time (more than
-// one worker only); run_finished once. Each event's text is flushed to the
-// output when the event is done.
+// The reports of a run behind one event interface: the console's (pretty,
+// terse, JSON, JUnit), the JUnit copy for a build system, the logfile.
+// Events arrive one at a time, in this order: run_started once; per case
+// case_started, then case_finished, with case_running_long in between for a
+// case still running after the long-running time (more than one worker
+// only); run_finished once. Each event's text is flushed to the output when
+// the event is done.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/harness_error.h"
 #include "config/slices.h"
 #include "config/time_thresholds.h"
 #include "kiv/harness/test_case.h"
@@ -72,15 +74,16 @@ class Reporter {
   virtual void case_finished(const TestCase& test, const CaseResult& result) = 0;
   virtual void case_running_long(const TestCase& test, std::chrono::seconds running_for) = 0;
   virtual void run_finished(const RunSummary& summary) = 0;
+
+  // The first write error of an output the reporter keeps to itself (a
+  // file it opened), as the harness reports it; the run stops on it. The
+  // console, which the session writes to as well, is the session's to
+  // watch.
+  virtual std::optional<HarnessError> output_error() const { return std::nullopt; }
 };
 
 // The format, whether passes show their output, the times and the suite name
 // come from `settings`.
 std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& settings);
-
-// `console`, and a JUnit reporter writing the same run's document to
-// `copy` (the XML_OUTPUT_FILE report, whatever the console format).
-std::unique_ptr<Reporter> with_junit_copy(std::unique_ptr<Reporter> console, Output& copy,
-                                          const ReportSettings& settings);
 
 }  // namespace kiv::harness::detail

@@ -3,13 +3,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "report/logfile.h"
-
 namespace kiv::harness::detail {
 
-RunSession::RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
-                       const ReportSettings& settings)
-    : reporter_(reporter), out_(out), err_(err), log_(log), settings_(settings) {}
+RunSession::RunSession(Reporter& reporter, Output& out, Output& err, const ReportSettings& settings)
+    : reporter_(reporter), out_(out), err_(err), settings_(settings) {}
 
 void RunSession::started(const TestCase& test) {
   reporter_.case_started(test);
@@ -23,7 +20,6 @@ void RunSession::finished(const TestCase& test, CaseResult result) {
   }
   finished_.push_back(&test);
   reporter_.case_finished(test, result);
-  if (log_ != nullptr) write_log_line(*log_, test, result, settings_.time.shown);
   switch (result.verdict) {
     case Verdict::passed:
       ++totals_.passed;
@@ -64,12 +60,7 @@ bool RunSession::may_start_more() const {
 
 std::optional<HarnessError> RunSession::output_error() const {
   if (const auto error = out_.error()) return HarnessError::io(*error);
-  if (log_ != nullptr) {
-    if (const auto error = log_->error()) {
-      return HarnessError::logfile("writing", settings_.logfile.value_or(""), *error);
-    }
-  }
-  return std::nullopt;
+  return reporter_.output_error();
 }
 
 RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapsed) {

@@ -1,6 +1,6 @@
 // The bookkeeping of one run between the runners and the report: counts,
-// the results the closing sections need, the logfile, --ensure-time and
-// --fail-fast. Runners call it one event at a time (under their lock).
+// the results the closing sections need, --ensure-time and --fail-fast. Runners call it one event
+// at a time (under their lock).
 #pragma once
 
 #include <chrono>
@@ -20,8 +20,8 @@ namespace kiv::harness::detail {
 
 class RunSession {
  public:
-  RunSession(Reporter& reporter, Output& out, Output& err, Output* log,
-             const ReportSettings& settings);
+  // `out` is the console that `reporter` writes to.
+  RunSession(Reporter& reporter, Output& out, Output& err, const ReportSettings& settings);
 
   void started(const TestCase& test);
   void finished(const TestCase& test, CaseResult result);
@@ -34,7 +34,8 @@ class RunSession {
 
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;
-  // The first output error (console or logfile), as the harness reports it.
+  // The first output error (the console's, then the reporter's), as the
+  // harness reports it.
   std::optional<HarnessError> output_error() const;
 
   // Cases of `plan` that did not finish count as not run.
@@ -44,7 +45,6 @@ class RunSession {
   Reporter& reporter_;
   Output& out_;
   Output& err_;
-  Output* log_;
   const ReportSettings& settings_;
   RunSummary totals_;
   std::vector<const TestCase*> finished_;

@@ -21,6 +21,7 @@
 #include "execute/child_call_answer.h"
 #include "execute/scheduler.h"
 #include "kiv/text/quote.h"
+#include "os/broken_pipe.h"
 #include "os/marker_files.h"
 #include "os/os_text.h"
 #include "os/report_file.h"
@@ -29,9 +30,12 @@
 #include "plan/selection.h"
 #include "plan/sharding.h"
 #include "plan/shuffle.h"
+#include "report/fan_out.h"
 #include "report/listing.h"
+#include "report/logfile.h"
 #include "report/output.h"
 #include "report/reporter.h"
+#include "report/reporters.h"
 #include "report/run_session.h"
 #include "run/run_context.h"
 
@@ -102,11 +106,6 @@ std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
   return isolation == Isolation::threads ? "" : "; every case's process was killed";
 }
 
-// The logfile, closed when the run ends.
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 int detail::run_with(const RunContext& context, std::span<const TestCase> registry) {
@@ -168,25 +167,25 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     }
   }
 
-  std::unique_ptr<std::FILE, FileCloser> log_file;
-  std::optional<StdioSink> log_sink;
-  std::optional<Output> log;
+  std::unique_ptr<Reporter> logfile;
   if (reporting.logfile) {
-    log_file.reset(std::fopen(reporting.logfile->c_str(), "w"));
-    if (!log_file) {
-      return fail(err,
-                  HarnessError::logfile("opening", *reporting.logfile, describe_os_error(errno)));
-    }
-    log.emplace(log_sink.emplace(log_file.get()), false);
+    auto opened = open_logfile(reporting);
+    if (const auto* error = std::get_if<HarnessError>(&opened)) return fail(err, *error);
+    logfile = std::move(std::get<std::unique_ptr<Reporter>>(opened));
   }
 
+  // The console's report first, so that its text for an event comes
+  // before what the others write for it.
+  std::vector<std::unique_ptr<Reporter>> reporters;
+  reporters.push_back(make_reporter(out, reporting));
   // The JUnit report a build system asked for gathers here and is written
   // when the run ends; it never shares a descriptor with what cases print.
   StringSink xml_sink;
   Output xml_out(xml_sink, false);
-  std::unique_ptr<Reporter> reporter = make_reporter(out, reporting);
-  if (files.xml_output) reporter = with_junit_copy(std::move(reporter), xml_out, reporting);
-  RunSession session(*reporter, out, err, log ? &*log : nullptr, reporting);
+  if (files.xml_output) reporters.push_back(make_junit_reporter(xml_out, reporting));
+  if (logfile) reporters.push_back(std::move(logfile));
+  const std::unique_ptr<Reporter> reporter = fan_out(std::move(reporters));
+  RunSession session(*reporter, out, err, reporting);
 
   // The JUnit report a build system asked for, written whole at the end.
   const auto write_xml_report = [&]() -> std::optional<HarnessError> {
@@ -221,8 +220,6 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       summary.interruption = stop_reason(*caught);
       strays(summary);
       reporter->run_finished(summary);
-      if (log) log->flush();
-      if (log_file) std::fflush(log_file.get());
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
       err.text("error: " + summary.interruption + stop_advice(*caught, execution.isolation) + "\n");

@@ -1,0 +1,36 @@
+// What ended a run early, as the SignalGuard hands it to the runners and
+// the report: an interrupt, or (thread mode) a case's crash or exit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiv/harness/test_case.h"
+
+namespace kiv::harness::detail {
+
+struct CaughtSignal {
+  int number = 0;  // the signal; 0 for an exit
+  // A fatal signal on a thread of this process (thread mode), not an
+  // interrupt; `test` is the case that thread was running, if any.
+  bool crash = false;
+  const TestCase* test = nullptr;
+  // A case's thread, or a thread a case started, called exit() (with its
+  // status) or quick_exit() (no status) during a thread-mode run; `test`
+  // as for a crash.
+  bool exit = false;
+  std::optional<int> exit_status;
+  // A crash or exit on a thread that runs no case (one a case started):
+  // the cases running then, in thread mode, each a suspect.
+  std::vector<const TestCase*> suspects;
+
+  // A crash or an exit: the process ends whatever the report says.
+  bool ends_process() const { return crash || exit; }
+};
+
+// What a crash or an exit did, after its subject: "received signal 11
+// (Segmentation fault)", "exited with status 3", "called quick_exit".
+std::string what_ended(const CaughtSignal& caught);
+
+}  // namespace kiv::harness::detail

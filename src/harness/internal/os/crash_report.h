@@ -1,0 +1,24 @@
+// A thread-mode case that crashes or calls exit() or quick_exit() takes the
+// whole process with it. The handlers here note which case it was and wake
+// the run's thread, then wait while that thread writes the report of what
+// finished; when no report comes in time, the dying thread writes a last
+// line of its own. SignalGuard arms them, and asks is_crash which signal
+// numbers they claim.
+#pragma once
+
+#include "kiv/harness/test_case.h"
+
+namespace kiv::harness::detail {
+
+// The case the calling thread runs (nullptr: none), named by a crash.
+void set_running_case(const TestCase* test);
+
+// Installs the handlers of the fatal signals and registers those of exit()
+// and quick_exit() (once for the process); they act while the guard is
+// armed.
+void catch_crashes_and_exits();
+
+// Whether `number` is one of the fatal signals caught as a crash.
+bool is_crash(int number);
+
+}  // namespace kiv::harness::detail

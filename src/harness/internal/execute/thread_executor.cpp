@@ -29,12 +29,20 @@ ThreadExecutor::~ThreadExecutor() {
 bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held) {
   if (!began_) began_ = Steady::now();
   slots_[slot].alive = true;
+  // The running threads go on while this one starts: starting a thread
+  // takes as long as many trivial cases.
+  held.unlock();
+  std::optional<std::thread> started;
   try {
-    slots_[slot].thread = std::thread([this, slot] { work(slot); });
-    return true;
+    started.emplace([this, slot] { work(slot); });
   } catch (const std::system_error&) {
-    slots_[slot].alive = false;
   }
+  held.lock();
+  if (started) {
+    slots_[slot].thread = std::move(*started);
+    return true;
+  }
+  slots_[slot].alive = false;
   if (std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.alive; })) {
     // No thread to be had: the cases run here.
     slots_[slot].alive = true;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +153,51 @@ TEST(CommandLine, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
       std::holds_alternative<kiv::harness::detail::HarnessError>(parse({"--help", "--bogus"})));
   EXPECT_TRUE(std::holds_alternative<kiv::harness::detail::HarnessError>(
       parse({"--help", "-Z", "x"}, true)));
+}
+
+// The settings of a run of `args` under `variables`, or the error that
+// stops it.
+std::variant<kiv::harness::detail::Settings, kiv::harness::detail::HarnessError> settled(
+    std::vector<std::string_view> args, std::map<std::string, std::string> variables) {
+  const kiv::harness::detail::Environment env =
+      [&variables](std::string_view name) -> std::optional<std::string> {
+    const auto found = variables.find(std::string(name));
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+  args.insert(args.begin(), "selftest");
+  auto read = kiv::harness::detail::read_settings(args, env);
+  if (auto* settings = std::get_if<kiv::harness::detail::Settings>(&read)) {
+    if (auto error =
+            kiv::harness::detail::settle_run(*settings, env, [] { return std::uint64_t{99}; })) {
+      return *error;
+    }
+  }
+  return read;
+}
+
+TEST(Environment, AVariableIsReadOnlyWhereItsRowAllows) {
+  const std::map<std::string, std::string> unstable{{"KIV_TEST_UNSTABLE", "1"}};
+  const auto with = [&](std::map<std::string, std::string> more) {
+    more.insert(unstable.begin(), unstable.end());
+    return more;
+  };
+  // The option wins: its variable is not even checked.
+  const auto seeded = settled({"-Zunstable-options", "--shuffle-seed", "5"},
+                              with({{"KIV_TEST_SHUFFLE_SEED", "x"}}));
+  ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(seeded));
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(seeded).shuffle_seed, 5u);
+  // An unstable variable needs the switch, not only the unstable mode.
+  const auto unswitched =
+      settled({}, with({{"KIV_TEST_SHUFFLE_SEED", "x"}, {"KIV_TEST_SHUFFLE", "1"}}));
+  ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(unswitched));
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(unswitched).shuffle_seed, std::nullopt);
+  // --force-run-in-process keeps the cases on threads, whatever the variable says.
+  const auto in_process = settled({"-Zunstable-options", "--force-run-in-process"},
+                                  with({{"KIV_TEST_ISOLATION", "bogus"}}));
+  ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(in_process));
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(in_process).isolation,
+            kiv::harness::detail::Isolation::threads);
 }
 
 TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {

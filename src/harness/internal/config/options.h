@@ -1,5 +1,5 @@
-// The test program's command line: one table binds each option to its
-// member of Settings and feeds both the parser and --help.
+// The test program's command line and its --help, both made from the
+// option table (config/option_table.h).
 #pragma once
 
 #include <span>

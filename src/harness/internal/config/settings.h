@@ -2,9 +2,8 @@
 // environment; run() cuts them into the parts that the plan, the execution
 // and the reports take (config/slices.h).
 //
-// A new option is one row in the option table of options.cpp, bound to its
-// member here; a new environment variable is read in settings.cpp (and
-// listed in the harness README).
+// A new option or environment variable is one row of the option table
+// (config/option_table.h), bound to its member here.
 #pragma once
 
 #include <chrono>
@@ -26,7 +25,9 @@
 namespace kiv::harness::detail {
 
 struct Settings {
-  // Given by the command line; each is bound to its option in options.cpp.
+  // Given by the command line; each is bound to its row of the option
+  // table. A variable that stands in for an option, read when the option is
+  // absent, sets the same member.
   std::vector<std::string> filters;
   std::vector<std::string> skips;
   bool exact = false;
@@ -55,18 +56,17 @@ struct Settings {
   std::string program;     // as invoked, for --help
   std::string suite_name;  // the program's file name: the JUnit suite and class
   bool capture = true;
-  // NO_COLOR is set and not empty: `--color auto` does not colour.
+  // `--color auto` does not colour.
   bool no_color = false;
 
   // Decided by settle_run, for a run only.
   std::size_t threads = 1;  // workers, at least 1
   Isolation isolation = Isolation::threads;
-  // KIV_TEST_TIMEOUT: how long a case may run in a process of its own.
+  // How long a case may run in a process of its own.
   std::optional<std::chrono::milliseconds> case_timeout;
   TimeDisplay time;  // shown with --report-time or --ensure-time
   // The protocol of build systems that spread tests over shards and
-  // collect report files (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX,
-  // TEST_SHARD_STATUS_FILE, XML_OUTPUT_FILE, TEST_PREMATURE_EXIT_FILE).
+  // collect report files.
   std::optional<Shard> shard;
   std::optional<std::string> shard_status_file;
   std::optional<std::string> xml_output_file;
@@ -78,9 +78,10 @@ struct Settings {
   std::chrono::seconds long_running_after{60};
 };
 
-// `argv` holds the program path first. Parses the command line and decides
-// capture, which is enough for --help and --list. The environment variables
-// and their effects are the table of the harness README.
+// `argv` holds the program path first. Parses the command line and reads
+// the variables read with it (unstable mode, capture, colour), which is
+// enough for --help and --list. The variables and their effects are the
+// table of the harness README.
 std::variant<Settings, HarnessError> read_settings(std::span<const std::string_view> argv,
                                                    const Environment& env);
 

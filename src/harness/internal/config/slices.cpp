@@ -1,14 +1,15 @@
 #include "config/slices.h"
 
+#include "config/option_table.h"
 #include "config/settings.h"
 
 namespace kiv::harness::detail {
 namespace {
 
 std::optional<ProtocolFile> protocol_file(const std::optional<std::string>& path,
-                                          std::string_view variable) {
+                                          const OptionRow& row) {
   if (!path) return std::nullopt;
-  return ProtocolFile{*path, variable};
+  return ProtocolFile{*path, row.variable};
 }
 
 TimeLimit time_limit(const Settings& settings) {
@@ -42,9 +43,9 @@ ReportSettings report_settings(const Settings& settings) {
 }
 
 ProtocolFiles protocol_files(const Settings& settings) {
-  return {protocol_file(settings.shard_status_file, "TEST_SHARD_STATUS_FILE"),
-          protocol_file(settings.xml_output_file, "XML_OUTPUT_FILE"),
-          protocol_file(settings.premature_exit_file, "TEST_PREMATURE_EXIT_FILE")};
+  return {protocol_file(settings.shard_status_file, option_rows::shard_status_file),
+          protocol_file(settings.xml_output_file, option_rows::xml_output_file),
+          protocol_file(settings.premature_exit_file, option_rows::premature_exit_file)};
 }
 
 }  // namespace kiv::harness::detail

@@ -18,7 +18,7 @@ struct TimeThreshold {
 
 enum class TimeLevel : std::uint8_t { normal, warning, critical };
 
-// Defaults; KIV_TEST_TIME_* override them (command_line/settings.cpp).
+// Defaults; the time variables of the option table override them.
 struct TimeThresholds {
   TimeThreshold unit{std::chrono::milliseconds{50}, std::chrono::milliseconds{100}};
   TimeThreshold integration{std::chrono::milliseconds{500}, std::chrono::milliseconds{1000}};

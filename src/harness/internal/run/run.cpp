@@ -16,6 +16,7 @@
 #include "authoring/registration.h"
 #include "authoring/soft_failures.h"
 #include "config/harness_error.h"
+#include "config/option_bindings.h"
 #include "config/options.h"
 #include "config/settings.h"
 #include "execute/child_call_answer.h"
@@ -100,7 +101,7 @@ std::string stop_reason(const CaughtSignal& caught) {
 
 std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
   if (caught.ends_process()) {
-    return std::string("; run with KIV_TEST_ISOLATION=process to have ") +
+    return "; run with " + isolation_setting(Isolation::workers) + " to have " +
            (caught.crash ? "a crash" : "an exit") + " fail only its own case";
   }
   return isolation == Isolation::threads ? "" : "; every case's process was killed";

@@ -1,0 +1,148 @@
+#include "config/option_bindings.h"
+
+#include <array>
+#include <utility>
+
+#include "config/option_table.h"
+#include "config/unstable_mode.h"
+#include "kiv/text/quote.h"
+
+namespace kiv::harness::detail::bind {
+namespace {
+
+// "argument for --NAME must be CHOICES (was VALUE)".
+HarnessError not_a_choice(const OptionRow& row, std::string_view choices, std::string_view value) {
+  return argument_error(row, "be " + std::string(choices) + " (was " + text::escaped(value) + ")");
+}
+
+constexpr std::array<std::pair<std::string_view, Isolation>, 3> isolation_words{{
+    {"thread", Isolation::threads},
+    {"process", Isolation::workers},
+    {"case", Isolation::cases},
+}};
+
+}  // namespace
+
+std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& row,
+                                         std::string_view value) {
+  if (value == "auto") {
+    settings.color = ColorChoice::automatic;
+  } else if (value == "always") {
+    settings.color = ColorChoice::always;
+  } else if (value == "never") {
+    settings.color = ColorChoice::never;
+  } else {
+    return not_a_choice(row, "auto, always, or never", value);
+  }
+  return std::nullopt;
+}
+
+std::optional<HarnessError> choose_format(Settings& settings, const OptionRow& row,
+                                          std::string_view value) {
+  if (value == "pretty") {
+    settings.format = Format::pretty;
+  } else if (value == "terse") {
+    settings.format = Format::terse;
+  } else if (value == "json" || value == "junit") {
+    if (!settings.unstable_options) {
+      return unstable_refusal("the format `" + std::string(value) + "`");
+    }
+    settings.format = value == "json" ? Format::json : Format::junit;
+  } else {
+    return not_a_choice(row, "pretty, terse, json or junit", value);
+  }
+  return std::nullopt;
+}
+
+std::optional<HarnessError> switch_unstable_options(Settings& settings, const OptionRow& row,
+                                                    std::string_view value) {
+  // The one value -Z takes is its value name.
+  if (value != row.value_name) {
+    return HarnessError::usage("Unrecognized option to `" + display_name(row) + "`");
+  }
+  settings.unstable_options = true;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& row,
+                                           std::string_view value, const Environment& /*env*/) {
+  if (settings.force_run_in_process) return std::nullopt;
+  for (const auto& [word, choice] : isolation_words) {
+    if (value == word) {
+      settings.isolation = choice;
+      return std::nullopt;
+    }
+  }
+  std::string expected;
+  for (const auto& [word, choice] : isolation_words) {
+    if (!expected.empty()) expected += choice == isolation_words.back().second ? " or " : ", ";
+    expected += "`" + std::string(word) + "`";
+  }
+  return variable_error(row, value, expected);
+}
+
+std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRow& row,
+                                              std::string_view value, const Environment& /*env*/) {
+  const auto timeout = parse_seconds(value);
+  if (!timeout) {
+    return variable_error(row, value, "a number of seconds above 0 (at most three decimals)");
+  }
+  // A case running on a thread cannot be stopped.
+  if (settings.isolation == Isolation::threads) {
+    return HarnessError::usage("the environment variable " + std::string(row.variable) + " needs " +
+                               isolation_setting(Isolation::workers) + " or " +
+                               isolation_setting(Isolation::cases) +
+                               ": a case running on a thread of the test process cannot be "
+                               "stopped");
+  }
+  settings.case_timeout = *timeout;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
+                                              std::string_view value, const Environment& env) {
+  const OptionRow& index = option_rows::shard_index;
+  if (!env(index.variable)) {
+    return HarnessError::usage(variable_is(row, value) + " but " + std::string(index.variable) +
+                               " is not set; set both or neither");
+  }
+  const auto parsed = parse_unsigned(value);
+  if (!std::holds_alternative<std::uint64_t>(parsed) || std::get<std::uint64_t>(parsed) == 0) {
+    return variable_error(row, value, "a positive integer");
+  }
+  settings.shard = Shard{0, std::get<std::uint64_t>(parsed)};
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow& row,
+                                             std::string_view value, const Environment& env) {
+  const OptionRow& total = option_rows::total_shards;
+  if (!env(total.variable)) {
+    return HarnessError::usage(variable_is(row, value) + " but " + std::string(total.variable) +
+                               " is not set; set both or neither");
+  }
+  // The total, read first, made the shard.
+  const auto parsed = parse_unsigned(value);
+  if (!std::holds_alternative<std::uint64_t>(parsed) ||
+      std::get<std::uint64_t>(parsed) >= settings.shard->total) {
+    return variable_error(row, value,
+                          "a number below " + std::string(total.variable) + " (" +
+                              std::to_string(settings.shard->total) + ")");
+  }
+  settings.shard->index = std::get<std::uint64_t>(parsed);
+  return std::nullopt;
+}
+
+}  // namespace kiv::harness::detail::bind
+
+namespace kiv::harness::detail {
+
+std::string isolation_setting(Isolation isolation) {
+  std::string setting = std::string(option_rows::isolation.variable) + "=";
+  for (const auto& [word, value] : bind::isolation_words) {
+    if (value == isolation) setting += word;
+  }
+  return setting;
+}
+
+}  // namespace kiv::harness::detail

@@ -28,8 +28,11 @@ void pass_on(int number, const siginfo_t* info) {
   if (info == nullptr || info->si_code <= 0 || number == SIGABRT) raise(number);
 }
 
-void append(char*& at, const char* end, const char* text) {
-  while (*text != '\0' && at < end) *at++ = *text++;
+void append(char*& at, const char* end, std::string_view text) {
+  for (const char c : text) {
+    if (at == end) return;
+    *at++ = c;
+  }
 }
 
 void append_number(char*& at, const char* end, unsigned value) {
@@ -45,10 +48,11 @@ void append_number(char*& at, const char* end, unsigned value) {
 // could not write the report: only calls that are safe in a handler.
 // `event` is "signal 11", "exit with status 3" or "quick_exit".
 void write_last_words(const char* event, std::optional<int> number, const TestCase* test) {
-  static constexpr char tail[] =
-      " ended the run before its report could be written; run with "
-      "KIV_TEST_ISOLATION=process to fail only that case";
-  static constexpr char cut_mark[] = "...";
+  static constexpr std::string_view before_setting =
+      " ended the run before its report could be written; run with ";
+  static constexpr std::string_view after_setting = " to fail only that case";
+  static constexpr std::string_view cut_mark = "...";
+  const std::string_view setting = guard_state.isolating_setting.substr(0, 64);
   char line[512]{};
   char* at = line;
   const char* end = line + sizeof line - 1;
@@ -59,14 +63,17 @@ void write_last_words(const char* event, std::optional<int> number, const TestCa
     append(at, end, " in the case `");
     // Escaped as every message escapes a name, into the line itself; a long
     // name is cut so that the rest of the line still fits.
-    const std::ptrdiff_t keep = static_cast<std::ptrdiff_t>(sizeof tail + sizeof cut_mark);
+    const auto keep = static_cast<std::ptrdiff_t>(before_setting.size() + setting.size() +
+                                                  after_setting.size() + cut_mark.size() + 2);
     const std::size_t room = end - at > keep ? static_cast<std::size_t>(end - at - keep) : 0;
     const text::EscapedPart name = text::escape_into(std::span<char>(at, room), test->name, '`');
     at += name.written;
     if (name.consumed < test->name.size()) append(at, end, cut_mark);
     append(at, end, "`");
   }
-  append(at, end, tail);
+  append(at, end, before_setting);
+  append(at, end, setting);
+  append(at, end, after_setting);
   *at++ = '\n';
   [[maybe_unused]] const ssize_t written =
       write(STDERR_FILENO, line, static_cast<std::size_t>(at - line));

@@ -30,7 +30,8 @@ void on_interrupt(int number) {
 
 }  // namespace
 
-SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status)
+SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status,
+                         std::string_view isolating_setting)
     : catch_crashes_(catch_crashes) {
   GuardState& state = guard_state;
   int wake_pipe[2];
@@ -42,6 +43,7 @@ SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status)
   state.owner_thread = this_thread_id();
   state.catches_exits = catch_crashes;
   state.exit_failure_status = exit_failure_status;
+  state.isolating_setting = isolating_setting;
   state.caught_number = 0;
   state.details_ready = false;
   state.crashed_case = nullptr;

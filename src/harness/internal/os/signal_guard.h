@@ -13,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "os/caught_signal.h"
 
@@ -22,8 +23,10 @@ class SignalGuard {
  public:
   // `catch_crashes`: also catch the fatal signals, exit() and quick_exit()
   // of cases running on this process's threads; an exit then ends the run
-  // with `exit_failure_status`. One guard at a time.
-  SignalGuard(bool catch_crashes, int exit_failure_status);
+  // with `exit_failure_status`. `isolating_setting` names the setting
+  // that would have failed only the crashing case; it must outlive the
+  // guard. One guard at a time.
+  SignalGuard(bool catch_crashes, int exit_failure_status, std::string_view isolating_setting);
   ~SignalGuard();
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <string_view>
 
 #include "kiv/harness/test_case.h"
 
@@ -21,6 +22,9 @@ struct GuardState {
   std::atomic<bool> armed{false};
   bool catches_exits = false;
   int exit_failure_status = 1;
+  // The setting that runs each case in a process of its own, which the
+  // last words of a crash advise ("KIV_TEST_ISOLATION=process").
+  std::string_view isolating_setting;
   int wake_read = -1;
   int wake_write = -1;
   pid_t owner_process = 0;  // a forked copy is not the run

@@ -211,8 +211,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   const auto started = execution.clock();
   reporter->run_started(plan.cases.size());
   std::optional<CaughtSignal> caught;
+  const std::string isolating_setting = isolation_setting(Isolation::workers);
   {
-    SignalGuard guard(execution.isolation == Isolation::threads, failure_status);
+    SignalGuard guard(execution.isolation == Isolation::threads, failure_status, isolating_setting);
     caught = run_cases(plan.cases, execution, session, guard);
     // A signal while cases ran on this very thread is noticed here.
     if (!caught) caught = guard.caught();

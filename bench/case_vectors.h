@@ -1,63 +1,57 @@
-// The 47 argument vectors that the cli_parse cases feed to the parse entry,
-// in the cases' registry order.
+// The argument vectors that the cli_parse cases feed to the parse entry: the
+// rows of the table of kiv command lines that name a case, in the cases'
+// registry order (by name).
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "kiv_command_lines.h"
 
 namespace bench {
 
-using Vector = std::initializer_list<std::string_view>;
+using Vector = std::span<const std::string_view>;
 
-inline const std::array<Vector, 47> kCaseVectors = {{
-    {"kiv", "live", "fork", "src", "new", "--pulse-psyche"},
-    {"kiv", "live", "revive", "doyle", "--pulse-psyche"},
-    {"kiv", "live", "start", "doyle", "--period", "60"},
-    {"kiv", "live", "start", "doyle"},
-    {"kiv", "live", "start", "doyle", "--pulse-psyche"},
-    {"kiv", "ask", "target", "from"},
-    {"kiv", "cleanup-session"},
-    {"kiv", "cleanup-session", "sess123"},
-    {"kiv", "deliver", "target", "from"},
-    {"kiv", "doctor"},
-    {"kiv", "doctor", "--fix"},
-    {"kiv", "list"},
-    {"kiv", "live", "amend-signoff", "doyle", "extra", "work", "done"},
-    {"kiv", "live", "clear-psyche", "selfid"},
-    {"kiv", "live", "commune", "selfid"},
-    {"kiv", "live", "commune"},
-    {"kiv", "live", "list"},
-    {"kiv", "live", "list-psyches"},
-    {"kiv", "live", "psyche-download", "selfid"},
-    {"kiv", "live", "pulse-wait", "120"},
-    {"kiv", "live", "revive", "myid"},
-    {"kiv", "live", "revive", "myid", "--period", "300"},
-    {"kiv", "live", "start", "waffle"},
-    {"kiv", "live", "start", "waffle", "--period", "600"},
-    {"kiv", "live", "stop", "myid"},
-    {"kiv", "live", "stop", "--all"},
-    {"kiv", "plx-setup"},
-    {"kiv", "poll", "myid", "listen", "--setup", "--live", "--psyche"},
-    {"kiv", "poll", "myid"},
-    {"kiv", "poll", "myid", "--session-id", "abc-123-uuid"},
-    {"kiv", "reboot", "myid"},
-    {"kiv", "reboot"},
-    {"kiv", "reply", "sender", "myid"},
-    {"kiv", "ring", "target", "from"},
-    {"kiv", "ring", "target"},
-    {"kiv", "send", "target", "from"},
-    {"kiv", "send", "target", "from", "--deferred"},
-    {"kiv", "send", "target", "--reply-to", "myid"},
-    {"kiv", "send", "target"},
-    {"kiv", "session-resume"},
-    {"kiv", "setup", "testid"},
-    {"kiv", "setup", "testid", "wait"},
-    {"kiv", "stash", "myid"},
-    {"kiv", "stash", "myid", "has_psyche"},
-    {"kiv", "stop", "--all"},
-    {"kiv", "stop", "myid"},
-    {"kiv", "foobar"},
-}};
+namespace detail {
+
+constexpr std::size_t count_case_lines() {
+  std::size_t count = 0;
+  for (const command_lines::CommandLine& line : command_lines::kCommandLines) {
+    count += line.case_name.empty() ? 0U : 1U;
+  }
+  return count;
+}
+
+constexpr std::array<const command_lines::CommandLine*, count_case_lines()> case_lines() {
+  std::array<const command_lines::CommandLine*, count_case_lines()> lines{};
+  std::size_t at = 0;
+  for (const command_lines::CommandLine& line : command_lines::kCommandLines) {
+    if (!line.case_name.empty()) lines[at++] = &line;
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const auto* a, const auto* b) { return a->case_name < b->case_name; });
+  return lines;
+}
+
+}  // namespace detail
+
+inline constexpr auto kCaseVectors = [] {
+  std::array<Vector, detail::count_case_lines()> vectors{};
+  const auto lines = detail::case_lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) vectors[i] = lines[i]->argv.words();
+  return vectors;
+}();
+
+// How many of them the parse entry rejects.
+inline constexpr std::size_t kRejectedCaseVectors = [] {
+  std::size_t count = 0;
+  for (const command_lines::CommandLine* line : detail::case_lines()) {
+    count += line->accepted ? 0U : 1U;
+  }
+  return count;
+}();
 
 }  // namespace bench

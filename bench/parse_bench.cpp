@@ -1,22 +1,24 @@
 // Time per call of the parse entry, which builds its tree afresh each time.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
-#include <vector>
 
 #include "case_vectors.h"
 #include "kiv/cli.h"
 
 namespace {
 
-void parse_one(benchmark::State& state, bench::Vector vector) {
+void parse_one(benchmark::State& state, std::initializer_list<std::string_view> vector) {
   for (auto _ : state) {
     auto parsed = kiv::cli::Cli::parse_arguments(vector);
     benchmark::DoNotOptimize(parsed);
   }
 }
 
-// One iteration parses all 47 vectors; the reported time is per parse.
+// One iteration parses every vector of the cli_parse cases; the reported
+// time is per parse.
 void BM_ParseCaseVectors(benchmark::State& state) {
   for (auto _ : state) {
     for (const bench::Vector& vector : bench::kCaseVectors) {

@@ -4,8 +4,8 @@
 //   valgrind --tool=callgrind parse_driver N kiv live start doyle --period 60
 //
 // The instructions of one parse are (I(101) - I(1)) / 100. In place of a
-// vector, --case-vectors parses each of the 47 vectors of the cli_parse cases
-// per run (divide by 47 more for the average). With --allocations first, the
+// vector, --case-vectors parses each of the vectors of the cli_parse cases
+// per run (47 of them: divide by 47 more for the average). With --allocations first, the
 // driver prints the heap allocations of one parse (of one run) instead.
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   if (count_allocations && runs > 0)
     std::printf("%zu allocations per parse\n",
                 (allocations - before) / static_cast<std::size_t>(runs));
-  // The one case vector that must fail is the unknown subcommand.
-  const std::size_t expected_failures = case_vectors ? static_cast<std::size_t>(runs) : 0;
+  // The case vectors that must fail are the table's rejected ones.
+  const std::size_t expected_failures =
+      case_vectors ? static_cast<std::size_t>(runs) * bench::kRejectedCaseVectors : 0;
   return failures == expected_failures ? 0U : 1U;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "kiv/cli.h"
 
 namespace {
@@ -18,23 +19,12 @@ namespace {
   std::abort();
 }
 
-std::vector<std::string_view> cut_arguments(std::string_view input) {
-  std::vector<std::string_view> argv{"kiv"};
-  while (!input.empty()) {
-    const std::size_t end = input.find('\0');
-    argv.push_back(input.substr(0, end));
-    if (end == std::string_view::npos) break;
-    input.remove_prefix(end + 1);
-  }
-  return argv;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const kiv::argparse::Result<kiv::cli::Cli> parsed =
-      kiv::cli::Cli::parse_arguments(cut_arguments(input));
+      kiv::cli::Cli::parse_arguments(fuzz_input::cut_arguments(input));
   if (!parsed) {
     if (parsed.error().message().empty())
       fail("empty error message", kiv::cli::diagnostic(parsed.error()));

@@ -1,11 +1,10 @@
 // One walk over every command table: the names, ids, defaults and groups
 // that the records and the declared tree must agree on.
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <cstdint>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,8 +14,8 @@
 #include "kiv/argparse/command.h"
 #include "kiv/cli/parse.h"
 #include "kiv/cli/record_table.h"
+#include "kiv/harness.h"
 
-namespace cli_test {
 namespace {
 
 // `_echo-commune` -> `EchoCommune`.
@@ -62,26 +61,29 @@ bool default_parses_as(std::string_view text) {
   }
 }
 
+// Goes on past a failure to the next record, as each check here does.
 template <class Record>
 void check_record(const kiv::argparse::Command& declared) {
-  SCOPED_TRACE(std::string(Record::info.name));
-  EXPECT_EQ(declared.name(), Record::info.name);
-  EXPECT_EQ(Record::info.variant, variant_name_of(Record::info.name));
+  const kiv::harness::Context record("record", Record::info.name);
+  kiv::harness::check_eq(declared.name(), Record::info.name);
+  kiv::harness::check_eq(Record::info.variant, variant_name_of(Record::info.name));
 
   std::set<std::string_view> ids;
   std::vector<std::string_view> ordered_ids;
   for (const kiv::argparse::Arg& arg : declared.arg_list()) {
-    EXPECT_TRUE(ids.insert(arg.id()).second) << "duplicate id " << arg.id();
-    EXPECT_TRUE(is_lower_snake_case(arg.id())) << arg.id();
+    KIV_CONTEXT(arg.id());
+    if (!ids.insert(arg.id()).second) kiv::harness::add_failure("duplicate id");
+    KIV_CHECK(is_lower_snake_case(arg.id()));
     ordered_ids.push_back(arg.id());
   }
 
   const auto check_default = [](const auto& f) {
     if constexpr (requires { f.arg; }) {
       using T = std::remove_cvref_t<decltype(std::declval<Record&>().*f.member)>;
-      if (f.arg.has_default()) {
-        EXPECT_TRUE(default_parses_as<T>(f.arg.default_text()))
-            << f.arg.id() << " defaults to " << f.arg.default_text();
+      if (f.arg.has_default() && !default_parses_as<T>(f.arg.default_text())) {
+        kiv::harness::add_failure(std::string(f.arg.id()) + " defaults to " +
+                                  std::string(f.arg.default_text()) +
+                                  ", which its field type does not take");
       }
     }
   };
@@ -89,22 +91,24 @@ void check_record(const kiv::argparse::Command& declared) {
 
   constexpr bool kHasFields = std::tuple_size_v<decltype(Record::fields())> != 0;
   if (!kHasFields) {
-    EXPECT_TRUE(declared.group_list().empty());
+    KIV_CHECK(declared.group_list().empty());
     return;
   }
-  ASSERT_EQ(declared.group_list().size(), 1u);
+  kiv::harness::check_eq(declared.group_list().size(), 1u);
+  if (declared.group_list().size() != 1) return;
   const kiv::argparse::Group& group = declared.group_list().front();
-  EXPECT_EQ(group.id(), Record::info.variant);
+  kiv::harness::check_eq(group.id(), Record::info.variant);
   const std::span<const std::string_view> members = group.member_ids();
-  EXPECT_EQ(std::vector<std::string_view>(members.begin(), members.end()), ordered_ids);
-  EXPECT_TRUE(group.allows_multiple());
-  EXPECT_FALSE(group.is_required());
+  kiv::harness::check_eq(std::vector<std::string_view>(members.begin(), members.end()),
+                         ordered_ids);
+  KIV_CHECK(group.allows_multiple());
+  KIV_CHECK(!group.is_required());
 }
 
 template <class... Records>
 void check_set(std::span<const kiv::argparse::Command> declared,
                std::variant<Records...>* /*tag*/) {
-  ASSERT_EQ(declared.size(), sizeof...(Records));
+  kiv::harness::require_eq(declared.size(), sizeof...(Records));
   std::size_t i = 0;
   (check_record<Records>(declared[i++]), ...);
 }
@@ -121,68 +125,75 @@ const kiv::argparse::Command& live_of(const kiv::argparse::Command& root) {
   throw std::logic_error("no live command");
 }
 
-TEST(CommandTables, EveryRecordAgreesWithItsDeclaration) {
-  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
-  check_set(root.subcommand_list(), static_cast<kiv::cli::Commands::Alternatives*>(nullptr));
-  check_set(live_of(root).subcommand_list(),
-            static_cast<kiv::cli::LiveCommands::Alternatives*>(nullptr));
-}
+const kiv::harness::Registered every_record =
+    kiv::harness::test("command_tables::every_record_agrees_with_its_declaration", [] {
+      const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
+      check_set(root.subcommand_list(), static_cast<kiv::cli::Commands::Alternatives*>(nullptr));
+      check_set(live_of(root).subcommand_list(),
+                static_cast<kiv::cli::LiveCommands::Alternatives*>(nullptr));
+    });
 
-TEST(CommandTables, CommandsAreDeclaredInTheirFixedOrder) {
-  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
-  EXPECT_EQ(names_of(root.subcommand_list()), (std::vector<std::string_view>{"setup",
-                                                                             "poll",
-                                                                             "send",
-                                                                             "ring",
-                                                                             "list",
-                                                                             "whoami",
-                                                                             "stop",
-                                                                             "cleanup-session",
-                                                                             "plx-setup",
-                                                                             "reboot",
-                                                                             "signoff",
-                                                                             "stash",
-                                                                             "reply",
-                                                                             "session-resume",
-                                                                             "plugin-session-start",
-                                                                             "sync-pull-async",
-                                                                             "psyche-sync-setup",
-                                                                             "live",
-                                                                             "new-alarm",
-                                                                             "version-remind",
-                                                                             "hook-subagent-start",
-                                                                             "hook-subagent-stop",
-                                                                             "list-working",
-                                                                             "_psyche-wrapper",
-                                                                             "_spine-wrapper",
-                                                                             "_touch-wrapper",
-                                                                             "hook-check",
-                                                                             "hook-idle",
-                                                                             "hook-prompt",
-                                                                             "doctor",
-                                                                             "_echo-commune"}));
-  EXPECT_EQ(names_of(live_of(root).subcommand_list()),
-            (std::vector<std::string_view>{"start", "stop", "list", "commune", "pulse-wait",
-                                           "list-psyches", "psyche-download", "clear-psyche",
-                                           "suppress-drift", "revive", "boot-spine", "signoff",
-                                           "amend-signoff", "fork", "pick-spec"}));
-  for (std::string_view name : names_of(root.subcommand_list()))
-    EXPECT_TRUE(kiv::cli::Commands::is_top_level_command(name)) << name;
-  for (std::string_view name : {"deliver", "ask", "help", "Setup", "psyche-wrapper", "start"})
-    EXPECT_FALSE(kiv::cli::Commands::is_top_level_command(name)) << name;
-}
+const kiv::harness::Registered fixed_order =
+    kiv::harness::test("command_tables::commands_are_declared_in_their_fixed_order", [] {
+      const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
+      kiv::harness::check_eq(names_of(root.subcommand_list()),
+                             std::vector<std::string_view>{"setup",
+                                                           "poll",
+                                                           "send",
+                                                           "ring",
+                                                           "list",
+                                                           "whoami",
+                                                           "stop",
+                                                           "cleanup-session",
+                                                           "plx-setup",
+                                                           "reboot",
+                                                           "signoff",
+                                                           "stash",
+                                                           "reply",
+                                                           "session-resume",
+                                                           "plugin-session-start",
+                                                           "sync-pull-async",
+                                                           "psyche-sync-setup",
+                                                           "live",
+                                                           "new-alarm",
+                                                           "version-remind",
+                                                           "hook-subagent-start",
+                                                           "hook-subagent-stop",
+                                                           "list-working",
+                                                           "_psyche-wrapper",
+                                                           "_spine-wrapper",
+                                                           "_touch-wrapper",
+                                                           "hook-check",
+                                                           "hook-idle",
+                                                           "hook-prompt",
+                                                           "doctor",
+                                                           "_echo-commune"});
+      kiv::harness::check_eq(names_of(live_of(root).subcommand_list()),
+                             std::vector<std::string_view>{
+                                 "start", "stop", "list", "commune", "pulse-wait", "list-psyches",
+                                 "psyche-download", "clear-psyche", "suppress-drift", "revive",
+                                 "boot-spine", "signoff", "amend-signoff", "fork", "pick-spec"});
+      for (std::string_view name : names_of(root.subcommand_list())) {
+        KIV_CONTEXT(name);
+        KIV_CHECK(kiv::cli::Commands::is_top_level_command(name));
+      }
+      for (std::string_view name : {"deliver", "ask", "help", "Setup", "psyche-wrapper", "start"}) {
+        KIV_CONTEXT(name);
+        KIV_CHECK(!kiv::cli::Commands::is_top_level_command(name));
+      }
+    });
 
 // The root and `live` carry member-less groups of their own.
-TEST(CommandTables, RootAndLiveGroupsHaveNoMembers) {
-  const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
-  ASSERT_EQ(root.group_list().size(), 1u);
-  EXPECT_EQ(root.group_list().front().id(), "Cli");
-  EXPECT_TRUE(root.group_list().front().member_ids().empty());
-  const kiv::argparse::Command& live = live_of(root);
-  ASSERT_EQ(live.group_list().size(), 1u);
-  EXPECT_EQ(live.group_list().front().id(), "Live");
-  EXPECT_TRUE(live.group_list().front().member_ids().empty());
-}
+const kiv::harness::Registered member_less_groups =
+    kiv::harness::test("command_tables::root_and_live_groups_have_no_members", [] {
+      const kiv::argparse::Command root = kiv::cli::Cli::command_tree();
+      kiv::harness::require_eq(root.group_list().size(), 1u);
+      kiv::harness::check_eq(root.group_list().front().id(), "Cli");
+      KIV_CHECK(root.group_list().front().member_ids().empty());
+      const kiv::argparse::Command& live = live_of(root);
+      kiv::harness::require_eq(live.group_list().size(), 1u);
+      kiv::harness::check_eq(live.group_list().front().id(), "Live");
+      KIV_CHECK(live.group_list().front().member_ids().empty());
+    });
 
 }  // namespace
-}  // namespace cli_test

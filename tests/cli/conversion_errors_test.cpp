@@ -1,22 +1,19 @@
 // The conversion's own errors. The parse entry never meets them, since its
 // parser has already checked the line against the same tree, so these tests
 // feed the conversion matches made from a looser tree of their own.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "argv_text.h"
 #include "kiv/argparse/command.h"
 #include "kiv/argparse/parser.h"
 #include "kiv/cli/diagnostic.h"
 #include "kiv/cli/parse.h"
+#include "kiv/harness.h"
 #include "records/record_folds.h"
 
-namespace cli_test {
 namespace {
 
 using kiv::argparse::Arg;
@@ -68,75 +65,82 @@ const std::vector<ConversionCase> kConversionCases = {
 std::optional<kiv::argparse::Matches> loose_matches(const std::vector<std::string_view>& argv) {
   kiv::argparse::Result<kiv::argparse::Matches> matches = kiv::argparse::parse(kLooseRoot, argv);
   if (!matches) {
-    ADD_FAILURE() << "the loose tree rejects the line: " << kiv::cli::diagnostic(matches.error());
+    kiv::harness::add_failure("the loose tree rejects the line: " +
+                              kiv::cli::diagnostic(matches.error()));
     return std::nullopt;
   }
   return std::move(matches).value();
 }
 
-void expect_error(const kiv::argparse::ParseError& error, const ConversionCase& expected) {
-  EXPECT_EQ(kiv::argparse::kind_name(error.kind()), kiv::argparse::kind_name(expected.kind));
-  EXPECT_EQ(error.message(), expected.message);
+void check_error(const kiv::argparse::ParseError& error, const ConversionCase& expected) {
+  kiv::harness::check_eq(kiv::argparse::kind_name(error.kind()),
+                         kiv::argparse::kind_name(expected.kind));
+  kiv::harness::check_eq(error.message(), expected.message);
 }
 
-TEST(ConversionErrors, EachLevelFailsWithItsMessageAndTheParseEntryCompletesIt) {
-  for (const ConversionCase& c : kConversionCases) {
-    SCOPED_TRACE(argv_text(c.argv));
+const kiv::harness::Registered each_level = kiv::harness::test(
+    "conversion_errors::each_level_fails_with_its_message_and_the_parse_entry_completes_it", [] {
+      for (const ConversionCase& c : kConversionCases) {
+        KIV_CONTEXT(c.argv);
 
-    std::optional<kiv::argparse::Matches> for_commands = loose_matches(c.argv);
-    ASSERT_TRUE(for_commands.has_value());
-    const kiv::argparse::Result<kiv::cli::Commands> commands =
-        kiv::cli::Commands::from_matches(*for_commands);
-    ASSERT_FALSE(commands.has_value()) << kiv::cli::diagnostic(*commands);
-    expect_error(commands.error(), c);
+        std::optional<kiv::argparse::Matches> for_commands = loose_matches(c.argv);
+        KIV_REQUIRE(for_commands.has_value());
+        const kiv::argparse::Result<kiv::cli::Commands> commands =
+            kiv::cli::Commands::from_matches(*for_commands);
+        if (commands) kiv::harness::fail("converted to " + kiv::cli::diagnostic(*commands));
+        check_error(commands.error(), c);
 
-    // The parse entry lays the error out like the parser's own failures,
-    // under the last path component of the program name.
-    const std::string_view shown = c.argv[0] == "kiv" ? "kiv" : "kiv-dev";
-    const kiv::argparse::ParseError completed =
-        kiv::cli::Cli::complete_conversion_error(commands.error(), c.argv);
-    EXPECT_EQ(kiv::argparse::kind_name(completed.kind()), kiv::argparse::kind_name(c.kind));
-    EXPECT_EQ(completed.message(), "error: " + std::string(c.message) +
-                                       "\n\nUsage: " + std::string(shown) +
-                                       " [COMMAND]\n\nFor more information, try '--help'.\n");
+        // The parse entry lays the error out like the parser's own failures,
+        // under the last path component of the program name.
+        const std::string_view shown = c.argv[0] == "kiv" ? "kiv" : "kiv-dev";
+        const kiv::argparse::ParseError completed =
+            kiv::cli::Cli::complete_conversion_error(commands.error(), c.argv);
+        kiv::harness::check_eq(kiv::argparse::kind_name(completed.kind()),
+                               kiv::argparse::kind_name(c.kind));
+        kiv::harness::check_eq(completed.message(),
+                               "error: " + std::string(c.message) +
+                                   "\n\nUsage: " + std::string(shown) +
+                                   " [COMMAND]\n\nFor more information, try '--help'.\n");
 
-    std::optional<kiv::argparse::Matches> for_cli = loose_matches(c.argv);
-    ASSERT_TRUE(for_cli.has_value());
-    const kiv::argparse::Result<kiv::cli::Cli> cli = kiv::cli::Cli::from_matches(*for_cli);
-    if (c.chooses_kiv_command) {
-      ASSERT_FALSE(cli.has_value());
-      expect_error(cli.error(), c);
-    } else {
-      ASSERT_TRUE(cli.has_value()) << kiv::cli::diagnostic(cli.error());
-      EXPECT_FALSE(cli->command.has_value());
-    }
+        std::optional<kiv::argparse::Matches> for_cli = loose_matches(c.argv);
+        KIV_REQUIRE(for_cli.has_value());
+        const kiv::argparse::Result<kiv::cli::Cli> cli = kiv::cli::Cli::from_matches(*for_cli);
+        if (c.chooses_kiv_command) {
+          KIV_REQUIRE(!cli.has_value());
+          check_error(cli.error(), c);
+        } else {
+          if (!cli) kiv::harness::unexpected_error(kiv::cli::diagnostic(cli.error()));
+          KIV_CHECK(!cli->command.has_value());
+        }
 
-    if (c.argv.size() > 1 && c.argv[1] == "live") {
-      std::optional<kiv::argparse::Matches> root = loose_matches(c.argv);
-      ASSERT_TRUE(root.has_value());
-      std::optional<kiv::argparse::Subcommand> live = root->take_subcommand();
-      ASSERT_TRUE(live.has_value());
-      const kiv::argparse::Result<kiv::cli::LiveCommands> live_commands =
-          kiv::cli::LiveCommands::from_matches(live->matches);
-      ASSERT_FALSE(live_commands.has_value()) << kiv::cli::diagnostic(*live_commands);
-      expect_error(live_commands.error(), c);
-    }
-  }
-}
+        if (c.argv.size() > 1 && c.argv[1] == "live") {
+          std::optional<kiv::argparse::Matches> root = loose_matches(c.argv);
+          KIV_REQUIRE(root.has_value());
+          std::optional<kiv::argparse::Subcommand> live = root->take_subcommand();
+          KIV_REQUIRE(live.has_value());
+          const kiv::argparse::Result<kiv::cli::LiveCommands> live_commands =
+              kiv::cli::LiveCommands::from_matches(live->matches);
+          if (live_commands)
+            kiv::harness::fail("converted to " + kiv::cli::diagnostic(*live_commands));
+          check_error(live_commands.error(), c);
+        }
+      }
+    });
 
 // The first field that fails ends the conversion; later fields stay unread.
-TEST(ConversionErrors, FieldsAfterTheFailingOneAreNotRead) {
-  const std::vector<std::string_view> argv = {"kiv", "setup"};
-  std::optional<kiv::argparse::Matches> root = loose_matches(argv);
-  ASSERT_TRUE(root.has_value());
-  std::optional<kiv::argparse::Subcommand> setup = root->take_subcommand();
-  ASSERT_TRUE(setup.has_value());
-  const kiv::argparse::Result<kiv::cli::Setup> record =
-      kiv::cli::detail::convert_record<kiv::cli::Setup>(setup->matches);
-  ASSERT_FALSE(record.has_value());
-  EXPECT_EQ(record.error().message(), "the following required argument was not provided: id");
-  EXPECT_EQ(setup->matches.take_one<std::string>("mode"), "listen");
-}
+const kiv::harness::Registered later_fields =
+    kiv::harness::test("conversion_errors::fields_after_the_failing_one_are_not_read", [] {
+      const std::vector<std::string_view> argv = {"kiv", "setup"};
+      std::optional<kiv::argparse::Matches> root = loose_matches(argv);
+      KIV_REQUIRE(root.has_value());
+      std::optional<kiv::argparse::Subcommand> setup = root->take_subcommand();
+      KIV_REQUIRE(setup.has_value());
+      const kiv::argparse::Result<kiv::cli::Setup> record =
+          kiv::cli::detail::convert_record<kiv::cli::Setup>(setup->matches);
+      KIV_REQUIRE(!record.has_value());
+      kiv::harness::check_eq(record.error().message(),
+                             "the following required argument was not provided: id");
+      kiv::harness::check_eq(setup->matches.take_one<std::string>("mode"), "listen");
+    });
 
 }  // namespace
-}  // namespace cli_test

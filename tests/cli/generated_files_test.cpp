@@ -1,19 +1,18 @@
 // kiv's completion scripts and manual pages against its command tree: every
 // visible command and option is in each script and in the pages, and no
 // hidden command, alias or option of hidden commands only is anywhere.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
 #include "kiv/argparse/generators.h"
 #include "kiv/cli.h"
+#include "kiv/harness.h"
 
-namespace cli_test {
 namespace {
 
 struct TreeWords {
@@ -66,6 +65,14 @@ bool holds(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
+// The files are long: a failure names the part alone, and which file.
+void check_holds(const std::string& text, const std::string& part) {
+  if (!holds(text, part)) kiv::harness::add_failure("missing: " + part);
+}
+void check_lacks(const std::string& text, const std::string& part) {
+  if (holds(text, part)) kiv::harness::add_failure("present, but must not be: " + part);
+}
+
 std::string in_quotes(std::string_view word) {
   return "'" + std::string(word) + "'";
 }
@@ -77,75 +84,78 @@ std::string roff(std::string_view word) {
   return out;
 }
 
-TEST(GeneratedFiles, TheTreeHasHiddenNamesToLeaveOut) {
-  const TreeWords words = kiv_words();
-  EXPECT_EQ(words.command_paths.size(), 34u);  // kiv, 18 listed commands, live's 15
-  for (const char* name : {"stash", "deliver", "ask", "_psyche-wrapper", "hook-check"})
-    EXPECT_EQ(words.hidden_names.count(name), 1u) << name;
-  EXPECT_EQ(words.hidden_option_words.count("--forward-to-self"), 1u);
-}
+const kiv::harness::Registered hidden_names =
+    kiv::harness::test("generated_files::the_tree_has_hidden_names_to_leave_out", [] {
+      const TreeWords words = kiv_words();
+      kiv::harness::check_eq(words.command_paths.size(), 34u);  // kiv, 18 listed, live's 15
+      for (const char* name : {"stash", "deliver", "ask", "_psyche-wrapper", "hook-check"}) {
+        KIV_CONTEXT(name);
+        kiv::harness::check_eq(words.hidden_names.count(name), 1u);
+      }
+      kiv::harness::check_eq(words.hidden_option_words.count("--forward-to-self"), 1u);
+    });
 
-TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
-  const TreeWords words = kiv_words();
-  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
-  for (const std::string& script :
-       {kiv::argparse::bash_completion(tree), kiv::argparse::zsh_completion(tree)}) {
-    for (const std::string& path : words.command_paths) {
-      if (path == "kiv") continue;
-      EXPECT_TRUE(holds(script, in_quotes(last_name(path)))) << path;
-    }
-    for (const std::string& word : words.option_words)
-      EXPECT_TRUE(holds(script, in_quotes(word))) << word;
-    for (const std::string& name : words.hidden_names)
-      EXPECT_FALSE(holds(script, in_quotes(name))) << name;
-    for (const std::string& word : words.hidden_option_words)
-      EXPECT_FALSE(holds(script, in_quotes(word))) << word;
-  }
-  // fish: candidates quoted twice, options by their bare names.
-  const std::string fish = kiv::argparse::fish_completion(tree);
-  for (const std::string& path : words.command_paths) {
-    if (path == "kiv") continue;
-    EXPECT_TRUE(holds(fish, "-a '\\'" + last_name(path) + "\\''")) << path;
-  }
-  for (const std::string& word : words.option_words) {
-    const std::string flag =
-        word.size() == 2 ? "-s " + in_quotes(word.substr(1)) : "-l " + in_quotes(word.substr(2));
-    EXPECT_TRUE(holds(fish, flag)) << word;
-  }
-  for (const std::string& name : words.hidden_names)
-    EXPECT_FALSE(holds(fish, "'\\'" + name + "\\''")) << name;
-  for (const std::string& word : words.hidden_option_words)
-    EXPECT_FALSE(holds(fish, "-l " + in_quotes(word.substr(2)))) << word;
-}
+const kiv::harness::Registered shell_scripts =
+    kiv::harness::test("generated_files::shell_scripts_offer_exactly_the_visible_tree", [] {
+      const TreeWords words = kiv_words();
+      const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
+      for (const auto& [shell, script] : {std::pair{"bash", kiv::argparse::bash_completion(tree)},
+                                          std::pair{"zsh", kiv::argparse::zsh_completion(tree)}}) {
+        KIV_CONTEXT(shell);
+        for (const std::string& path : words.command_paths) {
+          if (path != "kiv") check_holds(script, in_quotes(last_name(path)));
+        }
+        for (const std::string& word : words.option_words) check_holds(script, in_quotes(word));
+        for (const std::string& name : words.hidden_names) check_lacks(script, in_quotes(name));
+        for (const std::string& word : words.hidden_option_words) {
+          check_lacks(script, in_quotes(word));
+        }
+      }
+      // fish: candidates quoted twice, options by their bare names.
+      const kiv::harness::Context fish_context("fish");
+      const std::string fish = kiv::argparse::fish_completion(tree);
+      for (const std::string& path : words.command_paths) {
+        if (path != "kiv") check_holds(fish, "-a '\\'" + last_name(path) + "\\''");
+      }
+      for (const std::string& word : words.option_words) {
+        check_holds(fish, word.size() == 2 ? "-s " + in_quotes(word.substr(1))
+                                           : "-l " + in_quotes(word.substr(2)));
+      }
+      for (const std::string& name : words.hidden_names) check_lacks(fish, "'\\'" + name + "\\''");
+      for (const std::string& word : words.hidden_option_words) {
+        check_lacks(fish, "-l " + in_quotes(word.substr(2)));
+      }
+    });
 
-TEST(GeneratedFiles, ManPagesDescribeExactlyTheVisibleTree) {
-  const TreeWords words = kiv_words();
-  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
-  const std::vector<kiv::argparse::ManPage> pages = kiv::argparse::man_pages(tree, "2025-01-31");
-  std::vector<std::string> expected_names;
-  for (std::string path : words.command_paths) {
-    for (char& c : path)
-      if (c == ' ') c = '-';
-    expected_names.push_back(path + ".1");
-  }
-  std::vector<std::string> names;
-  std::string all;
-  for (const kiv::argparse::ManPage& page : pages) {
-    names.push_back(page.file_name);
-    all += page.text;
-  }
-  EXPECT_EQ(names, expected_names);
-  for (const std::string& path : words.command_paths) {
-    if (path == "kiv") continue;
-    EXPECT_TRUE(holds(all, "\\fB" + roff(last_name(path)) + "\\fR\n")) << path;
-  }
-  for (const std::string& word : words.option_words)
-    EXPECT_TRUE(holds(all, "\\fB" + roff(word) + "\\fR")) << word;
-  for (const std::string& name : words.hidden_names)
-    EXPECT_FALSE(holds(all, "\\fB" + roff(name) + "\\fR")) << name;
-  for (const std::string& word : words.hidden_option_words)
-    EXPECT_FALSE(holds(all, "\\fB" + roff(word) + "\\fR")) << word;
-}
+const kiv::harness::Registered man_pages =
+    kiv::harness::test("generated_files::man_pages_describe_exactly_the_visible_tree", [] {
+      const TreeWords words = kiv_words();
+      const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
+      const std::vector<kiv::argparse::ManPage> pages =
+          kiv::argparse::man_pages(tree, "2025-01-31");
+      std::vector<std::string> expected_names;
+      for (std::string path : words.command_paths) {
+        for (char& c : path)
+          if (c == ' ') c = '-';
+        expected_names.push_back(path + ".1");
+      }
+      std::vector<std::string> names;
+      std::string all;
+      for (const kiv::argparse::ManPage& page : pages) {
+        names.push_back(page.file_name);
+        all += page.text;
+      }
+      kiv::harness::check_eq(names, expected_names);
+      for (const std::string& path : words.command_paths) {
+        if (path != "kiv") check_holds(all, "\\fB" + roff(last_name(path)) + "\\fR\n");
+      }
+      for (const std::string& word : words.option_words)
+        check_holds(all, "\\fB" + roff(word) + "\\fR");
+      for (const std::string& name : words.hidden_names)
+        check_lacks(all, "\\fB" + roff(name) + "\\fR");
+      for (const std::string& word : words.hidden_option_words) {
+        check_lacks(all, "\\fB" + roff(word) + "\\fR");
+      }
+    });
 
 }  // namespace
-}  // namespace cli_test

@@ -1,17 +1,14 @@
 // Help texts as users read them, compared whole with checked-in files.
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "argv_text.h"
+#include "kiv/cli/parse.h"
+#include "kiv/harness.h"
 #include "parse_outcome.h"
 
-namespace cli_test {
 namespace {
 
 using Kind = kiv::argparse::ParseErrorKind;
@@ -47,21 +44,23 @@ const std::vector<HelpLine> kHelpLines = {
 
 std::string read_golden(std::string_view name) {
   std::ifstream in(std::string(KIV_CLI_GOLDEN_DIR) + "/" + std::string(name), std::ios::binary);
-  EXPECT_TRUE(in.good()) << "no golden file " << name;
+  if (!in.good()) kiv::harness::add_failure("no golden file " + std::string(name));
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-TEST(HelpGolden, HelpTextsMatchTheirGoldenFiles) {
-  for (const HelpLine& line : kHelpLines) {
-    SCOPED_TRACE(argv_text(line.argv));
-    const std::optional<kiv::argparse::ParseError> error = parse_error(line.argv);
-    if (!error) continue;
-    EXPECT_EQ(kiv::argparse::kind_name(error->kind()), kiv::argparse::kind_name(line.kind));
-    EXPECT_EQ(error->message(), read_golden(line.golden_file));
-  }
-}
+const kiv::harness::Registered golden =
+    kiv::harness::test("help_golden::help_texts_match_their_golden_files", [] {
+      for (const HelpLine& line : kHelpLines) {
+        KIV_CONTEXT(line.argv);
+        const parse_outcome::Parsed parsed = kiv::cli::Cli::parse_arguments(line.argv);
+        const kiv::argparse::ParseError* error = parse_outcome::checked_error(parsed);
+        if (error == nullptr) continue;
+        kiv::harness::check_eq(kiv::argparse::kind_name(error->kind()),
+                               kiv::argparse::kind_name(line.kind));
+        kiv::harness::check_eq(error->message(), read_golden(line.golden_file));
+      }
+    });
 
 }  // namespace
-}  // namespace cli_test

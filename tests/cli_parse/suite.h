@@ -1,31 +1,54 @@
-// The suite's parse function and the shape checks its cases share.
+// How the suite's cases are made, and the shape checks they share.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
-#include "kiv/argparse/result.h"
 #include "kiv/cli.h"
 #include "kiv/harness.h"
 #include "kiv/harness/source_location.h"
+#include "kiv_command_lines.h"
+#include "parse_outcome.h"
 
 namespace cli_parse {
 
-// Exactly what the parse entry returns for `argv`.
-inline kiv::argparse::Result<kiv::cli::Cli> parse(std::initializer_list<std::string_view> argv) {
-  return kiv::cli::Cli::parse_arguments(argv);
+using parse_outcome::command_of;
+using parse_outcome::Parsed;
+
+namespace detail {
+
+// A case function that parses its row's line and hands the result to Body.
+template <class Body>
+kiv::harness::Outcome run_on_line(const void* row) {
+  const auto& line = *static_cast<const command_lines::CommandLine*>(row);
+  const Parsed parsed = kiv::cli::Cli::parse_arguments(line.argv.words());
+  Body{}(parsed);
+  return kiv::harness::Outcome::success();
 }
 
-// The command of a parse that had to succeed.
-inline const kiv::cli::Commands& command_of(
-    const kiv::argparse::Result<kiv::cli::Cli>& parsed,
-    kiv::harness::SourceLocation where = kiv::harness::SourceLocation::current()) {
-  if (!parsed) kiv::harness::unexpected_error(kiv::cli::diagnostic(parsed.error()), where);
-  return kiv::harness::require_some(parsed->command, where);
+}  // namespace detail
+
+// Every case of this suite is an integration test of the parse entry. A body
+// that takes `const Parsed&` is given the parse of the case's line: the row of
+// the table of kiv command lines (kiv_command_lines.h) that carries the case's
+// name, found at compile time.
+template <class Body>
+constexpr kiv::harness::TestCase parse_case(kiv::harness::CaseName name, Body body) {
+  if constexpr (std::is_invocable_v<Body>) {
+    return kiv::harness::test(name, body).with_kind(kiv::harness::Kind::integration);
+  } else {
+    static_assert(std::is_invocable_v<Body, const Parsed&>, "a case body takes const Parsed&");
+    kiv::harness::TestCase made =
+        kiv::harness::test(name, [] {}).with_kind(kiv::harness::Kind::integration);
+    made.function = nullptr;
+    made.row_function = &detail::run_on_line<Body>;
+    made.row = &command_lines::line_of_case(name.text);
+    return made;
+  }
 }
 
 // The record of the expected variant, or a stop with `wrong_shape` followed

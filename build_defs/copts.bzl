@@ -15,20 +15,21 @@ KIV_COPTS = [
     "-Wsign-conversion",
 ]
 
-def kiv_library(name, deps = [], linkopts = []):
+def kiv_library(name, deps = [], linkopts = [], generated_hdrs = []):
     """One library of this workspace, laid out as the CMake build lays it out.
 
     include/ holds the public headers (included as "kiv/..."); internal/ holds
     the sources and the internal headers, reachable from this library's own
     sources only, as a private include folder, so that a dependent that
-    reaches into them fails to build.
+    reaches into them fails to build. `generated_hdrs` are public headers
+    that a rule of the package writes below include/.
     """
     repository = native.repository_name()
     root = "" if repository == "@" else "external/" + repository.lstrip("@") + "/"
     cc_library(
         name = name,
         srcs = native.glob(["internal/**/*.cpp", "internal/**/*.h"]),
-        hdrs = native.glob(["include/**/*.h"]),
+        hdrs = native.glob(["include/**/*.h"]) + generated_hdrs,
         strip_include_prefix = "include",
         copts = KIV_COPTS + ["-I" + root + native.package_name() + "/internal"],
         linkopts = linkopts,

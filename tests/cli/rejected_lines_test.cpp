@@ -1,5 +1,6 @@
 // Command lines the grammar rejects, each with the kind of its ParseError
 // (the table's rejected rows), and the help and version outcomes.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,9 +71,9 @@ const kiv::harness::Registered version =
         const parse_outcome::Parsed parsed = kiv::cli::Cli::parse_arguments(argv);
         if (parsed) kiv::harness::fail("the version request parsed to a record");
         const kiv::argparse::ParseError& error = parsed.error();
-        kiv::harness::check_eq(
-            kiv::cli::diagnostic(error),
-            R"(ParseError { kind: VersionRequested, message: "kiv 1.11.21\n" })");
+        kiv::harness::check_eq(kiv::cli::diagnostic(error),
+                               "ParseError { kind: VersionRequested, message: \"kiv " +
+                                   std::string(kiv::cli::version) + "\\n\" }");
         KIV_CHECK(error.is_request());
       }
     });

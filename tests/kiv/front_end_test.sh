@@ -1,7 +1,8 @@
 #!/bin/sh
 # The kiv front end: which stream each outcome goes to, and the exit status.
-# Usage: front_end_test.sh PATH_TO_KIV
+# Usage: front_end_test.sh PATH_TO_KIV VERSION   (VERSION: the project's)
 kiv=$1
+version=$2
 failures=0
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
@@ -25,7 +26,7 @@ expect() {
 expect 0 stdout 'Send { target: "target", from: Some("from"), reply_to: None, deferred: false }' -- send target from
 expect 0 stdout 'Live { command: Start { id: "doyle", period: Some(60), pulse_psyche: false } }' -- live start doyle --period 60
 expect 0 stdout 'HookCheck' -- hook-check
-expect 0 stdout 'kiv 1.11.21' -- --version
+expect 0 stdout "kiv $version" -- --version
 expect 0 stdout 'Vizoziv kiv messaging for Claude Code' -- --help
 expect 2 stderr 'Vizoziv kiv messaging for Claude Code' --
 expect 2 stderr 'Live agent subcommands' -- live
@@ -51,7 +52,7 @@ expect 0 stdout 'Live { command: Start { id: "x\u{2067}y\u{2069}\u{fe0f}", perio
 
 # The version text is exactly one line.
 "$kiv" -V >"$out"
-[ "$(cat "$out")" = "kiv 1.11.21" ] && [ "$(wc -l <"$out")" = 1 ] || { echo "FAIL: kiv -V"; failures=$((failures + 1)); }
+[ "$(cat "$out")" = "kiv $version" ] && [ "$(wc -l <"$out")" = 1 ] || { echo "FAIL: kiv -V"; failures=$((failures + 1)); }
 
 # Standard output that cannot be written: full, closed, or a pipe without a
 # reader while SIGPIPE is ignored. Whatever kiv had to write, it says why on

@@ -14,6 +14,7 @@
 #include "kiv/argparse/matches.h"
 #include "kiv/argparse/result.h"
 #include "kiv/cli/commands.h"
+#include "kiv/cli/version.h"
 
 namespace kiv::cli {
 
@@ -24,7 +25,7 @@ struct Cli {
 
   static constexpr std::string_view kName = "kiv";
   static constexpr std::string_view kAbout = "Vizoziv kiv messaging for Claude Code";
-  static constexpr std::string_view kVersion = "1.11.21";
+  static constexpr std::string_view kVersion = version;
 
   // The root command with the whole tree below it. The tree is constant data,
   // so this costs a copy of one small value.

@@ -1,6 +1,6 @@
-// kiv's completion scripts and manual pages against its command tree: every
-// visible command and option is in each script and in the pages, and no
-// hidden command, alias or option of hidden commands only is anywhere.
+// kiv's completions and manual pages against its command tree: every visible
+// command and option is offered and in the pages, and no hidden command,
+// alias or option of hidden commands only is anywhere.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +10,7 @@
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
+#include "kiv/argparse/complete.h"
 #include "kiv/argparse/generators.h"
 #include "kiv/cli.h"
 
@@ -66,10 +67,6 @@ bool holds(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string in_quotes(std::string_view word) {
-  return "'" + std::string(word) + "'";
-}
-
 // How roff pages write what users type: hyphens as \-.
 std::string roff(std::string_view word) {
   std::string out;
@@ -85,37 +82,49 @@ TEST(GeneratedFiles, TheTreeHasHiddenNamesToLeaveOut) {
   EXPECT_EQ(words.hidden_option_words.count("--forward-to-self"), 1u);
 }
 
-TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
-  const TreeWords words = kiv_words();
+// The words `complete` offers at the cursor after `words` ("kiv", "live", ...).
+std::set<std::string> offered(const std::vector<std::string>& words, std::string_view typed) {
+  std::vector<std::string_view> line(words.begin(), words.end());
+  line.push_back(typed);
+  std::set<std::string> out;
   const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
-  for (const std::string& script :
-       {kiv::argparse::bash_completion(tree), kiv::argparse::zsh_completion(tree)}) {
-    for (const std::string& path : words.command_paths) {
-      if (path == "kiv") continue;
-      EXPECT_TRUE(holds(script, in_quotes(last_name(path)))) << path;
+  for (const kiv::argparse::Candidate& c :
+       kiv::argparse::complete(tree, line, words.size()).candidates)
+    out.insert(c.word);
+  return out;
+}
+
+// At each visible command, exactly its visible subcommands and `help`, and
+// its options with -h and --help (-V and --version at the top); after a
+// hidden command or an alias, nothing.
+void expect_offers(const kiv::argparse::Command& command, const std::vector<std::string>& words) {
+  std::set<std::string> subcommands;
+  std::set<std::string> options = {"-h", "--help"};
+  if (command.has_version()) options.insert({"-V", "--version"});
+  for (const std::string& word : option_words(command)) options.insert(word);
+  if (command.has_subcommands()) subcommands.insert("help");
+  for (const kiv::argparse::Command& sub : command.subcommand_list()) {
+    std::vector<std::string> below = words;
+    below.push_back(std::string(sub.name()));
+    if (sub.is_hidden()) {
+      EXPECT_EQ(offered(below, "-"), std::set<std::string>{}) << below.back();
+    } else {
+      subcommands.insert(below.back());
+      expect_offers(sub, below);
     }
-    for (const std::string& word : words.option_words)
-      EXPECT_TRUE(holds(script, in_quotes(word))) << word;
-    for (const std::string& name : words.hidden_names)
-      EXPECT_FALSE(holds(script, in_quotes(name))) << name;
-    for (const std::string& word : words.hidden_option_words)
-      EXPECT_FALSE(holds(script, in_quotes(word))) << word;
+    for (std::string_view alias : sub.aliases()) {
+      below.back() = alias;
+      EXPECT_EQ(offered(below, "-"), std::set<std::string>{}) << alias;
+    }
   }
-  // fish: candidates quoted twice, options by their bare names.
-  const std::string fish = kiv::argparse::fish_completion(tree);
-  for (const std::string& path : words.command_paths) {
-    if (path == "kiv") continue;
-    EXPECT_TRUE(holds(fish, "-a '\\'" + last_name(path) + "\\''")) << path;
-  }
-  for (const std::string& word : words.option_words) {
-    const std::string flag =
-        word.size() == 2 ? "-s " + in_quotes(word.substr(1)) : "-l " + in_quotes(word.substr(2));
-    EXPECT_TRUE(holds(fish, flag)) << word;
-  }
-  for (const std::string& name : words.hidden_names)
-    EXPECT_FALSE(holds(fish, "'\\'" + name + "\\''")) << name;
-  for (const std::string& word : words.hidden_option_words)
-    EXPECT_FALSE(holds(fish, "-l " + in_quotes(word.substr(2)))) << word;
+  EXPECT_EQ(offered(words, ""), subcommands) << words.back();
+  EXPECT_EQ(offered(words, "-"), options) << words.back();
+}
+
+// The scripts offer what kiv answers them: the completion of its tree.
+TEST(GeneratedFiles, ShellScriptsOfferExactlyTheVisibleTree) {
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
+  expect_offers(tree, {std::string(tree.name())});
 }
 
 TEST(GeneratedFiles, ManPagesDescribeExactlyTheVisibleTree) {

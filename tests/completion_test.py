@@ -6,7 +6,8 @@ Usage: completion_test.py SHELL SHARE CASES
          loading the script on demand), fish or zsh
   SHARE  the share/ directory of an installation, holding
          bash-completion/completions/NAME, zsh/site-functions/_NAME and
-         fish/vendor_completions.d/NAME.fish
+         fish/vendor_completions.d/NAME.fish; the scripts run the program
+         NAME, which the bin/ directory beside it holds
   CASES  the table of partial command lines and the candidates each gives;
          the first word of its lines is the program NAME
 
@@ -69,6 +70,13 @@ def bash_words(line):
     return words
 
 
+def installed_path(share):
+    """The PATH with the installation's bin/ first, where the scripts find
+    the program."""
+    bin_dir = os.path.join(os.path.dirname(share), "bin")
+    return bin_dir + os.pathsep + os.environ.get("PATH", "")
+
+
 def run_bash(share, program, cases, with_package):
     if shutil.which("bash") is None:
         skip("bash is not installed")
@@ -100,7 +108,7 @@ def run_bash(share, program, cases, with_package):
             'for c in "${COMPREPLY[@]}"; do printf "%s\\n" "${word%"$piece"}$c"; done',
             "echo '<<END>>'",
         ]
-    env = dict(os.environ, XDG_DATA_DIRS=share + ":/usr/share")
+    env = dict(os.environ, XDG_DATA_DIRS=share + ":/usr/share", PATH=installed_path(share))
     out = subprocess.run(["bash", "--norc", "--noprofile", "-c", "\n".join(lines)],
                          capture_output=True, text=True, env=env, check=False)
     if out.returncode != 0:
@@ -113,15 +121,11 @@ def run_fish(share, program, cases, home):
         skip("fish is not installed")
     # fish looks in vendor_completions.d below every XDG_DATA_DIRS entry, for
     # a command it finds on the PATH.
-    bin_dir = os.path.join(home, "bin")
-    os.makedirs(bin_dir)
-    stand_in = os.path.join(bin_dir, program)
-    with open(stand_in, "w", encoding="utf-8") as script:
-        script.write("#!/bin/sh\n")
-    os.chmod(stand_in, 0o755)
+    if shutil.which(program, path=installed_path(share)) is None:
+        sys.exit(f"{program} is not installed beside {share}")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_DATA_DIRS=share + ":/usr/share",
-               PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+               PATH=installed_path(share))
     completer = ("for line in $argv; complete -C $line | string replace -r '\\t.*' ''; "
                  "echo '<<END>>'; end")
     out = subprocess.run(["fish", "-c", completer, "--"] + [p for p, _ in cases],
@@ -220,7 +224,8 @@ def run_zsh(share, cases, home):
     setup = os.path.join(home, "setup.zsh")
     with open(setup, "w", encoding="utf-8") as script:
         script.write(ZSH_SETUP % {"site": shlex.quote(site), "dump": shlex.quote(dump)})
-    terminal = Terminal(dict(os.environ, HOME=home, ZDOTDIR=home, TERM="dumb", PS1="> "))
+    terminal = Terminal(dict(os.environ, HOME=home, ZDOTDIR=home, TERM="dumb", PS1="> ",
+                             PATH=installed_path(share)))
     results = []
     try:
         # Sourced from a file, so that the terminal's echo of it holds no marker.

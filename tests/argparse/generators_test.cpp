@@ -47,58 +47,52 @@ const kiv::harness::Registered hidden_appear_nowhere = kiv::harness::test(
       }
     });
 
-const kiv::harness::Registered shell_scripts_hold_everything_visible =
-    kiv::harness::test("generated_files::shell_scripts_hold_every_visible_command_and_option", [] {
-      const std::vector<std::string_view> words = {
-          "'put'",         "'say'",       "'cat'",     "'need'",      "'job'",
-          "'start'",       "'stop'",      "'--count'", "'-m'",        "'--message'",
-          "'--from-file'", "'-n'",        "'--exec'",  "'--dry-run'", "'--period'",
-          "'-V'",          "'--version'", "'-h'",      "'--help'",
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+// The scripts ask the program: they hold nothing of the tree but its name,
+// so two programs' scripts differ only there.
+const kiv::harness::Registered shell_scripts_hold_only_the_name =
+    kiv::harness::test("generated_files::shell_scripts_hold_only_the_program_name", [] {
+      using kiv::argparse::Command;
+      const std::vector<std::pair<std::string_view, std::string (*)(const Command&)>> shells = {
+          {"bash", kiv::argparse::bash_completion},
+          {"zsh", kiv::argparse::zsh_completion},
+          {"fish", kiv::argparse::fish_completion},
       };
-      for (const std::string& script : {kiv::argparse::bash_completion(test_grammar::kTool),
-                                        kiv::argparse::zsh_completion(test_grammar::kTool)}) {
-        for (std::string_view word : words) check_contains(script, word);
-        check_eq(position_of(script, "'secret'"), std::string::npos);
-        check_eq(position_of(script, "'store'"), std::string::npos);
-        check_eq(position_of(script, "'halt'"), std::string::npos);
+      for (const auto& [shell, script] : shells) {
+        KIV_CONTEXT(shell);
+        const std::string odd = script(odd_grammar::kOdd);
+        check_contains(odd, "ODD_COMPLETE=" + std::string(shell) + " command 'odd' ");
+        check_eq(replaced(replaced(odd, "odd", "tool"), "ODD", "TOOL"),
+                 script(test_grammar::kTool));
       }
-      const std::string fish = kiv::argparse::fish_completion(test_grammar::kTool);
-      for (std::string_view line : {
-               "-a '\\'put\\'' -d 'Store a value'",
-               "-a '\\'start\\'' -d 'Start a job'",
-               "-s 'm' -l 'message' -x -d 'A note kept with the value'",
-               "-l 'from-file' -r -F -d 'Read the value from PATH instead of the command line'",
-               "-s 'n' -d 'Number the lines'",
-               "-l 'dry-run' -d 'Only show what would happen'",
-           })
-        check_contains(fish, line);
-      check_eq(position_of(fish, "secret"), std::string::npos);
-      check_eq(position_of(fish, "store'"), std::string::npos);
-      check_eq(position_of(fish, "halt"), std::string::npos);
+      check_contains(kiv::argparse::bash_completion(odd_grammar::kOdd),
+                     "\ncomplete -F _odd 'odd'\n");
+      check_contains(kiv::argparse::zsh_completion(odd_grammar::kOdd), "\n  compdef _odd 'odd'\n");
+      check_contains(kiv::argparse::fish_completion(odd_grammar::kOdd),
+                     "\ncomplete -c 'odd' -f -a '(__odd_complete)'\n");
     });
 
+// A name that needs quoting is one word in each script, and its functions'
+// and variable's names are identifiers.
 const kiv::harness::Registered shell_scripts_quote =
-    kiv::harness::test("generated_files::shell_scripts_quote_every_text", [] {
-      const std::string bash = kiv::argparse::bash_completion(odd_grammar::kOdd);
-      check_contains(bash, "    subs=('get' 'group')\n    subnodes=(1 2)\n    helps=1\n");
-      check_contains(bash, "\ncomplete -F _odd 'odd'\n");
-
-      // Descriptions on one line, each ' closing, escaped and reopening the quote.
-      const std::string zsh = kiv::argparse::zsh_completion(odd_grammar::kOdd);
-      check_contains(zsh, "#compdef odd\n");
-      check_contains(zsh, "subabout=('Get: a value (it'\\''s \"quoted\")' '.Group of commands')");
-      check_contains(zsh,
-                     "opthelp=('.starts with a dot '\\''starts with a quote back\\slash: café "
-                     "→ ok' ");
-      check_contains(zsh, "optvalue=('FILE' 'FILE' 'LEVEL' '' '')");
-
-      // fish escapes \ and ' inside single quotes.
-      const std::string fish = kiv::argparse::fish_completion(odd_grammar::kOdd);
-      check_contains(fish, "-a '\\'get\\'' -d 'Get: a value (it\\'s \"quoted\")'\n");
-      check_contains(fish,
-                     "-s 'f' -l 'from-file' -r -F -d '.starts with a dot \\'starts with a "
-                     "quote back\\\\slash: café → ok'\n");
-      check_contains(fish, "-a '\\'deep\\'' -d 'Deepest: one\\\\two'\n");
+    kiv::harness::test("generated_files::shell_scripts_quote_the_program_name", [] {
+      static constexpr kiv::argparse::Command kRoot("it's");
+      const std::string bash = kiv::argparse::bash_completion(kRoot);
+      check_contains(bash, "IT_S_COMPLETE=bash command 'it'\\''s' ");
+      check_contains(bash, "\ncomplete -F _it_s 'it'\\''s'\n");
+      const std::string zsh = kiv::argparse::zsh_completion(kRoot);
+      check_contains(zsh, "IT_S_COMPLETE=zsh command 'it'\\''s' ");
+      check_contains(zsh, "\n  compdef _it_s 'it'\\''s'\n");
+      const std::string fish = kiv::argparse::fish_completion(kRoot);
+      check_contains(fish, "IT_S_COMPLETE=fish command 'it\\'s' ");
+      check_contains(fish, "\ncomplete -c 'it\\'s' -f -a '(__it_s_complete)'\n");
     });
 
 const kiv::harness::Registered one_page_each =

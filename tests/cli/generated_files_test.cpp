@@ -1,6 +1,6 @@
-// kiv's completion scripts and manual pages against its command tree: every
-// visible command and option is in each script and in the pages, and no
-// hidden command, alias or option of hidden commands only is anywhere.
+// kiv's completions and manual pages against its command tree: every visible
+// command and option is offered and in the pages, and no hidden command,
+// alias or option of hidden commands only is anywhere.
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
+#include "kiv/argparse/complete.h"
 #include "kiv/argparse/generators.h"
 #include "kiv/cli.h"
 #include "kiv/harness.h"
@@ -73,10 +74,6 @@ void check_lacks(const std::string& text, const std::string& part) {
   if (holds(text, part)) kiv::harness::add_failure("present, but must not be: " + part);
 }
 
-std::string in_quotes(std::string_view word) {
-  return "'" + std::string(word) + "'";
-}
-
 // How roff pages write what users type: hyphens as \-.
 std::string roff(std::string_view word) {
   std::string out;
@@ -95,36 +92,53 @@ const kiv::harness::Registered hidden_names =
       kiv::harness::check_eq(words.hidden_option_words.count("--forward-to-self"), 1u);
     });
 
+// The words `complete` offers at the cursor after `words` ("kiv", "live", ...).
+std::set<std::string> offered(const std::vector<std::string>& words, std::string_view typed) {
+  std::vector<std::string_view> line(words.begin(), words.end());
+  line.push_back(typed);
+  std::set<std::string> out;
+  const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
+  for (const kiv::argparse::Candidate& c :
+       kiv::argparse::complete(tree, line, words.size()).candidates)
+    out.insert(c.word);
+  return out;
+}
+
+// At each visible command, exactly its visible subcommands and `help`, and
+// its options with -h and --help (-V and --version at the top); after a
+// hidden command or an alias, nothing.
+void check_offers(const kiv::argparse::Command& command, const std::vector<std::string>& words) {
+  std::set<std::string> subcommands;
+  std::set<std::string> options = {"-h", "--help"};
+  if (command.has_version()) options.insert({"-V", "--version"});
+  for (const std::string& word : option_words(command)) options.insert(word);
+  if (command.has_subcommands()) subcommands.insert("help");
+  for (const kiv::argparse::Command& sub : command.subcommand_list()) {
+    std::vector<std::string> below = words;
+    below.push_back(std::string(sub.name()));
+    if (sub.is_hidden()) {
+      KIV_CONTEXT(below.back());
+      kiv::harness::check_eq(offered(below, "-"), std::set<std::string>{});
+    } else {
+      subcommands.insert(below.back());
+      check_offers(sub, below);
+    }
+    for (std::string_view alias : sub.aliases()) {
+      KIV_CONTEXT(alias);
+      below.back() = alias;
+      kiv::harness::check_eq(offered(below, "-"), std::set<std::string>{});
+    }
+  }
+  KIV_CONTEXT(words.back());
+  kiv::harness::check_eq(offered(words, ""), subcommands);
+  kiv::harness::check_eq(offered(words, "-"), options);
+}
+
+// The scripts offer what kiv answers them: the completion of its tree.
 const kiv::harness::Registered shell_scripts =
     kiv::harness::test("generated_files::shell_scripts_offer_exactly_the_visible_tree", [] {
-      const TreeWords words = kiv_words();
       const kiv::argparse::Command tree = kiv::cli::Cli::command_tree();
-      for (const auto& [shell, script] : {std::pair{"bash", kiv::argparse::bash_completion(tree)},
-                                          std::pair{"zsh", kiv::argparse::zsh_completion(tree)}}) {
-        KIV_CONTEXT(shell);
-        for (const std::string& path : words.command_paths) {
-          if (path != "kiv") check_holds(script, in_quotes(last_name(path)));
-        }
-        for (const std::string& word : words.option_words) check_holds(script, in_quotes(word));
-        for (const std::string& name : words.hidden_names) check_lacks(script, in_quotes(name));
-        for (const std::string& word : words.hidden_option_words) {
-          check_lacks(script, in_quotes(word));
-        }
-      }
-      // fish: candidates quoted twice, options by their bare names.
-      const kiv::harness::Context fish_context("fish");
-      const std::string fish = kiv::argparse::fish_completion(tree);
-      for (const std::string& path : words.command_paths) {
-        if (path != "kiv") check_holds(fish, "-a '\\'" + last_name(path) + "\\''");
-      }
-      for (const std::string& word : words.option_words) {
-        check_holds(fish, word.size() == 2 ? "-s " + in_quotes(word.substr(1))
-                                           : "-l " + in_quotes(word.substr(2)));
-      }
-      for (const std::string& name : words.hidden_names) check_lacks(fish, "'\\'" + name + "\\''");
-      for (const std::string& word : words.hidden_option_words) {
-        check_lacks(fish, "-l " + in_quotes(word.substr(2)));
-      }
+      check_offers(tree, {std::string(tree.name())});
     });
 
 const kiv::harness::Registered man_pages =

@@ -304,7 +304,7 @@ TEST(Report, LogfileKeepsOneLinePerResult) {
       kiv::harness::test("skipped", [] {}).mark_ignored("two\nlines"),
   };
   const std::string path = ::testing::TempDir() + "harness_report_forging.log";
-  EXPECT_EQ(run_in_process(forging_cases, {"--logfile", path}).status, 101);
+  EXPECT_EQ(run_in_process(forging_cases, {"--logfile", path, "--test-threads", "1"}).status, 101);
   std::ifstream file(path);
   const std::string logged{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(logged,

@@ -50,6 +50,28 @@ expect 2 stderr "error: unexpected argument '--\\u{1b}[2J' found" -- list "--$(p
 expect 2 stderr "error: invalid value '1\\u{1b}[2J' for '<SECONDS>': expected a whole number from 0 to 18446744073709551615" -- live pulse-wait "$(printf '1\033[2J')"
 expect 0 stdout 'Live { command: Start { id: "x\u{2067}y\u{2069}\u{fe0f}", period: None, pulse_psyche: false } }' -- live start "$(printf 'x\342\201\247y\342\201\251\357\270\217')"
 
+# Asked by a completion script, with KIV_COMPLETE naming its shell, kiv
+# answers with what may stand at the cursor (the last word) and runs nothing
+# of the line: no record, no help. A shell it writes no script for is an
+# error; the variable set but empty asks nothing.
+completes() {
+  shell=$1 status=$2 expected=$3
+  shift 4
+  KIV_COMPLETE=$shell "$kiv" "$@" >"$out" 2>"$err"
+  actual=$?
+  if [ "$actual" != "$status" ] || [ "$(cat "$out")" != "$expected" ]; then
+    echo "FAIL: KIV_COMPLETE=$shell kiv $*: status $actual (want $status), standard output '$(cat "$out")' (want '$expected')"
+    failures=$((failures + 1))
+  fi
+}
+completes bash 0 "$(printf 'none\nlist\nlive\nlist-working')" -- li
+completes zsh 0 "$(printf 'value\tFROM')" -- send target from
+completes fish 0 none -- --help ''
+completes tcsh 2 '' -- li
+grep -qx 'error: KIV_COMPLETE must name bash, zsh or fish' "$err" ||
+  { echo "FAIL: KIV_COMPLETE=tcsh kiv li: $(cat "$err")"; failures=$((failures + 1)); }
+completes '' 0 'kiv 1.11.21' -- --version
+
 # The version text is exactly one line.
 "$kiv" -V >"$out"
 [ "$(cat "$out")" = "kiv $version" ] && [ "$(wc -l <"$out")" = 1 ] || { echo "FAIL: kiv -V"; failures=$((failures + 1)); }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "concat.h"
-#include "generate/text_template.h"
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
 
@@ -26,7 +25,6 @@ CompletedArg completed_arg(const Arg& arg) {
   if (!arg.is_flag()) out.value_name = value_name(arg);
   out.help = arg.help_text();
   out.count = word_count(arg);
-  out.path = arg.type() == ValueType::Path;
   return out;
 }
 
@@ -35,7 +33,6 @@ CompletedArg builtin_flag(char letter, std::string_view name, std::string_view h
   out.short_word = {'-', letter};
   out.long_word = std::string("--").append(name);
   out.help = help;
-  out.ends_line = true;
   return out;
 }
 
@@ -62,68 +59,12 @@ void add(std::vector<CompletedCommand>& nodes, const Command& command, std::stri
   }
 }
 
-struct OptionWord {
-  std::string word;  // "-m" or "--message"
-  const CompletedArg* arg;
-};
-
-// The words that name the node's options, in the order they are offered:
-// for each option its short word, then its long word.
-std::vector<OptionWord> option_words(const CompletedCommand& node) {
-  std::vector<OptionWord> words;
-  for (const CompletedArg& option : node.options) {
-    if (!option.short_word.empty()) words.push_back({option.short_word, &option});
-    if (!option.long_word.empty()) words.push_back({option.long_word, &option});
-  }
-  return words;
-}
-
 }  // namespace
-
-std::string CompletedArg::kind_code() const {
-  if (ends_line) return "x";
-  switch (count) {
-    case WordCount::None:
-      return "f";
-    case WordCount::One:
-      return path ? "p1" : "v1";
-    case WordCount::UpToOption:
-      return path ? "pm" : "vm";
-    case WordCount::EveryLater:
-      return path ? "pt" : "vt";
-  }
-  return "f";
-}
-
-std::string CompletedArg::one_line_help() const {
-  return one_line(help);
-}
 
 std::vector<CompletedCommand> completed_commands(const Command& root) {
   std::vector<CompletedCommand> nodes;
   add(nodes, root, std::string(root.name()), std::nullopt);
   return nodes;
-}
-
-NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index) {
-  const CompletedCommand& node = nodes[index];
-  NodeLists lists;
-  for (const std::size_t child : node.children) {
-    lists.subs.emplace_back(nodes[child].command->name());
-    lists.subnodes.push_back(std::to_string(child));
-    lists.subabout.push_back(one_line(nodes[child].command->about_text()));
-  }
-  for (const OptionWord& word : option_words(node)) {
-    lists.opts.push_back(word.word);
-    lists.optkinds.push_back(word.arg->kind_code());
-    lists.opthelp.push_back(word.arg->one_line_help());
-    lists.optvalue.push_back(word.arg->value_name);
-  }
-  for (const CompletedArg& positional : node.positionals) {
-    lists.poskinds.push_back(positional.kind_code());
-    lists.posvalue.push_back(positional.value_name);
-  }
-  return lists;
 }
 
 std::string_view help_command_about() {

@@ -1,6 +1,6 @@
-// The part of a command tree that completion offers, flattened: the visible
-// commands, numbered depth first, with what each of their words takes.
-// Internal to the generators.
+// The visible part of a command tree, flattened: the visible commands,
+// numbered depth first, with what each of their words takes, as the manual
+// pages show them. Internal to the generators.
 #pragma once
 
 #include <cstddef>
@@ -28,14 +28,6 @@ struct CompletedArg {
   std::string value_name;  // "MESSAGE"; empty for a flag
   std::string_view help;
   WordCount count = WordCount::None;
-  bool path = false;       // its values are file names
-  bool ends_line = false;  // --help, --version: nothing after them matters
-
-  // What the scripts store for the argument: "f" a flag, "x" a flag that ends
-  // the line, else "v" (text) or "p" (path) and "1", "m" or "t" for the count.
-  std::string kind_code() const;
-  // The help as one line: line breaks and other control characters become spaces.
-  std::string one_line_help() const;
 };
 
 struct CompletedCommand {
@@ -52,21 +44,6 @@ struct CompletedCommand {
 // declaration order, depth first. Hidden commands and everything below them
 // are left out, and so are aliases, which this parser only has hidden.
 std::vector<CompletedCommand> completed_commands(const Command& root);
-
-// A node as the scripts store it: parallel lists, one entry per subcommand,
-// option word or positional. See the scripts' comments for the kind codes.
-struct NodeLists {
-  std::vector<std::string> subs;      // visible subcommand names
-  std::vector<std::string> subnodes;  // their nodes
-  std::vector<std::string> subabout;  // their about texts, on one line
-  std::vector<std::string> opts;      // option words
-  std::vector<std::string> optkinds;  // the kind of each option word
-  std::vector<std::string> opthelp;   // its help, on one line
-  std::vector<std::string> optvalue;  // its value name; empty for a flag
-  std::vector<std::string> poskinds;  // the kind of each positional
-  std::vector<std::string> posvalue;  // its value name
-};
-NodeLists node_lists(const std::vector<CompletedCommand>& nodes, std::size_t index);
 
 // The about text of the built-in help subcommand.
 std::string_view help_command_about();

@@ -27,7 +27,9 @@ std::string one_line(std::string_view text) {
 }
 
 std::string ScriptNames::fill(std::string_view text) const {
-  return replace_all(replace_all(replace_all(text, "@F@", function), "@P@", program), "@N@", name);
+  return replace_all(
+      replace_all(replace_all(replace_all(text, "@F@", function), "@P@", program), "@N@", name),
+      "@V@", variable);
 }
 
 }  // namespace kiv::argparse::detail

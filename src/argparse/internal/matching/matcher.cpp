@@ -5,6 +5,9 @@
 // the tree can add), shared by the matches of every level. Values stay views
 // into the argument vector; numbers are converted once, here. Help, usage and
 // error texts are only rendered when the parse ends with them.
+//
+// Completion reads the words before the cursor with the same matcher, so
+// that what it offers follows the parser's reading of every word.
 #include <cassert>
 #include <memory>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "help/builtin_help.h"
 #include "kiv/argparse/detail/value_text.h"
 #include "kiv/argparse/parser.h"
+#include "matching/line_state.h"
 #include "matching/match_entry.h"
 
 namespace kiv::argparse {
@@ -31,17 +35,48 @@ bool option_like(std::string_view word) {
   return word.size() > 1 && word.front() == '-';
 }
 
+// Parsing judges a whole command line. Completing reads the words before
+// the cursor of a line still being typed (see line_state.h): it judges no
+// value and no repetition, builds no error for an option word in error but
+// passes over it, and knows subcommands by their visible names only.
+enum class Mode : std::uint8_t { Parse, Complete };
+
 class Matcher {
  public:
-  Matcher(const Command& root, std::span<const std::string_view> argv)
-      : root_(root), argv_(argv), command_(&root) {}
-
-  Result<Matches> run() {
+  Matcher(const Command& root, std::span<const std::string_view> argv, Mode mode)
+      : root_(root), argv_(argv), command_(&root), mode_(mode) {
     const std::size_t capacity =
         (argv_.size() > 1 ? argv_.size() - 1 : 0) + root_.implicit_value_bound();
     if (capacity != 0) entries_ = std::make_shared<MatchEntry[]>(capacity);
     capacity_ = capacity;
     next_positional_ = find_positional(0);
+  }
+
+  Result<Matches> run() {
+    if (MaybeError error = match_words()) return std::move(*error);
+    if (MaybeError error = finish()) return std::move(*error);
+    return detail::MatchesBuilder::root(std::move(entries_), count_, root_);
+  }
+
+  detail::LineState line_state() {
+    if (match_words()) return {};
+    const std::span<const Arg> args = command_->arg_list();
+    detail::LineState state{.command = command_, .options_ended = options_ended_};
+    if (next_positional_ < args.size()) state.positional = &args[next_positional_];
+    if (help_target_ != nullptr) {
+      state.help_target = help_target_;
+    } else if (pending_ != nullptr) {
+      state.value_of = pending_;
+    } else if (trailing_) {
+      state.value_of = state.positional;
+    } else if (running_ != nullptr) {
+      (running_->is_trailing() ? state.value_of : state.values_go_on) = running_;
+    }
+    return state;
+  }
+
+ private:
+  MaybeError match_words() {
     while (pos_ < argv_.size()) {
       const std::string_view word = argv_[pos_++];
       MaybeError error;
@@ -56,13 +91,28 @@ class Matcher {
       } else {
         error = plain_word(word);
       }
-      if (error) return std::move(*error);
+      if (error) return error;
     }
-    if (MaybeError error = finish()) return std::move(*error);
-    return detail::MatchesBuilder::root(std::move(entries_), count_, root_);
+    return std::nullopt;
   }
 
- private:
+  bool completing() const { return mode_ == Mode::Complete; }
+
+  // An option word in error. Completing passes over it instead, and never
+  // builds the error, so that a line of many such words costs no more than
+  // reading them.
+  template <class MakeError>
+  MaybeError rejected_option(MakeError make_error) const {
+    if (completing()) return std::nullopt;
+    return make_error();
+  }
+
+  // Completion knows a subcommand by its name only, and no hidden one: to
+  // it, a hidden command or an alias names nothing.
+  bool known(const Command& sub, std::string_view word) const {
+    return !completing() || (!sub.is_hidden() && word == sub.name());
+  }
+
   // --- elements --------------------------------------------------------------
 
   MaybeError long_option(std::string_view word) {
@@ -72,21 +122,25 @@ class Matcher {
       attached = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
+    const auto value_of_flag = [&] {
+      return rejected_option(
+          [&] { return unexpected_value(word.substr(0, 2 + name.size()), *attached, word); });
+    };
     if (name == "help" || (name == "version" && command_->has_version())) {
-      if (attached) return unexpected_value(word.substr(0, 2 + name.size()), *attached, word);
+      if (attached) return value_of_flag();
       return name == "help" ? help_request() : version_request();
     }
     const std::span<const Arg> args = command_->arg_list();
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (!args[i].long_name_is(name)) continue;
       if (args[i].is_flag()) {
-        if (attached) return unexpected_value(word.substr(0, 2 + name.size()), *attached, word);
+        if (attached) return value_of_flag();
         return flag(i);
       }
       if (attached) return option_values(i, *attached);
       return option_values_from_next(i, word);
     }
-    return unexpected_argument(std::string(word), word);
+    return rejected_option([&] { return unexpected_argument(std::string(word), word); });
   }
 
   // "-a", "-ab" (flags), "-mtext", "-m=text", "-m text".
@@ -99,9 +153,11 @@ class Matcher {
       std::size_t i = 0;
       while (i < args.size() && args[i].short_name() != letter) ++i;
       if (i == args.size()) {
-        // Name the one letter, unless it is part of a multi-byte character.
-        const bool ascii = static_cast<unsigned char>(letter) < 0x80;
-        return unexpected_argument(ascii ? std::string{'-', letter} : std::string(word), word);
+        return rejected_option([&] {
+          // Name the one letter, unless it is part of a multi-byte character.
+          const bool ascii = static_cast<unsigned char>(letter) < 0x80;
+          return unexpected_argument(ascii ? std::string{'-', letter} : std::string(word), word);
+        });
       }
       if (args[i].is_flag()) {
         if (MaybeError error = flag(i)) return error;
@@ -117,10 +173,10 @@ class Matcher {
   MaybeError plain_word(std::string_view word) {
     if (command_->has_subcommands()) {
       for (const Command& sub : command_->subcommand_list()) {
-        if (sub.answers_to(word)) {
-          enter(sub);
-          return std::nullopt;
-        }
+        if (!sub.answers_to(word)) continue;
+        if (!known(sub, word)) return detail::unknown_subcommand(*command_, path_to(level_), word);
+        enter(sub);
+        return std::nullopt;
       }
       if (word == detail::kHelpCommand.name()) return help_subcommand();
     }
@@ -146,7 +202,7 @@ class Matcher {
   // --- values ----------------------------------------------------------------
 
   MaybeError flag(std::size_t i) {
-    if (given(i)) return given_twice(i);
+    if (!completing() && given(i)) return given_twice(i);
     push(MatchEntry{.text = {}, .number = 1, .level = level_, .arg = i});
     return std::nullopt;
   }
@@ -154,14 +210,24 @@ class Matcher {
   // The option's value is the next element, unless there is none or it
   // begins with '-': then the value is missing when the element is "--" or
   // names an option, and otherwise had to be attached (`--name=-x`).
+  // Completing, the word at the cursor is the value of an option that ends
+  // the words before it.
   MaybeError option_values_from_next(std::size_t i, std::string_view word) {
     const Arg& arg = command_->arg_list()[i];
-    if (pos_ == argv_.size()) return detail::missing_value(*command_, path_to(level_), arg, word);
+    if (pos_ == argv_.size()) {
+      if (completing()) {
+        pending_ = &arg;
+        return std::nullopt;
+      }
+      return detail::missing_value(*command_, path_to(level_), arg, word);
+    }
     const std::string_view next = argv_[pos_];
     if (option_like(next)) {
-      if (next == "--" || detail::names_option(*command_, next))
-        return detail::missing_value(*command_, path_to(level_), arg, word);
-      return detail::value_not_attached(*command_, path_to(level_), arg, word, next);
+      return rejected_option([&] {
+        if (next == "--" || detail::names_option(*command_, next))
+          return detail::missing_value(*command_, path_to(level_), arg, word);
+        return detail::value_not_attached(*command_, path_to(level_), arg, word, next);
+      });
     }
     return option_values(i, argv_[pos_++]);
   }
@@ -170,16 +236,21 @@ class Matcher {
   // up to the next option, or every element for a trailing one.
   MaybeError option_values(std::size_t i, std::string_view first) {
     const Arg& arg = command_->arg_list()[i];
-    if (arg.storage() != Action::Append && given(i)) return given_twice(i);
+    if (!completing() && arg.storage() != Action::Append && given(i)) return given_twice(i);
     if (MaybeError error = value(i, first)) return error;
     while (arg.takes_many() && pos_ < argv_.size() &&
            (arg.is_trailing() || !option_like(argv_[pos_]))) {
       if (MaybeError error = value(i, argv_[pos_++])) return error;
     }
+    if (arg.takes_many() && pos_ == argv_.size()) running_ = &arg;
     return std::nullopt;
   }
 
   MaybeError value(std::size_t i, std::string_view text) {
+    if (completing()) {
+      push(MatchEntry{.text = text, .level = level_, .arg = i});
+      return std::nullopt;
+    }
     const Arg& arg = command_->arg_list()[i];
     const detail::ValueReading reading = detail::read_value(arg.type(), text);
     if (!reading.ok())
@@ -331,8 +402,9 @@ class Matcher {
   }
 
   // `help [COMMAND]...`: the help of the command that the names lead to.
-  // The built-in help subcommand takes no options, not even -h.
-  ParseError help_subcommand() {
+  // The built-in help subcommand takes no options, not even -h. Completing,
+  // the word at the cursor names a subcommand of that command.
+  MaybeError help_subcommand() {
     const Command* target = command_;
     std::string path = path_to(level_);
     while (pos_ < argv_.size()) {
@@ -342,13 +414,17 @@ class Matcher {
                                            std::string(word), word, false);
       const Command* found = nullptr;
       for (const Command& sub : target->subcommand_list())
-        if (sub.answers_to(word)) found = &sub;
+        if (sub.answers_to(word) && known(sub, word)) found = &sub;
       if (found == nullptr && target->has_subcommands() && word == detail::kHelpCommand.name())
         found = &detail::kHelpCommand;
       if (found == nullptr) return detail::unknown_subcommand(*target, path, word);
       target = found;
       path += ' ';
       path += found->name();
+    }
+    if (completing()) {
+      help_target_ = target;
+      return std::nullopt;
     }
     return ParseError(ParseErrorKind::HelpRequested, help_text(*target, path));
   }
@@ -393,6 +469,12 @@ class Matcher {
   std::size_t next_positional_ = 0;
   bool options_ended_ = false;  // after "--"
   bool trailing_ = false;       // a trailing positional has started
+  Mode mode_;
+  // Completing, what the words before the cursor end in: an option without
+  // its value, a many-valued option taking values, the names after `help`.
+  const Arg* pending_ = nullptr;
+  const Arg* running_ = nullptr;
+  const Command* help_target_ = nullptr;
 };
 
 }  // namespace
@@ -406,7 +488,11 @@ std::string_view program_name(const Command& root, std::span<const std::string_v
 }
 
 Result<Matches> parse(const Command& root, std::span<const std::string_view> argv) {
-  return Matcher(root, argv).run();
+  return Matcher(root, argv, Mode::Parse).run();
+}
+
+detail::LineState detail::read_line(const Command& root, std::span<const std::string_view> words) {
+  return Matcher(root, words, Mode::Complete).line_state();
 }
 
 }  // namespace kiv::argparse

@@ -1,8 +1,11 @@
 // Texts generated from a command tree for the people who use the program it
-// describes: shell completion scripts and manual pages. They follow the tree
-// exactly, so they cannot drift from what the parser accepts: the root's
-// name is the program's name, hidden commands and hidden aliases appear
-// nowhere, and every visible command, option and positional does.
+// describes: shell completion scripts and manual pages. The root's name is
+// the program's name. The pages follow the tree exactly, so they cannot
+// drift from what the parser accepts: hidden commands and hidden aliases
+// appear nowhere, and every visible command, option and positional does.
+// The scripts hold nothing of the tree but the program's name: they ask the
+// program, which answers from its tree (see complete.h), so they never need
+// to be written again when the tree changes.
 #pragma once
 
 #include <string>
@@ -13,6 +16,9 @@
 
 namespace kiv::argparse {
 
+// The completion scripts. Each runs the program by its name, found on the
+// PATH, and needs it to answer completion requests (`completion_reply`).
+
 // A file for bash's `complete -F`, with or without the bash-completion
 // package: `source` it, or install it in bash-completion's completions
 // directory under the program's name.
@@ -22,8 +28,8 @@ std::string bash_completion(const Command& root);
 // program's name, found through $fpath.
 std::string zsh_completion(const Command& root);
 
-// `complete -c` lines for fish, for its completions or vendor_completions.d
-// directory as "NAME.fish".
+// A script for fish's completions or vendor_completions.d directory, as
+// "NAME.fish".
 std::string fish_completion(const Command& root);
 
 struct ManPage {

@@ -1,5 +1,6 @@
-// The harness README's tables of options and of environment variables say
-// what the option table says, so that neither can change without the other.
+// The harness reference's tables of options and of environment variables
+// (docs/harness-reference.md) say what the option table says, so that
+// neither can change without the other.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,9 @@ namespace {
 using kiv::harness::detail::option_table;
 using kiv::harness::detail::OptionRow;
 
-std::string readme() {
-  std::ifstream file(KIV_HARNESS_README);
-  if (!file) ADD_FAILURE() << "cannot read " << KIV_HARNESS_README;
+std::string reference() {
+  std::ifstream file(KIV_HARNESS_REFERENCE);
+  if (!file) ADD_FAILURE() << "cannot read " << KIV_HARNESS_REFERENCE;
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
@@ -128,7 +129,7 @@ TEST(Readme, TheOptionTableIsTheOptionRows) {
         "\n";
   }
   std::string found;
-  for (const std::string& line : table_after(readme(), "## Command line")) found += line + "\n";
+  for (const std::string& line : table_after(reference(), "## Command line")) found += line + "\n";
   EXPECT_EQ(found, expected);
 }
 
@@ -145,7 +146,7 @@ TEST(Readme, TheVariableTableNamesEachVariableWithItsOptionAndMark) {
   expected.emplace_back(kiv::harness::detail::child_call_variable);
   marks[expected.back()] = {"", ""};
 
-  const std::vector<std::string> lines = table_after(readme(), "## Environment variables");
+  const std::vector<std::string> lines = table_after(reference(), "## Environment variables");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(cells_of(lines[0]),
             (std::vector<std::string>{"Variable", "Option", "Unstable", "Effect"}));
@@ -170,11 +171,11 @@ TEST(Readme, TheVariableTableNamesEachVariableWithItsOptionAndMark) {
   EXPECT_EQ(found, expected);
 }
 
-// A variable the README's text or --help names is one the harness reads.
+// A variable the reference's text or --help names is one the harness reads.
 TEST(Readme, EveryVariableTheTextsNameIsARow) {
   std::set<std::string> known{kiv::harness::detail::child_call_variable};
   for (const OptionRow* row : option_table) known.emplace(row->variable);
-  for (const std::string& text : {readme(), kiv::harness::detail::help_text("selftest")}) {
+  for (const std::string& text : {reference(), kiv::harness::detail::help_text("selftest")}) {
     for (std::size_t at = text.find("KIV_TEST_"); at != std::string::npos;
          at = text.find("KIV_TEST_", at + 1)) {
       std::size_t end = at;

@@ -50,7 +50,7 @@ struct OptionRow {
   std::string_view value_name{};  // empty: a flag
   std::string_view help{};        // lines separated by '\n'
   bool repeatable = false;
-  bool listed = true;  // in --help and the README
+  bool listed = true;  // in --help and the reference
   // Applied before the other options, so that they override it.
   bool applied_first = false;
 

@@ -1,13 +1,13 @@
 // The option table: every option of the test program and every environment
 // variable it reads, one row each, or one row for an option and the
 // variable that stands in for it. The command line parser, --help, the
-// environment reading, the messages about a setting and the tables of the
-// harness README all come from these rows; a variable's name is written
-// here and nowhere else.
+// environment reading, the messages about a setting and the tables of
+// docs/harness-reference.md all come from these rows; a variable's name is
+// written here and nowhere else.
 //
 // A new option or variable is a row here, in option_table, bound to its
 // member of Settings (config/settings.h) by a binding of
-// config/option_bindings.h, and the README's tables, which a test holds to
+// config/option_bindings.h, and the reference's tables, which a test holds to
 // this one.
 #pragma once
 
@@ -245,7 +245,7 @@ inline constexpr OptionRow premature_exit_file{
 
 }  // namespace option_rows
 
-// The rows in order: the options' order in --help and the README, and the
+// The rows in order: the options' order in --help and the reference, and the
 // order in which the variables are read, so that one a later one depends on
 // (the isolation, for the timeout) comes first. A variable without an
 // option sits beside the option it goes with.

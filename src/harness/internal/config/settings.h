@@ -81,7 +81,7 @@ struct Settings {
 // `argv` holds the program path first. Parses the command line and reads
 // the variables read with it (unstable mode, capture, colour), which is
 // enough for --help and --list. The variables and their effects are the
-// table of the harness README.
+// table of docs/harness-reference.md.
 std::variant<Settings, HarnessError> read_settings(std::span<const std::string_view> argv,
                                                    const Environment& env);
 

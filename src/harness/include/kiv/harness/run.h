@@ -19,7 +19,7 @@
 // and never returns; so main's code before run() runs there too.
 //
 // The KIV_TEST_* environment variables (worker count, capture, isolation,
-// shuffling, time thresholds) are listed in the harness README.
+// shuffling, time thresholds) are listed in docs/harness-reference.md.
 //
 // Capture: in thread mode everything a case writes through std::cout,
 // std::cerr and std::clog, and the report of its failure, goes into its own

@@ -70,7 +70,7 @@ completes fish 0 none -- --help ''
 completes tcsh 2 '' -- li
 grep -qx 'error: KIV_COMPLETE must name bash, zsh or fish' "$err" ||
   { echo "FAIL: KIV_COMPLETE=tcsh kiv li: $(cat "$err")"; failures=$((failures + 1)); }
-completes '' 0 'kiv 1.11.21' -- --version
+completes '' 0 "kiv $version" -- --version
 
 # The version text is exactly one line.
 "$kiv" -V >"$out"

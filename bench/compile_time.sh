@@ -2,12 +2,15 @@
 # What a test file costs to compile: ten trivial cases (parse a short
 # decimal with std::from_chars, check the value) written for the harness
 # (kiv/harness.h alone, with its main), for GoogleTest (main from
-# gtest_main, Debian libgtest-dev) and for doctest (its main in the file,
-# Debian doctest-dev), plus a one-case harness file; each compiled to an
-# object at -O0 -g and at -O2, once per round, round after round. Prints
-# the median wall time and CPU time (GNU time, Debian package `time`) and
-# the preprocessed line count of each file. doctest is a point of
-# comparison only: nothing in the build needs it.
+# gtest_main, Debian libgtest-dev) and for doctest (Debian doctest-dev:
+# once with its main elsewhere, as GoogleTest's, once with its main in the
+# file), plus a one-case harness file and the file's own code alone (its
+# includes and the parse function, no framework), the floor under every
+# other figure; each compiled to an object at -O0 -g and at -O2, once per
+# round, round after round. Prints the median wall time and CPU time (user
+# and system time of the compiler) in milliseconds and the preprocessed
+# line count of each file. GoogleTest and doctest are points of comparison
+# only: nothing in the build needs them.
 #
 # With BASELINE_TREE (another checkout, such as one made by `git worktree
 # add /tmp/before COMMIT`), its harness headers are timed beside this
@@ -69,7 +72,6 @@ write_sources() {
     cases gtest 10
   } >"$work/gtest_10.cpp"
   {
-    echo '#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN'
     echo '#include <doctest/doctest.h>'
     echo '#include <charconv>'
     echo '#include <string_view>'
@@ -78,6 +80,18 @@ write_sources() {
     echo '}  // namespace'
     cases doctest 10
   } >"$work/doctest_10.cpp"
+  {
+    echo '#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN'
+    cat "$work/doctest_10.cpp"
+  } >"$work/doctest_10_main.cpp"
+  {
+    echo '#include <charconv>'
+    echo '#include <string_view>'
+    echo 'namespace {'
+    echo "$parse_function"
+    echo '}  // namespace'
+    echo 'int main() { return parse("7"); }'
+  } >"$work/no_framework.cpp"
 }
 
 write_sources
@@ -88,19 +102,32 @@ if [ -n "$baseline" ]; then
   targets+=("baseline harness 1 case|$baseline/src/harness/include|harness_1.cpp"
     "baseline harness 10 cases|$baseline/src/harness/include|harness_10.cpp")
 fi
-targets+=("GoogleTest 10 cases|.|gtest_10.cpp" "doctest 10 cases, its main|.|doctest_10.cpp")
+targets+=("GoogleTest 10 cases|.|gtest_10.cpp" "doctest 10 cases|.|doctest_10.cpp"
+  "doctest 10 cases, its main|.|doctest_10_main.cpp" "no framework|.|no_framework.cpp")
 
 echo "compiler: $($cxx --version | head -1); $runs rounds; $(nproc) cores"
 # Round after round, every file once in each, so that a change of load
 # while the script runs touches all of them alike.
 times=$work/times.txt
+# One compilation: its wall time and the CPU time of the compiler alone.
+timed() {
+  python3 -c 'import resource, subprocess, sys, time
+def cpu():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+before = cpu()  # what python itself started before this
+start = time.perf_counter()
+subprocess.run(sys.argv[1:], check=True)
+wall = time.perf_counter() - start
+print("%.4f %.4f" % (wall, cpu() - before))' "$@"
+}
 for ((round = 0; round <= runs; ++round)); do  # round 0 warms the caches
   for flags in "-O0 -g" "-O2"; do
     for target in "${targets[@]}"; do
       IFS='|' read -r name include source <<<"$target"
-      /usr/bin/time -f "%e %U %S" -o "$work/time.txt" \
-        $cxx -std=c++20 $flags -I"$include" -c "$work/$source" -o "$work/out.o"
-      if [ "$round" -gt 0 ]; then echo "$flags|$name|$(cat "$work/time.txt")" >>"$times"; fi
+      # shellcheck disable=SC2086  # the flags are words of their own
+      measured=$(timed $cxx -std=c++20 $flags -I"$include" -c "$work/$source" -o "$work/out.o")
+      if [ "$round" -gt 0 ]; then echo "$flags|$name|$measured" >>"$times"; fi
     done
   done
 done
@@ -116,8 +143,8 @@ flags, name, path = sys.argv[1:4]
 rows = [line.rstrip("\n").split("|") for line in open(path)]
 runs = [row[2].split() for row in rows if row[0] == flags and row[1] == name]
 wall = statistics.median(float(run[0]) for run in runs)
-cpu = statistics.median(float(run[1]) + float(run[2]) for run in runs)
-print("  %-30s %6.2f s %6.2f s" % (name, wall, cpu), end="")' "$flags" "$name" "$times"
+cpu = statistics.median(float(run[1]) for run in runs)
+print("  %-30s %6.0f ms %6.0f ms" % (name, 1000 * wall, 1000 * cpu), end="")' "$flags" "$name" "$times"
     printf ' %8s lines\n' "$lines"
   done
 done

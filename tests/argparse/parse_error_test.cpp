@@ -5,6 +5,7 @@
 
 #include "error_kind_diagnostic.h"
 #include "kiv/harness.h"
+#include "kiv/harness/child_process.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kiv/harness.h"
+#include "kiv/harness/child_process.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kiv/harness.h"
+#include "kiv/harness/child_process.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace kiv::harness {
 
@@ -20,22 +21,35 @@ std::string first_line(const std::optional<Written>& written, std::string_view r
                       std::string(written->other));
 }
 
+std::string shown_text(printing::Shown value) {
+  std::string text;
+  value.append(text, value.value);
+  return text;
+}
+
 }  // namespace
 
 std::string check_failed(std::string_view condition) {
   return "check failed: " + std::string(condition);
 }
 
-std::string equality_message(std::string_view operation, const std::string& actual,
-                             const std::string& expected, const std::optional<Written>& written) {
-  return first_line(written, operation, "values differ") + "\n  actual: " + actual +
-         "\nexpected: " + expected;
+void failed_equality(Severity severity, std::string_view operation, printing::Shown actual,
+                     printing::Shown expected, const std::optional<Written>& written,
+                     SourceLocation where) {
+  report_failure(severity,
+                 first_line(written, operation, "values differ") +
+                     "\n  actual: " + shown_text(actual) + "\nexpected: " + shown_text(expected),
+                 where);
 }
 
-std::string comparison_message(std::string_view operation, const std::string& actual,
-                               const std::string& other, const std::optional<Written>& written) {
-  return first_line(written, operation, "expected actual " + std::string(operation) + " other") +
-         "\n  actual: " + actual + "\n   other: " + other;
+void failed_comparison(Severity severity, std::string_view operation, printing::Shown actual,
+                       printing::Shown other, const std::optional<Written>& written,
+                       SourceLocation where) {
+  report_failure(
+      severity,
+      first_line(written, operation, "expected actual " + std::string(operation) + " other") +
+          "\n  actual: " + shown_text(actual) + "\n   other: " + shown_text(other),
+      where);
 }
 
 void near(Severity severity, double actual, double expected, Tolerance tolerance,

@@ -1,7 +1,12 @@
 #include "kiv/harness/context.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kiv::harness {
@@ -10,22 +15,66 @@ namespace kiv::harness {
 using namespace detail;
 namespace detail {
 
+struct ContextLine {
+  std::string text;
+  SourceLocation where;
+  ContextChain* chain;
+};
+
 // The contexts alive in one chain, in the order they were made. The lock
 // guards the list: a context may be destroyed on another thread than the
 // one that reports, and it takes itself off the list before its text goes.
+// It lives while a holder keeps it: the case or the thread it was made
+// for, and each context listed in it.
 struct ContextChain {
+  std::atomic<std::size_t> holders{1};
   std::mutex lock;
-  std::vector<const Context*> alive;
+  std::vector<const ContextLine*> alive;
 };
 
 }  // namespace detail
 
 namespace {
 
+ContextChain* hold(ContextChain* chain) {
+  chain->holders.fetch_add(1, std::memory_order_relaxed);
+  return chain;
+}
+
+void release(ContextChain* chain) {
+  if (chain != nullptr && chain->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete chain;
+}
+
+// The chain of this thread outside any case, released when the thread ends.
+struct ThreadChain {
+  ContextChain* chain = nullptr;
+  ThreadChain() = default;
+  ThreadChain(const ThreadChain&) = delete;
+  ThreadChain& operator=(const ThreadChain&) = delete;
+  ~ThreadChain() { release(chain); }
+};
+
+// A new line at the end of `chain`, made first if need be.
+ContextLine* listed(ContextChain*& chain, std::string text, SourceLocation where) {
+  if (chain == nullptr) chain = new ContextChain;
+  auto line = std::make_unique<ContextLine>(ContextLine{std::move(text), where, chain});
+  const std::lock_guard lock(chain->lock);
+  chain->alive.push_back(line.get());
+  hold(chain);
+  return line.release();
+}
+
+std::string labelled(std::string_view label, printing::Shown value) {
+  std::string text(label);
+  text += " = ";
+  value.append(text, value.value);
+  return text;
+}
+
 // The case running on this thread, if any.
 thread_local detail::CaseContexts* running_case = nullptr;
 // The contexts of this thread outside any case.
-thread_local std::shared_ptr<detail::ContextChain> outside_cases;
+thread_local ThreadChain outside_cases;
 
 }  // namespace
 
@@ -38,49 +87,51 @@ CaseContexts::CaseContexts() : outer_(running_case) {
 CaseContexts::~CaseContexts() {
   running_case = outer_;
   if (chain_ == nullptr) return;
-  // What is still alive belongs to an ended case: it leaves the reports
-  // now, and takes nothing off the list when it is destroyed later.
-  const std::lock_guard lock(chain_->lock);
-  chain_->alive.clear();
+  {
+    // What is still alive belongs to an ended case: it leaves the reports
+    // now, and takes nothing off the list when it is destroyed later.
+    const std::lock_guard lock(chain_->lock);
+    chain_->alive.clear();
+  }
+  release(chain_);
 }
 
 }  // namespace detail
 
-std::shared_ptr<detail::ContextChain>& Context::chain_of_this_thread() {
-  return running_case != nullptr ? running_case->chain_ : outside_cases;
+ContextChain*& Context::chain_of_this_thread() {
+  return running_case != nullptr ? running_case->chain_ : outside_cases.chain;
 }
 
 Context::Context(std::string_view note, SourceLocation where)
-    : Context(std::string(note), where, Made{}) {}
+    : line_(listed(chain_of_this_thread(), std::string(note), where)) {}
 
-Context::Context(std::string text, SourceLocation where, Made)
-    : text_(std::move(text)), where_(where) {
-  std::shared_ptr<detail::ContextChain>& chain = chain_of_this_thread();
-  if (chain == nullptr) chain = std::make_shared<detail::ContextChain>();
-  chain_ = chain;
-  const std::lock_guard lock(chain_->lock);
-  chain_->alive.push_back(this);
-}
+Context::Context(std::string_view label, printing::Shown value, SourceLocation where, Made)
+    : line_(listed(chain_of_this_thread(), labelled(label, value), where)) {}
 
 Context::~Context() {
-  const std::lock_guard lock(chain_->lock);
-  // Usually the last one: contexts mostly end in the reverse order.
-  const auto listed = std::find(chain_->alive.rbegin(), chain_->alive.rend(), this);
-  if (listed != chain_->alive.rend()) chain_->alive.erase(std::next(listed).base());
+  ContextChain* chain = line_->chain;
+  {
+    const std::lock_guard lock(chain->lock);
+    // Usually the last one: contexts mostly end in the reverse order.
+    const auto listed = std::find(chain->alive.rbegin(), chain->alive.rend(), line_);
+    if (listed != chain->alive.rend()) chain->alive.erase(std::next(listed).base());
+  }
+  delete line_;
+  release(chain);
 }
 
 std::string Context::current_report() {
-  const std::shared_ptr<detail::ContextChain>& chain = chain_of_this_thread();
+  ContextChain* chain = chain_of_this_thread();
   if (chain == nullptr) return {};
   const std::lock_guard lock(chain->lock);
   if (chain->alive.empty()) return {};
   std::string report = "with context:";
-  for (const Context* context : chain->alive) {
-    const SourceLocation& where = context->where_;
+  for (const ContextLine* line : chain->alive) {
+    const SourceLocation& where = line->where;
     report += "\n  ";
     report += where.file;
     report += ':' + std::to_string(where.line) + ':' + std::to_string(where.column) + ": ";
-    report += context->text_;
+    report += line->text;
   }
   return report;
 }

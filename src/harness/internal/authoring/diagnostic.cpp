@@ -3,6 +3,7 @@
 #include <charconv>
 #include <locale>
 #include <sstream>
+#include <string>
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
@@ -213,6 +214,10 @@ void append_object_bytes(std::string& out, const unsigned char* bytes, std::size
   }
   if (size > shown) out += " ...";
   out += '>';
+}
+
+void append_plain(std::string& out, std::string_view piece) {
+  out += piece;
 }
 
 void append_streamed(std::string& out, StreamWriter write, const void* value) {

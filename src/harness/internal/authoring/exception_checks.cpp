@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+
+#include "kiv/harness/diagnostic.h"
 
 namespace kiv::harness {
 
@@ -37,11 +41,63 @@ std::string describe_current_exception() {
   }
 }
 
+namespace {
+
 std::string message_lacks_text(const std::type_info& type, std::string_view message,
                                std::string_view text) {
   return "the call threw " + type_name(type) +
          " as expected, but its message does not contain the text\nmessage: " +
          diagnostic(message) + "\n   text: " + diagnostic(text);
+}
+
+// Inside a catch: a failed check passes through; anything else is
+// described.
+std::string describe_unless_failure() {
+  try {
+    throw;
+  } catch (const Failure&) {
+    throw;
+  } catch (...) {
+    return describe_current_exception();
+  }
+}
+
+void report_if(Severity severity, std::optional<std::string> problem, SourceLocation where) {
+  if (problem) report_failure(severity, std::move(*problem), where);
+}
+
+}  // namespace
+
+void throws_check(Severity severity, ErasedCall call, void* callable,
+                  const std::type_info& expected, CaughtProbe probe,
+                  std::optional<std::string_view> text, SourceLocation where) {
+  const std::string expectation = "expected the call to throw " + type_name(expected);
+  std::optional<std::string> problem;
+  bool returned = false;
+  try {
+    call(callable);
+    returned = true;
+  } catch (...) {
+    const Caught caught = probe();
+    if (!caught.expected) {
+      problem = expectation + ", but it threw " + describe_unless_failure();
+    } else if (caught.what != nullptr && text &&
+               std::string_view(caught.what).find(*text) == std::string_view::npos) {
+      problem = message_lacks_text(*caught.type, caught.what, *text);
+    }
+  }
+  if (returned) problem = expectation + ", but it returned normally";
+  report_if(severity, std::move(problem), where);
+}
+
+void no_throw_check(Severity severity, ErasedCall call, void* callable, SourceLocation where) {
+  std::optional<std::string> problem;
+  try {
+    call(callable);
+  } catch (...) {
+    problem = "expected the call not to throw, but it threw " + describe_unless_failure();
+  }
+  report_if(severity, std::move(problem), where);
 }
 
 }  // namespace detail

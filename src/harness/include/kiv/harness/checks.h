@@ -24,7 +24,7 @@
 //
 // Comparisons, texts and floating-point values, and the comparisons' macro
 // forms (KIV_CHECK_EQ, ...): comparisons.h; exceptions: exception_checks.h;
-// a call that ends its process: child_process.h.
+// a call that ends its process: death_checks.h.
 //
 // The column is the one the compiler reports for the call: g++ gives the
 // opening parenthesis of the check (for a macro, where it starts), clang
@@ -35,8 +35,8 @@
 #include <optional>
 #include <string_view>
 
-#include "kiv/harness/child_process.h"
 #include "kiv/harness/comparisons.h"
+#include "kiv/harness/death_checks.h"
 #include "kiv/harness/diagnostic.h"
 #include "kiv/harness/exception_checks.h"
 #include "kiv/harness/failure.h"

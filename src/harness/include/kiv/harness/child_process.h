@@ -1,11 +1,10 @@
 // Running a call in a child process of its own: to see what it writes to
 // the standard descriptors, or to check that it ends its process.
 //
-//   const kiv::harness::ChildResult child = kiv::harness::run_in_child([&] { return error.print();
-//   }); kiv::harness::require_eq(child.exit_status, 0); kiv::harness::require_eq(child.out, "help
-//   text\n");
-//
-//   kiv::harness::require_death([&] { command.args(broken); }, "duplicate argument id");
+//   const kiv::harness::ChildResult child =
+//       kiv::harness::run_in_child([&] { return error.print(); });
+//   kiv::harness::require_eq(child.exit_status, 0);
+//   kiv::harness::require_eq(child.out, "help text\n");
 //
 // Where the call runs:
 //
@@ -50,12 +49,12 @@
 // and ::ending_description. A call that never came back (a signal, exit,
 // _exit, quick_exit, exec) leaves them at CallEnding::ended_process.
 //
-// require_death passes when the call ends its process (by a signal, or by
-// exiting with a status other than 0) and its standard error matches
-// `pattern`, an ECMAScript regular expression searched anywhere in the
-// text. A call that returns (whatever it returns), throws, or fails a check
-// fails the check with what it did instead. It comes in the stopping and the
-// continuing (check_) form; see checks.h.
+// require_death and check_death (death_checks.h) run their call this way
+// too.
+//
+// This header brings <chrono>, <optional> and <string>; the front door,
+// kiv/harness.h, leaves it out: include it where a case calls
+// run_in_child.
 #pragma once
 
 #include <chrono>
@@ -65,7 +64,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "kiv/harness/diagnostic.h"
+#include "kiv/harness/death_checks.h"
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
@@ -106,7 +105,6 @@ struct ChildResult {
 
 namespace detail {
 
-using ChildBody = int (*)(void* call);
 // How long a child may run before it is killed: generous, since a
 // sanitizer's report at the end of a death can take seconds.
 inline constexpr std::chrono::milliseconds child_deadline{120'000};
@@ -114,23 +112,6 @@ ChildResult run_in_child(ChildBody body, void* call,
                          std::chrono::milliseconds deadline = child_deadline);
 void death(Severity severity, const ChildResult& child, std::string_view pattern,
            SourceLocation where);
-// Runs the call as run_in_child does and checks its death, except in a
-// fresh process started for a later call of the same case: there the
-// check passes without running, since the case got past it in the process
-// that started this one.
-void death_check(Severity severity, ChildBody body, void* call, std::string_view pattern,
-                 SourceLocation where);
-
-template <class Call>
-int child_status(void* erased) {
-  Call& call = *static_cast<Call*>(erased);
-  if constexpr (std::is_void_v<std::invoke_result_t<Call&>>) {
-    call();
-    return 0;
-  } else {
-    return static_cast<int>(call());
-  }
-}
 
 }  // namespace detail
 
@@ -139,21 +120,6 @@ ChildResult run_in_child(Call&& call) {
   using Stored = std::remove_reference_t<Call>;
   return detail::run_in_child(&detail::child_status<Stored>,
                               const_cast<void*>(static_cast<const void*>(&call)));
-}
-
-template <class Call>
-void require_death(Call&& call, std::string_view pattern,
-                   SourceLocation where = SourceLocation::current()) {
-  using Stored = std::remove_reference_t<Call>;
-  detail::death_check(detail::Severity::stop, &detail::child_status<Stored>,
-                      const_cast<void*>(static_cast<const void*>(&call)), pattern, where);
-}
-template <class Call>
-void check_death(Call&& call, std::string_view pattern,
-                 SourceLocation where = SourceLocation::current()) {
-  using Stored = std::remove_reference_t<Call>;
-  detail::death_check(detail::Severity::go_on, &detail::child_status<Stored>,
-                      const_cast<void*>(static_cast<const void*>(&call)), pattern, where);
 }
 
 }  // namespace kiv::harness

@@ -36,8 +36,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -105,14 +105,17 @@ struct Written {
 // report of every macro form, KIV_CHECK and KIV_REQUIRE too.
 std::string check_failed(std::string_view condition);
 
-// A failed comparison's report: its first line, then both values on lines
-// of their own. The first line is what a function form expected ("values
-// differ", "expected actual < other") or, given the arguments as written,
-// the comparison that failed ("check failed: parse(text) == 7").
-std::string equality_message(std::string_view operation, const std::string& actual,
-                             const std::string& expected, const std::optional<Written>& written);
-std::string comparison_message(std::string_view operation, const std::string& actual,
-                               const std::string& other, const std::optional<Written>& written);
+// Reports a failed comparison: its first line, then both values on lines
+// of their own, which the library shows. The first line is what a
+// function form expected ("values differ", "expected actual < other") or,
+// given the arguments as written, the comparison that failed ("check
+// failed: parse(text) == 7").
+void failed_equality(Severity severity, std::string_view operation, printing::Shown actual,
+                     printing::Shown expected, const std::optional<Written>& written,
+                     SourceLocation where);
+void failed_comparison(Severity severity, std::string_view operation, printing::Shown actual,
+                       printing::Shown other, const std::optional<Written>& written,
+                       SourceLocation where);
 
 }  // namespace detail
 
@@ -120,34 +123,33 @@ std::string comparison_message(std::string_view operation, const std::string& ac
 // detail::compare_NAME, which the macro forms call with the arguments as
 // written. Actual value first, expected value (or the value it is compared
 // with) second.
-#define KIV_DEFINE_COMPARISON(NAME, OPERATION, HOLDS, MESSAGE)                                   \
-  namespace detail {                                                                             \
-  template <class A, class B>                                                                    \
-  void compare_##NAME(Severity severity, const A& actual, const B& other,                        \
-                      const std::optional<Written>& written,                                     \
-                      SourceLocation where = SourceLocation::current()) {                        \
-    if (HOLDS) return;                                                                           \
-    report_failure(severity, MESSAGE(OPERATION, diagnostic(actual), diagnostic(other), written), \
-                   where);                                                                       \
-  }                                                                                              \
-  }                                                                                              \
-  template <class A, class B>                                                                    \
-  void require_##NAME(const A& actual, const B& other,                                           \
-                      SourceLocation where = SourceLocation::current()) {                        \
-    detail::compare_##NAME(detail::Severity::stop, actual, other, std::nullopt, where);          \
-  }                                                                                              \
-  template <class A, class B>                                                                    \
-  void check_##NAME(const A& actual, const B& other,                                             \
-                    SourceLocation where = SourceLocation::current()) {                          \
-    detail::compare_##NAME(detail::Severity::go_on, actual, other, std::nullopt, where);         \
+#define KIV_DEFINE_COMPARISON(NAME, OPERATION, HOLDS, FAILED)                                     \
+  namespace detail {                                                                              \
+  template <class A, class B>                                                                     \
+  void compare_##NAME(Severity severity, const A& actual, const B& other,                         \
+                      const std::optional<Written>& written,                                      \
+                      SourceLocation where = SourceLocation::current()) {                         \
+    if (HOLDS) return;                                                                            \
+    FAILED(severity, OPERATION, printing::shown(actual), printing::shown(other), written, where); \
+  }                                                                                               \
+  }                                                                                               \
+  template <class A, class B>                                                                     \
+  void require_##NAME(const A& actual, const B& other,                                            \
+                      SourceLocation where = SourceLocation::current()) {                         \
+    detail::compare_##NAME(detail::Severity::stop, actual, other, std::nullopt, where);           \
+  }                                                                                               \
+  template <class A, class B>                                                                     \
+  void check_##NAME(const A& actual, const B& other,                                              \
+                    SourceLocation where = SourceLocation::current()) {                           \
+    detail::compare_##NAME(detail::Severity::go_on, actual, other, std::nullopt, where);          \
   }
 
-KIV_DEFINE_COMPARISON(eq, "==", detail::equal(actual, other), detail::equality_message)
-KIV_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other), detail::comparison_message)
-KIV_DEFINE_COMPARISON(lt, "<", detail::less(actual, other), detail::comparison_message)
-KIV_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual), detail::comparison_message)
-KIV_DEFINE_COMPARISON(gt, ">", detail::less(other, actual), detail::comparison_message)
-KIV_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other), detail::comparison_message)
+KIV_DEFINE_COMPARISON(eq, "==", detail::equal(actual, other), detail::failed_equality)
+KIV_DEFINE_COMPARISON(ne, "!=", !detail::equal(actual, other), detail::failed_comparison)
+KIV_DEFINE_COMPARISON(lt, "<", detail::less(actual, other), detail::failed_comparison)
+KIV_DEFINE_COMPARISON(le, "<=", !detail::less(other, actual), detail::failed_comparison)
+KIV_DEFINE_COMPARISON(gt, ">", detail::less(other, actual), detail::failed_comparison)
+KIV_DEFINE_COMPARISON(ge, ">=", !detail::less(actual, other), detail::failed_comparison)
 #undef KIV_DEFINE_COMPARISON
 
 // How far apart two floating-point values may be: an absolute difference,

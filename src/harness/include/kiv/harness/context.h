@@ -23,8 +23,7 @@
 // order and on any thread.
 #pragma once
 
-#include <memory>
-#include <string>
+#include <iosfwd>
 #include <string_view>
 
 #include "kiv/harness/diagnostic.h"
@@ -36,8 +35,11 @@ class Context;
 
 namespace detail {
 
-// The contexts alive on one thread during one case, or outside any case.
+// The contexts alive on one thread during one case, or outside any case,
+// shared by them and by what made them; kept by the library.
 struct ContextChain;
+// One context's line, kept by the library.
+struct ContextLine;
 
 // Made by the harness around each case, on the case's thread: the
 // contexts made there while it lives are the case's, and when it ends
@@ -51,7 +53,7 @@ class CaseContexts {
 
  private:
   friend class ::kiv::harness::Context;
-  std::shared_ptr<ContextChain> chain_;  // made with the case's first context
+  ContextChain* chain_ = nullptr;  // made with the case's first context
   CaseContexts* outer_;
 };
 
@@ -63,7 +65,7 @@ class Context {
 
   template <class T>
   Context(std::string_view label, const T& value, SourceLocation where = SourceLocation::current())
-      : Context(labelled(label, value), where, Made{}) {}
+      : Context(label, detail::printing::shown(value), where, Made{}) {}
 
   ~Context();
   Context(const Context&) = delete;
@@ -75,25 +77,16 @@ class Context {
 
  private:
   struct Made {};
-  Context(std::string text, SourceLocation where, Made);
-
-  template <class T>
-  static std::string labelled(std::string_view label, const T& value) {
-    std::string text(label);
-    text += " = ";
-    append_diagnostic(text, value);
-    return text;
-  }
+  // "label = " and the value's diagnostic form.
+  Context(std::string_view label, detail::printing::Shown value, SourceLocation where, Made);
 
   // The chain of the case running on this thread, or the thread's own
-  // outside cases; empty until a context is made there.
-  static std::shared_ptr<detail::ContextChain>& chain_of_this_thread();
+  // outside cases; null until a context is made there.
+  static detail::ContextChain*& chain_of_this_thread();
 
-  std::string text_;
-  SourceLocation where_;
-  // The chain it is listed in, kept alive by it: a context destroyed after
-  // its case ended still finds it.
-  std::shared_ptr<detail::ContextChain> chain_;
+  // Its text and where it was made, listed in its chain, which it keeps
+  // alive: a context destroyed after its case ended still finds it.
+  detail::ContextLine* line_;
 };
 
 }  // namespace kiv::harness

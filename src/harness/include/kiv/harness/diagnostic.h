@@ -50,6 +50,13 @@
 // 5. Anything else: its size and bytes in hex, so that any type that
 //    compares can be checked: <8-byte object 01 00 00 00 02 00 00 00>
 //    (after 64 bytes, ...).
+//
+// This header needs no <string>, which costs a test file more to compile
+// than all of the harness's own headers: <iosfwd> declares std::string (as
+// libstdc++'s and libc++'s do), the forms above take it by reference, and
+// the library appends every piece of text. A file that calls
+// diagnostic(), which returns a std::string, includes <string> itself (a
+// static assertion says so), as does a type's own append_diagnostic.
 #pragma once
 
 #include <concepts>
@@ -57,7 +64,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -87,6 +93,8 @@ void append_address(std::string& out, std::uintptr_t address);
 void append_byte(std::string& out, std::byte byte);
 void append_duration_unit(std::string& out, std::intmax_t num, std::intmax_t den);
 void append_object_bytes(std::string& out, const unsigned char* bytes, std::size_t size);
+// Appends `piece` as it is: the punctuation of the forms below.
+void append_plain(std::string& out, std::string_view piece);
 
 // Streaming happens in the library, which owns the std::ostringstream; the
 // writer, made where the value is shown, calls the value's operator<<.
@@ -196,7 +204,7 @@ void append_text_of(std::string& out, const T& value) {
     append_text_view(out, std::basic_string_view<Char>(value, length));
   } else if constexpr (std::is_pointer_v<T>) {
     if (value == nullptr) {
-      out += "nullptr";
+      append_plain(out, "nullptr");
     } else {
       append_text_view(out, std::basic_string_view<Char>(value));
     }
@@ -280,28 +288,29 @@ template <class T>
 void append_value(std::string& out, const T& value);
 
 template <class Elements>
-void append_elements(std::string& out, const Elements& elements, char open, char close) {
-  out += open;
-  const char* separator = "";
+void append_elements(std::string& out, const Elements& elements, std::string_view open,
+                     std::string_view close) {
+  append_plain(out, open);
+  std::string_view separator;
   for (const auto& element : elements) {
-    out += separator;
+    append_plain(out, separator);
     if constexpr (MapLike<Elements>) {
       append_value(out, element.first);
-      out += ": ";
+      append_plain(out, ": ");
       append_value(out, element.second);
     } else {
       append_value(out, element);
     }
     separator = ", ";
   }
-  out += close;
+  append_plain(out, close);
 }
 
 template <class Tuple, std::size_t... Index>
 void append_tuple(std::string& out, const Tuple& tuple, std::index_sequence<Index...> /*all*/) {
-  out += '(';
-  ((out += (Index == 0 ? "" : ", "), append_value(out, get<Index>(tuple))), ...);
-  out += ')';
+  append_plain(out, "(");
+  ((append_plain(out, Index == 0 ? "" : ", "), append_value(out, get<Index>(tuple))), ...);
+  append_plain(out, ")");
 }
 
 template <class T>
@@ -309,9 +318,9 @@ void append_value(std::string& out, const T& value) {
   if constexpr (own::HasOwnForm<T>) {
     own::append(out, value);
   } else if constexpr (std::is_same_v<T, bool>) {
-    out += value ? "true" : "false";
+    append_plain(out, value ? "true" : "false");
   } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
-    out += "nullptr";
+    append_plain(out, "nullptr");
   } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, char8_t>) {
     append_char(out, static_cast<char>(value));
   } else if constexpr (CharacterType<T>) {
@@ -343,39 +352,81 @@ void append_value(std::string& out, const T& value) {
                        ((std::is_class_v<T> || std::is_union_v<T>)&&Streamable<T>)) {
     append_streamed(out, &write_to_stream<T>, &value);
   } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
-    out += "None";
+    append_plain(out, "None");
   } else if constexpr (is_optional<T>) {
     if (!value) {
-      out += "None";
+      append_plain(out, "None");
     } else {
-      out += "Some(";
+      append_plain(out, "Some(");
       append_value(out, *value);
-      out += ')';
+      append_plain(out, ")");
     }
   } else if constexpr (std::is_enum_v<T>) {
     append_value(out, static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (MapLike<T> && RangeLike<T>) {
-    append_elements(out, value, '{', '}');
+    append_elements(out, value, "{", "}");
   } else if constexpr (SetLike<T> && RangeLike<T>) {
-    append_elements(out, value, '{', '}');
+    append_elements(out, value, "{", "}");
   } else if constexpr (RangeLike<T> || std::is_array_v<T>) {
-    append_elements(out, value, '[', ']');
+    append_elements(out, value, "[", "]");
   } else if constexpr (VariantLike<T>) {
     if (value.valueless_by_exception()) {
-      out += "<valueless variant>";
+      append_plain(out, "<valueless variant>");
     } else {
       visit([&out](const auto& alternative) { append_value(out, alternative); }, value);
     }
   } else if constexpr (TupleLike<T>) {
     append_tuple(out, value, std::make_index_sequence<std::tuple_size<T>::value>{});
   } else if constexpr (std::is_empty_v<T> && is_monostate<T>()) {
-    out += "monostate";
+    append_plain(out, "monostate");
   } else {
     // Through unsigned char, which may view any object's bytes; also past
     // an operator& of the type's own.
     append_object_bytes(out, &reinterpret_cast<const unsigned char&>(value), sizeof(T));
   }
 }
+
+// A value to show, for the library to append: a function made for its
+// type, and its address. The checks hand values to the library this way,
+// so that building a report instantiates no std::string code here.
+using Appender = void (*)(std::string& out, const void* value);
+struct Shown {
+  Appender append;
+  const void* value;
+};
+
+template <class T>
+void append_erased(std::string& out, const void* value) {
+  if constexpr (std::is_function_v<T>) {
+    append_value(out, *reinterpret_cast<T*>(const_cast<void*>(value)));
+  } else {
+    append_value(out, *static_cast<const T*>(value));
+  }
+}
+
+template <class T>
+Shown shown(const T& value) {
+  if constexpr (std::is_function_v<T>) {
+    return {&append_erased<T>, reinterpret_cast<const void*>(&value)};
+  } else {
+    // Past an operator& of the type's own, and for a volatile value too.
+    return {&append_erased<T>, const_cast<const unsigned char*>(
+                                   &reinterpret_cast<const volatile unsigned char&>(value))};
+  }
+}
+
+template <class T>
+concept Complete = requires {
+  sizeof(T);
+};
+
+// std::string as a template's own parameter, so that it need only be
+// complete where diagnostic() is called.
+template <class T, class Text = std::string>
+struct TextOf {
+  static_assert(Complete<Text>, "kiv::harness::diagnostic returns a std::string: include <string>");
+  using type = Text;
+};
 
 }  // namespace detail::printing
 
@@ -394,8 +445,8 @@ struct AppendDiagnostic {
 inline constexpr detail::AppendDiagnostic append_diagnostic{};
 
 template <class T>
-std::string diagnostic(const T& value) {
-  std::string out;
+typename detail::printing::TextOf<T>::type diagnostic(const T& value) {
+  typename detail::printing::TextOf<T>::type out;
   detail::printing::append_value(out, value);
   return out;
 }

@@ -13,14 +13,12 @@
 #pragma once
 
 #include <exception>
+#include <iosfwd>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <utility>
 
-#include "kiv/harness/diagnostic.h"
 #include "kiv/harness/failure.h"
 #include "kiv/harness/source_location.h"
 
@@ -33,85 +31,91 @@ std::string type_name(const std::type_info& type);
 // Inside a catch: the type of what is being handled, and its what() for a
 // std::exception, e.g. `std::runtime_error: "no such perch"`.
 std::string describe_current_exception();
-std::string message_lacks_text(const std::type_info& type, std::string_view message,
-                               std::string_view text);
 
-template <class Expected, class Call>
-std::optional<std::string> throws_problem(Call&& call, std::optional<std::string_view> text) {
-  const std::string expected = "expected the call to throw " + type_name(typeid(Expected));
+// The call as the library calls it: with the value category it was given.
+using ErasedCall = void (*)(void* call);
+template <class Call>
+void call_erased(void* call) {
+  auto& callable = *static_cast<std::remove_reference_t<Call>*>(call);
+  static_cast<Call&&>(callable)();
+}
+template <class Call>
+void* erased_call(Call& call) {
+  return const_cast<void*>(static_cast<const void*>(&call));
+}
+
+// What the library's catch is handling, as the check's type sees it: an
+// Expected or not; for a std::exception Expected, its type and what().
+struct Caught {
+  bool expected = false;
+  const std::type_info* type = nullptr;
+  const char* what = nullptr;
+};
+using CaughtProbe = Caught (*)();
+template <class Expected>
+Caught probe_caught() {
   try {
-    std::forward<Call>(call)();
+    throw;
   } catch (const Expected& thrown) {
     if constexpr (std::is_base_of_v<std::exception, Expected>) {
-      const std::string_view message = thrown.what();
-      if (text && message.find(*text) == std::string_view::npos) {
-        return message_lacks_text(typeid(thrown), message, *text);
-      }
+      return {true, &typeid(thrown), thrown.what()};
+    } else {
+      return {true, nullptr, nullptr};
     }
-    return std::nullopt;
-  } catch (const Failure&) {
-    throw;
   } catch (...) {
-    return expected + ", but it threw " + describe_current_exception();
+    return {};
   }
-  return expected + ", but it returned normally";
 }
 
-template <class Call>
-std::optional<std::string> no_throw_problem(Call&& call) {
-  try {
-    std::forward<Call>(call)();
-  } catch (const Failure&) {
-    throw;
-  } catch (...) {
-    return "expected the call not to throw, but it threw " + describe_current_exception();
-  }
-  return std::nullopt;
-}
-
-inline void report_if(Severity severity, std::optional<std::string> problem, SourceLocation where) {
-  if (problem) report_failure(severity, std::move(*problem), where);
-}
+// Runs the call and reports what it did when that was not what was
+// expected: no Expected thrown, or one whose what() lacks `text`. A failed
+// check inside the call (a Failure) passes through.
+void throws_check(Severity severity, ErasedCall call, void* callable,
+                  const std::type_info& expected, CaughtProbe probe,
+                  std::optional<std::string_view> text, SourceLocation where);
+void no_throw_check(Severity severity, ErasedCall call, void* callable, SourceLocation where);
 
 }  // namespace detail
 
 template <class Expected, class Call>
 void require_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::stop,
-                    detail::throws_problem<Expected>(std::forward<Call>(call), std::nullopt),
-                    where);
+  detail::throws_check(detail::Severity::stop, &detail::call_erased<Call>,
+                       detail::erased_call(call), typeid(Expected), &detail::probe_caught<Expected>,
+                       std::nullopt, where);
 }
 template <class Expected, class Call>
 void check_throws(Call&& call, SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::go_on,
-                    detail::throws_problem<Expected>(std::forward<Call>(call), std::nullopt),
-                    where);
+  detail::throws_check(detail::Severity::go_on, &detail::call_erased<Call>,
+                       detail::erased_call(call), typeid(Expected), &detail::probe_caught<Expected>,
+                       std::nullopt, where);
 }
 
 template <class Expected, class Call>
 requires std::is_base_of_v<std::exception, Expected>
 void require_throws(Call&& call, std::string_view text,
                     SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::stop,
-                    detail::throws_problem<Expected>(std::forward<Call>(call), text), where);
+  detail::throws_check(detail::Severity::stop, &detail::call_erased<Call>,
+                       detail::erased_call(call), typeid(Expected), &detail::probe_caught<Expected>,
+                       text, where);
 }
 template <class Expected, class Call>
 requires std::is_base_of_v<std::exception, Expected>
 void check_throws(Call&& call, std::string_view text,
                   SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::go_on,
-                    detail::throws_problem<Expected>(std::forward<Call>(call), text), where);
+  detail::throws_check(detail::Severity::go_on, &detail::call_erased<Call>,
+                       detail::erased_call(call), typeid(Expected), &detail::probe_caught<Expected>,
+                       text, where);
 }
 
 template <class Call>
 void require_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::stop, detail::no_throw_problem(std::forward<Call>(call)),
-                    where);
+  detail::no_throw_check(detail::Severity::stop, &detail::call_erased<Call>,
+                         detail::erased_call(call), where);
 }
 template <class Call>
 void check_no_throw(Call&& call, SourceLocation where = SourceLocation::current()) {
-  detail::report_if(detail::Severity::go_on, detail::no_throw_problem(std::forward<Call>(call)),
-                    where);
+  detail::no_throw_check(detail::Severity::go_on, &detail::call_erased<Call>,
+                         detail::erased_call(call), where);
 }
 
 }  // namespace kiv::harness

@@ -3,32 +3,40 @@
 // (see checks.h for the two forms).
 #pragma once
 
-#include <string>
+#include <iosfwd>
 #include <string_view>
-#include <utility>
 
-#include "kiv/harness/context.h"
 #include "kiv/harness/source_location.h"
 
 namespace kiv::harness {
 
 // Deliberately not a std::exception: a case's own catch of std::exception
 // must not swallow a failed check.
+//
+// Its texts are kept by the library, so that this header, which every
+// check needs, needs no <string>; they are std::strings all the same, for a
+// file that includes <string>.
 class Failure {
  public:
   // Takes the context alive on this thread now, for the report.
-  Failure(std::string message, SourceLocation where)
-      : message_(std::move(message)), where_(where), context_(Context::current_report()) {}
+  Failure(std::string message, SourceLocation where);
+  Failure(const Failure& other);
+  Failure(Failure&& other) noexcept : texts_(other.texts_), where_(other.where_) {
+    other.texts_ = nullptr;
+  }
+  Failure& operator=(const Failure& other);
+  Failure& operator=(Failure&& other) noexcept;
+  ~Failure();
 
-  const std::string& message() const noexcept { return message_; }
+  const std::string& message() const noexcept;
   const SourceLocation& where() const noexcept { return where_; }
   // "with context:" and its lines, or empty.
-  const std::string& context() const noexcept { return context_; }
+  const std::string& context() const noexcept;
 
  private:
-  std::string message_;
+  struct Texts;
+  Texts* texts_;  // null once moved from
   SourceLocation where_;
-  std::string context_;
 };
 
 // Stops the case with a message of its own.

@@ -1,26 +1,34 @@
 // What a case function returns: success, or a failure with its message.
+//
+// The message is kept by the library, so that this header, which every
+// case instantiates, needs no <string>; message() is a std::string all the
+// same, for a file that includes <string>.
 #pragma once
 
-#include <string>
-#include <utility>
+#include <iosfwd>
+#include <string_view>
 
 namespace kiv::harness {
 
 class Outcome {
  public:
   static Outcome success() { return Outcome{}; }
-  static Outcome failure(std::string message) { return Outcome{std::move(message)}; }
+  static Outcome failure(std::string_view message);
 
-  bool succeeded() const noexcept { return !failed_; }
+  Outcome(const Outcome& other);
+  Outcome(Outcome&& other) noexcept : message_(other.message_) { other.message_ = nullptr; }
+  Outcome& operator=(const Outcome& other);
+  Outcome& operator=(Outcome&& other) noexcept;
+  ~Outcome();
+
+  bool succeeded() const noexcept { return message_ == nullptr; }
   // Empty for a success.
-  const std::string& message() const noexcept { return message_; }
+  const std::string& message() const noexcept;
 
  private:
   Outcome() = default;
-  explicit Outcome(std::string message) : failed_(true), message_(std::move(message)) {}
 
-  bool failed_ = false;
-  std::string message_;
+  std::string* message_ = nullptr;  // null for a success
 };
 
 // The result check for a case body that returns an exit status: 0 is a

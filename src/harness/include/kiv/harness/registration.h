@@ -22,9 +22,9 @@
 // the run with "the test name `NAME` is registered more than once".
 #pragma once
 
-#include <iterator>
-#include <string_view>
+#include <string_view>  // std::begin, without all of <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "kiv/harness/test_case.h"
 
@@ -54,10 +54,10 @@ template <class Body, class Fixture, class Row>
 Outcome invoke_row(const void* erased) {
   const Row& row = *static_cast<const Row*>(erased);
   if constexpr (std::is_void_v<Fixture>) {
-    return outcome_of([&row] { return Body{}(row); });
+    return outcome_of<Body>(row);
   } else {
     Fixture fixture;
-    return outcome_of([&fixture, &row] { return Body{}(fixture, row); });
+    return outcome_of<Body>(fixture, row);
   }
 }
 

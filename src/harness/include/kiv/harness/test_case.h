@@ -147,18 +147,20 @@ constexpr void check_body_result() {
       "a case body returns void, int (an exit status) or kiv::harness::Outcome");
 }
 
-// Calls `run` and turns what the body returned into an Outcome.
-template <class Run>
-Outcome outcome_of(Run run) {
-  using Result = std::invoke_result_t<Run>;
+// Calls a body, a fresh Body with `args`, and turns what it returned into
+// an Outcome. One function for each body, not a lambda around it as well:
+// each case of a file costs its compilation this much.
+template <class Body, class... Args>
+Outcome outcome_of(Args&... args) {
+  using Result = std::remove_cvref_t<decltype(Body{}(args...))>;
   check_body_result<Result>();
   if constexpr (std::is_void_v<Result>) {
-    run();
+    Body{}(args...);
     return Outcome::success();
   } else if constexpr (std::is_same_v<Result, Outcome>) {
-    return run();
+    return Body{}(args...);
   } else {
-    return outcome_of_status(run());
+    return outcome_of_status(Body{}(args...));
   }
 }
 
@@ -167,19 +169,25 @@ Outcome outcome_of(Run run) {
 template <class Body, class Fixture>
 Outcome invoke_body() {
   if constexpr (std::is_void_v<Fixture>) {
-    return outcome_of([] { return Body{}(); });
+    return outcome_of<Body>();
   } else {
     Fixture fixture;
-    return outcome_of([&fixture] { return Body{}(fixture); });
+    return outcome_of<Body>(fixture);
   }
 }
 
+// As invoke_body calls it; a requirement rather than std::is_invocable,
+// which costs more to compile.
 template <class Body, class Fixture>
 constexpr bool is_case_body() {
   if constexpr (std::is_void_v<Fixture>) {
-    return std::is_invocable_v<Body>;
+    return requires {
+      Body{}();
+    };
   } else {
-    return std::is_default_constructible_v<Fixture> && std::is_invocable_v<Body, Fixture&>;
+    return std::is_default_constructible_v<Fixture> && requires(Fixture & fixture) {
+      Body{}(fixture);
+    };
   }
 }
 

@@ -15,6 +15,9 @@
 #include "kiv/cli/parse.h"
 #include "kiv/cli/record_table.h"
 #include "kiv/harness.h"
+#include "tables/live_tables.h"
+#include "tables/maintenance_tables.h"
+#include "tables/messaging_tables.h"
 
 namespace {
 

@@ -1,29 +1,27 @@
+// The parse entry, and the conversion of its matches into the two command
+// sets. The tree comes from the grammar (tables/grammar.cpp); the sets'
+// records are filled by the walks over their rows (records/rows.h).
 #include "kiv/cli/parse.h"
 
-#include <array>
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "kiv/argparse/parser.h"
-#include "records/command_set.h"
+#include "kiv/cli/commands.h"
+#include "kiv/cli/live_commands.h"
+#include "records/record_folds.h"
+#include "records/rows.h"
 
 namespace kiv::cli {
-namespace {
 
-constexpr std::array<argparse::Group, 1> kRootGroups = {argparse::Group("Cli")};
-
-constexpr argparse::Command kRoot = argparse::Command(Cli::kName)
-                                        .groups(kRootGroups)
-                                        .subcommands(detail::CommandSetTable<Commands>::commands)
-                                        .about(Cli::kAbout)
-                                        .no_long_about()
-                                        .version(Cli::kVersion)
-                                        .help_on_empty();
-
-}  // namespace
-
-argparse::Command Cli::command_tree() {
-  return kRoot;
-}
+// The sets' operations that their rows point at.
+template std::size_t detail::set_index<Commands>(const void* set);
+template const void* detail::set_held<Commands>(const void* set);
+template void* detail::set_emplace<Commands>(void* set, std::size_t index);
+template std::size_t detail::set_index<LiveCommands>(const void* set);
+template const void* detail::set_held<LiveCommands>(const void* set);
+template void* detail::set_emplace<LiveCommands>(void* set, std::size_t index);
 
 argparse::Result<Cli> Cli::parse_arguments(std::span<const std::string_view> argv) {
   const argparse::Command tree = command_tree();
@@ -47,11 +45,26 @@ argparse::Result<Cli> Cli::parse_arguments(std::initializer_list<std::string_vie
 argparse::Result<Cli> Cli::from_matches(argparse::Matches& matches) {
   Cli cli;
   const std::optional<std::string_view> name = matches.subcommand_name();
-  if (!name || !Commands::is_top_level_command(*name)) return cli;
-  argparse::Result<Commands> command = Commands::from_matches(matches);
+  if (!name) return cli;
+  const std::optional<std::size_t> index = detail::find_command(detail::kCommandsRows, *name);
+  if (!index) return cli;  // not a top-level command
+  argparse::Result<Commands> command =
+      detail::convert_set<Commands>(detail::kCommandsRows, matches, index);
   if (!command) return std::move(command).error();
-  cli.command = std::move(command).value();
+  cli.command.emplace(std::move(command).value());
   return cli;
+}
+
+bool Commands::is_top_level_command(std::string_view name) {
+  return detail::find_command(detail::kCommandsRows, name).has_value();
+}
+
+argparse::Result<Commands> Commands::from_matches(argparse::Matches& matches) {
+  return detail::convert_set<Commands>(detail::kCommandsRows, matches);
+}
+
+argparse::Result<LiveCommands> LiveCommands::from_matches(argparse::Matches& matches) {
+  return detail::convert_set<LiveCommands>(detail::kLiveCommandsRows, matches);
 }
 
 }  // namespace kiv::cli

@@ -1,19 +1,19 @@
 #include "kiv/cli/diagnostic.h"
 
 #include "kiv/text/quote.h"
-#include "records/command_set.h"
+#include "records/rows.h"
 
 namespace kiv::cli {
 
 std::string diagnostic(const Commands& command) {
   std::string out;
-  detail::append_set(out, command);
+  detail::append_set(out, detail::kCommandsRows, &command);
   return out;
 }
 
 std::string diagnostic(const LiveCommands& command) {
   std::string out;
-  detail::append_set(out, command);
+  detail::append_set(out, detail::kLiveCommandsRows, &command);
   return out;
 }
 

@@ -1,5 +1,8 @@
 // The `live` branch: starting, stopping, listing, reviving and forking live
 // agents, pulses, the Spine supervisor, signoff and psyche state.
+//
+// The records; each one's table, its `info` and `fields()`, is in
+// internal/tables/live_tables.h (see record_table.h).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -28,20 +30,8 @@ struct Start {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static constexpr CommandInfo info{
-      .name = "start", .variant = "Start", .about = "Start a live agent"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Start::id, Arg("id")),
-        field(&Start::period, Arg("period").long_option()),
-        field(&Start::pulse_psyche,
-              Arg("pulse_psyche")
-                  .long_option()
-                  .help("260523-648: when set, routine cadence wakes (PULSE_TRIGGER) invoke the "
-                        "Psyche LLM resume turn. When unset (default), cadence wakes fire only the "
-                        "echo-commune gate")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Start&) const = default;
 };
 
@@ -49,14 +39,8 @@ struct Stop {
   std::optional<std::string> id;
   bool all = false;
 
-  static constexpr CommandInfo info{
-      .name = "stop", .variant = "Stop", .about = "Stop a live agent or all live agents"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Stop::id, Arg("id")),
-        field(&Stop::all, Arg("all").long_option()),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Stop&) const = default;
 };
 
@@ -66,89 +50,46 @@ struct List {
   bool here = false;
   bool verbose = false;
 
-  static constexpr CommandInfo info{
-      .name = "list",
-      .variant = "List",
-      .about =
-          "List live agents. Default emits one terse line per agent (TAG:id). Pass "
-          "--verbose for the full info.json dump and pending counts. Use --all to include "
-          "offline, --offline for offline-only, --here to filter by current repo"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&List::all,
-              Arg("all").long_option().help("Include offline live agents alongside online ones")),
-        field(&List::offline, Arg("offline").long_option().conflicts_with("all").help(
-                                  "Show only offline live agents (mutually exclusive with --all)")),
-        field(&List::here,
-              Arg("here").long_option().help(
-                  "Filter live agents by current-cwd repo-name overlap (project_history)")),
-        field(&List::verbose,
-              Arg("verbose").long_option().help(
-                  "Show full per-agent info.json dump and pending count. Default emits one terse "
-                  "`{TAG}:{id}` line per agent")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const List&) const = default;
 };
 
 struct Commune {
   std::optional<std::string> self_id;
 
-  static constexpr CommandInfo info{
-      .name = "commune",
-      .variant = "Commune",
-      .about = "Send a communal update (reads message body from stdin)"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Commune::self_id, Arg("self_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Commune&) const = default;
 };
 
 struct PulseWait {
   std::uint64_t seconds = 0;
 
-  static constexpr CommandInfo info{
-      .name = "pulse-wait", .variant = "PulseWait", .about = "Wait for a pulse"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&PulseWait::seconds, Arg("seconds")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PulseWait&) const = default;
 };
 
 struct ListPsyches {
-  static constexpr CommandInfo info{
-      .name = "list-psyches", .variant = "ListPsyches", .about = "List psyche processes"};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const ListPsyches&) const = default;
 };
 
 struct PsycheDownload {
   std::optional<std::string> self_id;
 
-  static constexpr CommandInfo info{
-      .name = "psyche-download", .variant = "PsycheDownload", .about = "Download psyche state"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&PsycheDownload::self_id, Arg("self_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PsycheDownload&) const = default;
 };
 
 struct ClearPsyche {
   std::optional<std::string> self_id;
 
-  static constexpr CommandInfo info{
-      .name = "clear-psyche", .variant = "ClearPsyche", .about = "Clear psyche state"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&ClearPsyche::self_id, Arg("self_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const ClearPsyche&) const = default;
 };
 
@@ -156,19 +97,8 @@ struct SuppressDrift {
   std::string self_id;
   std::string project;
 
-  static constexpr CommandInfo info{
-      .name = "suppress-drift",
-      .variant = "SuppressDrift",
-      .about =
-          "Write a per-(self_id, project) drift suppression marker so future "
-          "psyche-download invocations skip the same-project drift directive (D-09 \"Don't "
-          "ask again\" option)"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&SuppressDrift::self_id, Arg("self_id")),
-        field(&SuppressDrift::project, Arg("project")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const SuppressDrift&) const = default;
 };
 
@@ -177,29 +107,16 @@ struct Revive {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static constexpr CommandInfo info{
-      .name = "revive", .variant = "Revive", .about = "Revive a live agent"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Revive::id, Arg("id")),
-        field(&Revive::period, Arg("period").long_option()),
-        field(&Revive::pulse_psyche,
-              Arg("pulse_psyche").long_option().help("260523-648: see LiveCommands::Start")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Revive&) const = default;
 };
 
 struct BootSpine {
   std::string id;
 
-  static constexpr CommandInfo info{
-      .name = "boot-spine", .variant = "BootSpine", .about = "Start the Spine supervisor"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&BootSpine::id, Arg("id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const BootSpine&) const = default;
 };
 
@@ -208,16 +125,8 @@ struct Signoff {
   std::optional<std::string> has_psyche;
   std::optional<std::string> message;
 
-  static constexpr CommandInfo info{
-      .name = "signoff", .variant = "Signoff", .about = "Graceful signoff with INIT_SIGNOFF"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Signoff::id, Arg("id")),
-        field(&Signoff::has_psyche, Arg("has_psyche")),
-        field(&Signoff::message, Arg("message").long_option().short_option('m').help(
-                                     "Optional final commune message bundled with signoff")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Signoff&) const = default;
 };
 
@@ -225,16 +134,8 @@ struct AmendSignoff {
   std::string self_id;
   std::vector<std::string> message;
 
-  static constexpr CommandInfo info{
-      .name = "amend-signoff",
-      .variant = "AmendSignoff",
-      .about = "Amend Psyche context after signoff with additional notes"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&AmendSignoff::self_id, Arg("self_id")),
-        field(&AmendSignoff::message, Arg("message").trailing()),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const AmendSignoff&) const = default;
 };
 
@@ -244,47 +145,16 @@ struct Fork {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static constexpr CommandInfo info{
-      .name = "fork",
-      .variant = "Fork",
-      .about =
-          "Fork an existing live agent's psyche state to a new ID and start it. Copies "
-          "{src}.md and {src}-memformat.xml from psyche_dir, then runs `live start "
-          "<new_id>`. Both ids are validated against id_validate regex"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Fork::src,
-              Arg("src").help(
-                  "Source agent ID — must have an existing context file in psyches/tracked/")),
-        field(&Fork::new_id,
-              Arg("new_id").help("New agent ID — must not already have an kivery perch")),
-        field(&Fork::period, Arg("period").long_option()),
-        field(&Fork::pulse_psyche,
-              Arg("pulse_psyche").long_option().help("260523-648: see LiveCommands::Start")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Fork&) const = default;
 };
 
 struct PickSpec {
   std::optional<std::string> resolve;
 
-  static constexpr CommandInfo info{
-      .name = "pick-spec",
-      .variant = "PickSpec",
-      .about =
-          "Build an AskUserQuestion-ready JSON spec for /qrx:live no-arg picker. Without "
-          "--resolve, emits an `auto`/`pick`/`prompt-new` spec based on project-local repo "
-          "history. With --resolve <name>, emits a `resolve` spec describing cross-repo "
-          "collision state for that name"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&PickSpec::resolve,
-              Arg("resolve").long_option().help(
-                  "Resolve a user-typed agent name against project + kivery state. When set, "
-                  "output kind is \"resolve\" instead of auto/pick/prompt-new")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PickSpec&) const = default;
 };
 
@@ -314,12 +184,8 @@ struct LiveCommands
 struct Live {
   LiveCommands command;
 
-  static constexpr CommandInfo info{.name = "live",
-                                    .variant = "Live",
-                                    .about = "Live agent subcommands",
-                                    .subcommand_required = true,
-                                    .help_on_empty = true};
-  static constexpr auto fields() { return std::tuple{nested_commands(&Live::command)}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Live&) const = default;
 };
 

@@ -1,12 +1,14 @@
 // Alarm, hook, wrapper and maintenance commands: alarms, the working list,
 // the Claude Code hook handlers, and the background loops the tool starts.
+//
+// The records; each one's table, its `info` and `fields()`, is in
+// internal/tables/maintenance_tables.h (see record_table.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "kiv/cli/record_table.h"
@@ -19,81 +21,36 @@ struct NewAlarm {
   std::optional<std::filesystem::path> message_file;
   std::vector<std::string> message;
 
-  static constexpr CommandInfo info{
-      .name = "new-alarm",
-      .variant = "NewAlarm",
-      .about =
-          "Schedule a one-shot timed reminder. The Self listener owns firing (relocated under "
-          "$KIV in Phase 18.7)"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&NewAlarm::self_id, Arg("self_id")),
-        field(&NewAlarm::time_spec, Arg("time_spec")),
-        field(&NewAlarm::message_file,
-              Arg("message_file")
-                  .long_option()
-                  .help("Optional path to a file whose contents are used as the alarm body. Takes "
-                        "precedence over stdin when set. Positional message args still win over "
-                        "both (MSYS-safe transports, D-14)")),
-        field(&NewAlarm::message, Arg("message").trailing()),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const NewAlarm&) const = default;
 };
 
 struct VersionRemind {
   std::string old;
 
-  static constexpr CommandInfo info{
-      .name = "version-remind",
-      .variant = "VersionRemind",
-      .about =
-          "DEPRECATED (hotfix-260517-6om): 'Remind me later' AUQ option removed in v1.10.12 "
-          "due to infinite-loop risk (sentinel rollback → next Stop fires immediately → "
-          "loop). Subcommand retained for any in-flight invocations from older block "
-          "payloads; do NOT advertise. Future cleanup: full removal in a later milestone",
-      .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&VersionRemind::old,
-              Arg("old").help("The previous version to roll the sentinel back to (e.g. "
-                              "`1.10.9`). MUST match the `old` value from the "
-                              "<qrx-version-changelog> block Claude received — the subcommand has "
-                              "no way to infer it otherwise")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const VersionRemind&) const = default;
 };
 
 struct HookSubagentStart {
-  static constexpr CommandInfo info{
-      .name = "hook-subagent-start",
-      .variant = "HookSubagentStart",
-      .about = "Hidden: SubagentStart hook handler (reads stdin JSON)",
-      .hidden = true};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const HookSubagentStart&) const = default;
 };
 
 struct HookSubagentStop {
-  static constexpr CommandInfo info{.name = "hook-subagent-stop",
-                                    .variant = "HookSubagentStop",
-                                    .about = "Hidden: SubagentStop hook handler (reads stdin JSON)",
-                                    .hidden = true};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const HookSubagentStop&) const = default;
 };
 
 struct ListWorking {
   std::optional<std::string> self_id;
 
-  static constexpr CommandInfo info{
-      .name = "list-working", .variant = "ListWorking", .about = "List active working perches"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&ListWorking::self_id, Arg("self_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const ListWorking&) const = default;
 };
 
@@ -105,24 +62,8 @@ struct PsycheWrapper {
   std::string session_name;
   std::string pulse_psyche;
 
-  static constexpr CommandInfo info{.name = "_psyche-wrapper",
-                                    .variant = "PsycheWrapper",
-                                    .about = "Hidden: Psyche wrapper loop (spawned by live start)",
-                                    .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&PsycheWrapper::self_id, Arg("self_id")),
-        field(&PsycheWrapper::period, Arg("period")),
-        field(&PsycheWrapper::gen, Arg("gen")),
-        field(&PsycheWrapper::session_name, Arg("session_name")),
-        field(&PsycheWrapper::pulse_psyche,
-              Arg("pulse_psyche")
-                  .default_value("0")
-                  .help("260523-648: pulse-psyche gate passed as positional `\"1\"`/`\"0\"`. "
-                        "Parsed via `arg == \"1\"` inside the dispatch arm. Trailing slot per "
-                        "argv ordering `[wrapper, id, period, gen, session_name, pulse_psyche]`")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PsycheWrapper&) const = default;
 };
 
@@ -130,16 +71,8 @@ struct SpineWrapper {
   std::string spine_id;
   std::string touch_id;
 
-  static constexpr CommandInfo info{.name = "_spine-wrapper",
-                                    .variant = "SpineWrapper",
-                                    .about = "Hidden: Spine wrapper loop (spawned by boot-spine)",
-                                    .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&SpineWrapper::spine_id, Arg("spine_id")),
-        field(&SpineWrapper::touch_id, Arg("touch_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const SpineWrapper&) const = default;
 };
 
@@ -147,46 +80,26 @@ struct TouchWrapper {
   std::string spine_id;
   std::string touch_id;
 
-  static constexpr CommandInfo info{
-      .name = "_touch-wrapper",
-      .variant = "TouchWrapper",
-      .about = "Hidden: Touch health-check loop (spawned by Spine wrapper)",
-      .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&TouchWrapper::spine_id, Arg("spine_id")),
-        field(&TouchWrapper::touch_id, Arg("touch_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const TouchWrapper&) const = default;
 };
 
 struct HookCheck {
-  static constexpr CommandInfo info{.name = "hook-check",
-                                    .variant = "HookCheck",
-                                    .about = "Hidden: PreToolUse hook handler (reads stdin JSON)",
-                                    .hidden = true};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const HookCheck&) const = default;
 };
 
 struct HookIdle {
-  static constexpr CommandInfo info{
-      .name = "hook-idle",
-      .variant = "HookIdle",
-      .about = "Hidden: Notification|idle_prompt hook handler (reads stdin JSON)",
-      .hidden = true};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const HookIdle&) const = default;
 };
 
 struct HookPrompt {
-  static constexpr CommandInfo info{
-      .name = "hook-prompt",
-      .variant = "HookPrompt",
-      .about = "Hidden: UserPromptSubmit hook handler (reads stdin JSON)",
-      .hidden = true};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const HookPrompt&) const = default;
 };
 
@@ -198,33 +111,8 @@ struct EchoCommune {
   std::string self_id;
   std::string psyche_id;
 
-  static constexpr CommandInfo info{
-      .name = "_echo-commune",
-      .variant = "EchoCommune",
-      .about =
-          "Hidden: Echo commune handler (spawned by wrapper sentinel or Phase 29 trigger "
-          "paths)",
-      .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&EchoCommune::force,
-              Arg("force").long_option().help(
-                  "Phase 29 D12: bypass cadence + sentinel gates (wrapper-side check). PRESERVES "
-                  "the `KIV_ECHO_COMMUNE` recursion guard and the freshness invariant (no "
-                  "`--resume`) unconditionally. Defaults to false so the existing Stop-hook and "
-                  "cadence callers stay backward compatible")),
-        field(&EchoCommune::forward_to_self,
-              Arg("forward_to_self")
-                  .long_option()
-                  .help("Phase 29 D8: when true, the subprocess dual-dispatches the `<EVENT "
-                        "type=\"echo_commune\" ...>` envelope to Self's inbox in addition to the "
-                        "existing Psyche-bundle delivery. Defaults to false so cadence + "
-                        "Stop-hook fires stay Psyche-only")),
-        field(&EchoCommune::session_uuid, Arg("session_uuid")),
-        field(&EchoCommune::self_id, Arg("self_id")),
-        field(&EchoCommune::psyche_id, Arg("psyche_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const EchoCommune&) const = default;
 };
 

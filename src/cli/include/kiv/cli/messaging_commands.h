@@ -1,12 +1,14 @@
 // Messaging and perch commands: register, poll, send, ring, list and stop
 // perches, session start and resume hooks, sync setup, diagnostics, and the
 // hidden deprecated forms that still parse.
+//
+// The records; each one's table, its `info` and `fields()`, is in
+// internal/tables/messaging_tables.h (see record_table.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "kiv/cli/record_table.h"
 
@@ -16,14 +18,8 @@ struct Setup {
   std::string id;
   std::string mode;
 
-  static constexpr CommandInfo info{
-      .name = "setup", .variant = "Setup", .about = "Register a perch (listener inbox)"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Setup::id, Arg("id")),
-        field(&Setup::mode, Arg("mode").default_value("listen")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Setup&) const = default;
 };
 
@@ -39,41 +35,8 @@ struct Poll {
   std::optional<std::string> parent;
   bool once = false;
 
-  static constexpr CommandInfo info{
-      .name = "poll", .variant = "Poll", .about = "Poll for incoming messages"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Poll::id, Arg("id")),
-        field(&Poll::mode, Arg("mode").default_value("listen")),
-        field(&Poll::setup, Arg("setup").long_option()),
-        field(&Poll::live, Arg("live").long_option()),
-        field(&Poll::psyche, Arg("psyche").long_option()),
-        field(&Poll::timeout, Arg("timeout").long_option().default_value("500").help(
-                                  "TCP accept timeout in milliseconds (default: 500)")),
-        field(
-            &Poll::session_id,
-            Arg("session_id")
-                .long_option()
-                .help("Use this session ID instead of generating one (accepts Claude Code UUID)")),
-        field(&Poll::pulse_interval,
-              Arg("pulse_interval")
-                  .long_option()
-                  .help("Pulse interval in seconds. Emit PULSE_TRIGGER and exit after this many "
-                        "seconds with no message")),
-        field(&Poll::parent,
-              Arg("parent").long_option().help(
-                  "Phase 25.4 D-01/D-02: explicit parent id for nested perch-path composition. "
-                  "When set, perch-path writes (info.json, ready, status, inbox/) land under "
-                  "`kivery/<parent>/nested/<id>/`. When omitted, behavior is unchanged (flat). "
-                  "Passed by the Psyche wrapper at `src/live/wrapper/mod::poll_psyche`. See "
-                  "`.planning/phases/25.4-.../25.4-CONTEXT.md` (D-02, D-04)")),
-        field(&Poll::once,
-              Arg("once").long_option().help(
-                  "Exit after delivering one event (legacy one-shot mode for Bash fallback "
-                  "callers). Default behavior is stream mode (long-running, one <EVENT> line per "
-                  "delivery)")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Poll&) const = default;
 };
 
@@ -83,21 +46,8 @@ struct Send {
   std::optional<std::string> reply_to;
   bool deferred = false;
 
-  static constexpr CommandInfo info{.name = "send",
-                                    .variant = "Send",
-                                    .about = "Send a message to a target perch (fire-and-forget)",
-                                    .alias = "deliver"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Send::target, Arg("target")),
-        field(&Send::from, Arg("from")),
-        field(&Send::reply_to, Arg("reply_to").long_option().help("Reply to a sender")),
-        field(&Send::deferred, Arg("deferred")
-                                   .long_option()
-                                   .help("Deferred delivery: spool only, no TCP wake. Hooks "
-                                         "deliver on natural cadence")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Send&) const = default;
 };
 
@@ -105,16 +55,8 @@ struct Ring {
   std::string target;
   std::optional<std::string> from;
 
-  static constexpr CommandInfo info{.name = "ring",
-                                    .variant = "Ring",
-                                    .about = "Send a message and wait for reply (alias: ask)",
-                                    .alias = "ask"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Ring::target, Arg("target")),
-        field(&Ring::from, Arg("from")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Ring&) const = default;
 };
 
@@ -124,37 +66,14 @@ struct List {
   bool here = false;
   bool verbose = false;
 
-  static constexpr CommandInfo info{
-      .name = "list",
-      .variant = "List",
-      .about =
-          "List active perches. Default emits one terse line per agent (TAG:id). Pass "
-          "--verbose for the full info.json dump and pending counts. Use --all to include "
-          "offline, --offline for offline-only, --here to filter by current repo (matched "
-          "via info.json.project_history overlap)"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&List::all,
-              Arg("all").long_option().help("Include offline perches alongside online ones")),
-        field(&List::offline, Arg("offline").long_option().conflicts_with("all").help(
-                                  "Show only offline perches (mutually exclusive with --all)")),
-        field(&List::here,
-              Arg("here").long_option().help(
-                  "Filter perches by current-cwd repo-name overlap (project_history)")),
-        field(&List::verbose,
-              Arg("verbose").long_option().help(
-                  "Show full per-agent info.json dump and pending count. Default emits one terse "
-                  "`{TAG}:{id}` line per agent")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const List&) const = default;
 };
 
 struct Whoami {
-  static constexpr CommandInfo info{.name = "whoami",
-                                    .variant = "Whoami",
-                                    .about = "Identify which active perch belongs to this session"};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Whoami&) const = default;
 };
 
@@ -162,47 +81,30 @@ struct Stop {
   std::optional<std::string> id;
   bool all = false;
 
-  static constexpr CommandInfo info{
-      .name = "stop", .variant = "Stop", .about = "Stop a perch or all perches"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Stop::id, Arg("id")),
-        field(&Stop::all, Arg("all").long_option()),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Stop&) const = default;
 };
 
 struct CleanupSession {
   std::optional<std::string> session_id;
 
-  static constexpr CommandInfo info{
-      .name = "cleanup-session", .variant = "CleanupSession", .about = "Clean up a session"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&CleanupSession::session_id, Arg("session_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const CleanupSession&) const = default;
 };
 
 struct PlxSetup {
-  static constexpr CommandInfo info{
-      .name = "plx-setup", .variant = "PlxSetup", .about = "Set up PLX workflow"};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PlxSetup&) const = default;
 };
 
 struct Reboot {
   std::optional<std::string> id;
 
-  static constexpr CommandInfo info{
-      .name = "reboot", .variant = "Reboot", .about = "Reboot an agent"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Reboot::id, Arg("id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Reboot&) const = default;
 };
 
@@ -210,16 +112,8 @@ struct Signoff {
   std::string id;
   std::optional<std::string> has_psyche;
 
-  static constexpr CommandInfo info{.name = "signoff",
-                                    .variant = "Signoff",
-                                    .about = "Deprecated: use `live signoff` instead",
-                                    .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Signoff::id, Arg("id")),
-        field(&Signoff::has_psyche, Arg("has_psyche")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Signoff&) const = default;
 };
 
@@ -227,16 +121,8 @@ struct Stash {
   std::string id;
   std::optional<std::string> has_psyche;
 
-  static constexpr CommandInfo info{.name = "stash",
-                                    .variant = "Stash",
-                                    .about = "Deprecated: use signoff instead",
-                                    .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Stash::id, Arg("id")),
-        field(&Stash::has_psyche, Arg("has_psyche")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Stash&) const = default;
 };
 
@@ -244,32 +130,20 @@ struct Reply {
   std::string sender;
   std::optional<std::string> my_id;
 
-  static constexpr CommandInfo info{.name = "reply",
-                                    .variant = "Reply",
-                                    .about = "Deprecated: use `send --reply-to` instead",
-                                    .hidden = true};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Reply::sender, Arg("sender")),
-        field(&Reply::my_id, Arg("my_id")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Reply&) const = default;
 };
 
 struct SessionResume {
-  static constexpr CommandInfo info{
-      .name = "session-resume", .variant = "SessionResume", .about = "Resume a session"};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const SessionResume&) const = default;
 };
 
 struct PluginSessionStart {
-  static constexpr CommandInfo info{
-      .name = "plugin-session-start",
-      .variant = "PluginSessionStart",
-      .about = "Plugin SessionStart hook handler (env var injection + session-resume)"};
-  static constexpr auto fields() { return std::tuple{}; }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PluginSessionStart&) const = default;
 };
 
@@ -277,36 +151,16 @@ struct SyncPullAsync {
   std::string agent;
   std::optional<std::string> project;
 
-  static constexpr CommandInfo info{
-      .name = "sync-pull-async",
-      .variant = "SyncPullAsync",
-      .about =
-          "Phase 35: fire-and-forget pull for the UserPromptSubmit detached child. Always "
-          "exits 0; silent on no-op (D-14). Not user-facing"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&SyncPullAsync::agent, Arg("agent").long_option()),
-        field(&SyncPullAsync::project, Arg("project").long_option()),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const SyncPullAsync&) const = default;
 };
 
 struct PsycheSyncSetup {
   bool disable = false;
 
-  static constexpr CommandInfo info{
-      .name = "psyche-sync-setup",
-      .variant = "PsycheSyncSetup",
-      .about =
-          "Phase 35: unified setup driver (auto + manual paths both route through here). "
-          "Idempotent; safe to re-run"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&PsycheSyncSetup::disable,
-              Arg("disable").long_option().help("Force-disable sync (D-19 user-driven hard stop)")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const PsycheSyncSetup&) const = default;
 };
 
@@ -315,14 +169,8 @@ struct PsycheSyncSetup {
 struct Doctor {
   bool fix = false;
 
-  static constexpr CommandInfo info{
-      .name = "doctor", .variant = "Doctor", .about = "Run diagnostic checks on kiv/qrx health"};
-  static constexpr auto fields() {
-    return std::tuple{
-        field(&Doctor::fix, Arg("fix").long_option().help(
-                                "Auto-fix issues (clean stale perches, registry entries)")),
-    };
-  }
+  static const CommandInfo info;
+  static constexpr auto fields();
   bool operator==(const Doctor&) const = default;
 };
 

@@ -1,14 +1,18 @@
 // The record field types, each with the three things a command table needs:
-// how the argument is declared for it, how its value is taken out of parse
-// matches, and how it is printed (diagnostic form) and rendered back into
-// command-line words.
+// how the argument is declared for it (used by the tables), how its value is
+// taken out of parse matches, and how it is printed (diagnostic form) and
+// rendered back into command-line words (used by the compiled walks over the
+// rows, records/walks.cpp). `FieldTypes` lists them; a field's kind, which
+// its row carries, is its type's place in that list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -131,5 +135,23 @@ struct FieldType<std::vector<std::string>> {
     out += ']';
   }
 };
+
+// Every record field type; a field's kind is its type's index here.
+using FieldTypes =
+    std::tuple<std::string, std::uint64_t, std::uint32_t, bool, std::optional<std::string>,
+               std::optional<std::uint64_t>, std::optional<std::uint32_t>,
+               std::optional<std::filesystem::path>, std::vector<std::string>>;
+
+template <class T, class... Types>
+constexpr std::size_t kind_in(std::tuple<Types...>* /*list*/) {
+  constexpr bool kIs[] = {std::is_same_v<T, Types>...};
+  std::size_t kind = 0;
+  while (kind < sizeof...(Types) && !kIs[kind]) ++kind;
+  return kind;
+}
+
+template <class T>
+inline constexpr std::size_t kKindOf = kind_in<T>(static_cast<FieldTypes*>(nullptr));
+static_assert(kKindOf<std::vector<std::string>> + 1 == std::tuple_size_v<FieldTypes>);
 
 }  // namespace kiv::cli

@@ -27,6 +27,8 @@ void check() {}
 #include "kiv/argparse/result.h"
 #include "kiv/cli.h"
 #include "kiv/harness.h"
+#include "kiv/text.h"
+#include "kiv/text/decimal.h"
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
 

@@ -1,6 +1,8 @@
-// The text core's front door: UTF-8 decoding (utf8.h) and the quoted form
-// of texts in diagnostics and failure messages (quote.h).
+// The text core's front door: UTF-8 decoding (utf8.h), the quoted form of
+// texts in diagnostics and failure messages (quote.h) and the reading of
+// decimal numbers (decimal.h).
 #pragma once
 
+#include "kiv/text/decimal.h"
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"

@@ -1,5 +1,7 @@
 #include "kiv/text/utf8.h"
 
+#include "encoding/units.h"
+
 namespace kiv::text {
 
 void append_utf8(std::string& out, char32_t code_point) {
@@ -24,16 +26,9 @@ void append_utf8(std::string& out, char32_t code_point) {
 }
 
 void append_lossy_utf8(std::string& out, std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const Utf8Step step = decode_utf8(bytes, at);
-    if (step.valid) {
-      out.append(bytes.substr(at, step.length));
-    } else {
-      append_utf8(out, U'\uFFFD');
-    }
-    at += step.length;
-  }
+  detail::append_encoded(out, bytes, [](const detail::Unit& unit) {
+    return unit.valid ? detail::as_is() : detail::replaced_by(detail::kReplacement);
+  });
 }
 
 }  // namespace kiv::text

@@ -8,6 +8,9 @@ void append_utf8(std::string& out, char32_t code_point) {
   const auto put = [&](char32_t bits) {
     out += static_cast<char>(static_cast<unsigned char>(bits));
   };
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
+    code_point = U'\uFFFD';
+  }
   if (code_point < 0x80) {
     put(code_point);
   } else if (code_point < 0x800) {

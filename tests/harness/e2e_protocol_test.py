@@ -98,24 +98,24 @@ class Sharding(unittest.TestCase):
     def test_bad_values_stop_the_run_before_any_case(self):
         cases = [
             ({"TEST_TOTAL_SHARDS": "three", "TEST_SHARD_INDEX": "0"},
-             'TEST_TOTAL_SHARDS is "three"; it should be a positive integer'),
+             'TEST_TOTAL_SHARDS is `three`; it should be a positive integer'),
             ({"TEST_TOTAL_SHARDS": "0", "TEST_SHARD_INDEX": "0"},
-             'TEST_TOTAL_SHARDS is "0"; it should be a positive integer'),
+             'TEST_TOTAL_SHARDS is `0`; it should be a positive integer'),
             ({"TEST_TOTAL_SHARDS": "", "TEST_SHARD_INDEX": "0"},
-             'TEST_TOTAL_SHARDS is ""; it should be a positive integer'),
+             'TEST_TOTAL_SHARDS is ``; it should be a positive integer'),
             ({"TEST_TOTAL_SHARDS": "99999999999999999999", "TEST_SHARD_INDEX": "0"},
-             'TEST_TOTAL_SHARDS is "99999999999999999999"; it should be a positive integer'),
+             'TEST_TOTAL_SHARDS is `99999999999999999999`; it should be a positive integer'),
             ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "3"},
-             'TEST_SHARD_INDEX is "3"; it should be a number below TEST_TOTAL_SHARDS (3)'),
+             'TEST_SHARD_INDEX is `3`; it should be a number below TEST_TOTAL_SHARDS (3)'),
             ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "-1"},
-             'TEST_SHARD_INDEX is "-1"; it should be a number below TEST_TOTAL_SHARDS (3)'),
+             'TEST_SHARD_INDEX is `-1`; it should be a number below TEST_TOTAL_SHARDS (3)'),
             ({"TEST_TOTAL_SHARDS": "3", "TEST_SHARD_INDEX": "1\n\x1b[2J"},
-             'TEST_SHARD_INDEX is "1\\n\\u{1b}[2J"; it should be a number below '
+             'TEST_SHARD_INDEX is `1\\n\\u{1b}[2J`; it should be a number below '
              'TEST_TOTAL_SHARDS (3)'),
             ({"TEST_TOTAL_SHARDS": "3"},
-             'TEST_TOTAL_SHARDS is "3" but TEST_SHARD_INDEX is not set; set both or neither'),
+             'TEST_TOTAL_SHARDS is `3` but TEST_SHARD_INDEX is not set; set both or neither'),
             ({"TEST_SHARD_INDEX": "0"},
-             'TEST_SHARD_INDEX is "0" but TEST_TOTAL_SHARDS is not set; set both or neither'),
+             'TEST_SHARD_INDEX is `0` but TEST_TOTAL_SHARDS is not set; set both or neither'),
         ]
         for env, message in cases:
             for mode, mode_env in MODES.items():

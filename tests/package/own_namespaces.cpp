@@ -27,8 +27,14 @@ void check() {}
 #include "kiv/argparse/result.h"
 #include "kiv/cli.h"
 #include "kiv/harness.h"
+#include "kiv/text.h"
+#include "kiv/text/decimal.h"
+#include "kiv/text/json.h"
 #include "kiv/text/quote.h"
+#include "kiv/text/roff.h"
+#include "kiv/text/shell.h"
 #include "kiv/text/utf8.h"
+#include "kiv/text/xml.h"
 
 namespace {
 

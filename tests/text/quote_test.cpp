@@ -147,6 +147,17 @@ const kiv::harness::Registered into_a_buffer =
         kiv::harness::check_eq(part.consumed, cut.consumed);
         kiv::harness::check_eq(std::string_view(buffer, part.written), full.substr(0, cut.written));
       }
+      // A broken sequence shows byte by byte, so as many of its bytes as fit.
+      for (const Cut cut : {Cut{4, 1, 1}, Cut{5, 5, 2}, Cut{8, 5, 2}, Cut{9, 9, 3}}) {
+        char buffer[16];
+        const kiv::text::EscapedPart part =
+            kiv::text::escape_into(std::span<char>(buffer, cut.room), "a\xE2\x86", '`');
+        KIV_CONTEXT(cut.room);
+        kiv::harness::check_eq(part.written, cut.written);
+        kiv::harness::check_eq(part.consumed, cut.consumed);
+        kiv::harness::check_eq(std::string_view(buffer, part.written),
+                               std::string_view("a\\xe2\\x86").substr(0, cut.written));
+      }
     });
 
 const kiv::harness::Registered chars =

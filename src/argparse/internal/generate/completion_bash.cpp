@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "generate/completion_model.h"
-#include "generate/shell_words.h"
 #include "generate/text_template.h"
 #include "kiv/argparse/complete.h"
 #include "kiv/argparse/generators.h"
+#include "kiv/text/shell.h"
 
 namespace kiv::argparse {
 namespace {
@@ -71,7 +71,7 @@ complete -F @F@ @P@
 std::string bash_completion(const Command& root) {
   const detail::ScriptNames names = {
       .function = "_" + detail::identifier(root.name()),
-      .program = detail::sh_quoted(root.name()),
+      .program = text::sh_word(root.name()),
       .name = detail::one_line(root.name()),
       .variable = completion_variable(root),
   };

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "generate/completion_model.h"
-#include "generate/shell_words.h"
 #include "generate/text_template.h"
 #include "kiv/argparse/complete.h"
 #include "kiv/argparse/generators.h"
+#include "kiv/text/shell.h"
 
 namespace kiv::argparse {
 namespace {
@@ -45,7 +45,7 @@ complete -c @P@ -f -a '(@F@_complete)'
 std::string fish_completion(const Command& root) {
   const detail::ScriptNames names = {
       .function = "__" + detail::identifier(root.name()),
-      .program = detail::fish_quoted(root.name()),
+      .program = text::fish_word(root.name()),
       .name = detail::one_line(root.name()),
       .variable = completion_variable(root),
   };

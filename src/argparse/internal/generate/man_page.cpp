@@ -11,6 +11,7 @@
 #include "help/arg_display.h"
 #include "kiv/argparse/generators.h"
 #include "kiv/argparse/parser.h"
+#include "kiv/text/roff.h"
 
 namespace kiv::argparse {
 namespace {
@@ -21,17 +22,7 @@ using detail::concat;
 
 // Text the reader types: every '-' is the ASCII hyphen-minus, `\-`.
 std::string roff_word(std::string_view text) {
-  std::string out;
-  for (const char c : detail::one_line(text)) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '-') {
-      out += "\\-";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return text::roff_word(detail::one_line(text));
 }
 
 // Appends `text`, already escaped, as text lines of at most 80 bytes where
@@ -50,9 +41,7 @@ void append_text(std::string& out, std::string_view text) {
     }
     std::string_view line = text.substr(0, end);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (line.front() == '.' || line.front() == '\'') out += "\\&";
-    out += line;
-    out += '\n';
+    text::append_roff_line(out, line);
     text.remove_prefix(end);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
@@ -67,26 +56,7 @@ std::string roff_prose(std::string_view text) {
   while (begin <= text.size()) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
-    std::string line;
-    bool option_word = false;
-    char before = ' ';
-    for (const char c : detail::one_line(text.substr(begin, end - begin))) {
-      const bool word_start = before == ' ' || before == '(' || before == '`' || before == '"' ||
-                              before == '\'' || before == '[';
-      if (c == ' ') {
-        option_word = false;
-      } else if (word_start && c == '-') {
-        option_word = true;
-      }
-      if (c == '\\') {
-        line += "\\e";
-      } else if (c == '-' && option_word) {
-        line += "\\-";
-      } else {
-        line += c;
-      }
-      before = c;
-    }
+    const std::string line = text::roff_prose(detail::one_line(text.substr(begin, end - begin)));
     if (line.find_first_not_of(' ') != std::string::npos) {
       if (!out.empty()) out += ".br\n";
       append_text(out, line);
@@ -99,18 +69,7 @@ std::string roff_prose(std::string_view text) {
 // An argument of a request such as .TH, in double quotes. Hyphens stay as
 // they are: the date must read as a date.
 std::string roff_argument(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : detail::one_line(text)) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '"') {
-      out += "\\(dq";
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-  return out;
+  return text::roff_argument(detail::one_line(text));
 }
 
 std::string page_name(const CompletedCommand& node) {

@@ -10,6 +10,7 @@
 #include "help/arg_display.h"
 #include "help/builtin_help.h"
 #include "kiv/argparse/parser.h"
+#include "kiv/text/utf8.h"
 
 namespace kiv::argparse {
 namespace {
@@ -19,19 +20,12 @@ struct Row {
   std::string help;
 };
 
-// Columns are measured in code points, so non-ASCII names still align.
-std::size_t display_width(std::string_view text) {
-  std::size_t width = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
-  return width;
-}
-
-// "  LEFT  HELP": help lines after the first start under the first.
+// "  LEFT  HELP": help lines after the first start under the first. Columns
+// are measured in characters, so non-ASCII names still align.
 void append_section(std::string& out, std::string_view heading, const std::vector<Row>& rows) {
   if (rows.empty()) return;
   std::size_t width = 0;
-  for (const Row& row : rows) width = std::max(width, display_width(row.left));
+  for (const Row& row : rows) width = std::max(width, text::count_characters(row.left));
   out += '\n';
   out += heading;
   out += ":\n";
@@ -39,7 +33,7 @@ void append_section(std::string& out, std::string_view heading, const std::vecto
     out += "  ";
     out += row.left;
     if (!row.help.empty()) {
-      out.append(width - display_width(row.left) + 2, ' ');
+      out.append(width - text::count_characters(row.left) + 2, ' ');
       for (const char c : row.help) {
         out += c;
         if (c == '\n') out.append(width + 4, ' ');

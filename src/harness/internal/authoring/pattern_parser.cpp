@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "kiv/text/utf8.h"
+
 namespace kiv::harness::detail {
 namespace {
 
@@ -237,7 +239,9 @@ class Parser {
     const auto code = escaped_character(letter);
     if (!code) return node;
     node.kind = PatternNode::Kind::bytes;
-    append_utf8(node.text, *code);
+    // The text is UTF-8: a \u escape of a surrogate, which no UTF-8 text
+    // holds, matches the replacement character.
+    text::append_utf8(node.text, static_cast<char32_t>(*code));
     return node;
   }
 
@@ -291,19 +295,6 @@ class Parser {
     }
     problem("an escape without its " + std::to_string(count) + " hexadecimal digits");
     return std::nullopt;
-  }
-
-  static void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | code >> 6));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | code >> 12));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
   }
 
   PatternNode bracket() {

@@ -19,14 +19,9 @@ HarnessError argument_error(const OptionRow& row, std::string_view must) {
 
 std::string variable_is(const OptionRow& row, std::string_view value) {
   // The value comes from outside and may hold anything.
-  std::string message = "the environment variable " + std::string(row.variable) + " is ";
-  if (row.origin == Origin::build_system) {
-    text::append_quoted(message, value);
-  } else {
-    message += '`';
-    text::append_escaped(message, value, '`');
-    message += '`';
-  }
+  std::string message = "the environment variable " + std::string(row.variable) + " is `";
+  text::append_escaped(message, value, '`');
+  message += '`';
   return message;
 }
 

@@ -38,11 +38,6 @@ struct Binding {
 // --list too), or only for a run, so that --help and --list never fail on it.
 enum class Reading : std::uint8_t { with_command_line, for_run };
 
-// Who sets a variable: the user, or a build system that runs the program in
-// shards and collects its reports. A build system's values are quoted in
-// double quotes, as its own paths are in the io errors about them.
-enum class Origin : std::uint8_t { user, build_system };
-
 struct OptionRow {
   // The option, if any: a short or a long name, or both.
   char short_name = '\0';
@@ -58,7 +53,6 @@ struct OptionRow {
   // wins over it.
   std::string_view variable{};
   Reading reading = Reading::for_run;
-  Origin origin = Origin::user;
 
   // The option is refused, and the variable not read, without
   // -Z unstable-options.
@@ -76,7 +70,8 @@ std::string dashed_name(const OptionRow& row);
 // "argument for --NAME must " and `must`.
 HarnessError argument_error(const OptionRow& row, std::string_view must);
 // "the environment variable NAME is `VALUE`; it should be " and `expected`,
-// the value quoted as its origin's values are.
+// the value escaped between backquotes as every message's names and values
+// are, whoever set it.
 HarnessError variable_error(const OptionRow& row, std::string_view value,
                             std::string_view expected);
 // "the environment variable NAME is `VALUE`", quoted as above, for a

@@ -219,27 +219,22 @@ inline constexpr OptionRow doc_time{
 };
 inline constexpr OptionRow total_shards{
     .variable = "TEST_TOTAL_SHARDS",
-    .origin = Origin::build_system,
     .binding = bind::total_shards,
 };
 inline constexpr OptionRow shard_index{
     .variable = "TEST_SHARD_INDEX",
-    .origin = Origin::build_system,
     .binding = bind::shard_index,
 };
 inline constexpr OptionRow shard_status_file{
     .variable = "TEST_SHARD_STATUS_FILE",
-    .origin = Origin::build_system,
     .binding = bind::text<&Settings::shard_status_file>,
 };
 inline constexpr OptionRow xml_output_file{
     .variable = "XML_OUTPUT_FILE",
-    .origin = Origin::build_system,
     .binding = bind::text<&Settings::xml_output_file>,
 };
 inline constexpr OptionRow premature_exit_file{
     .variable = "TEST_PREMATURE_EXIT_FILE",
-    .origin = Origin::build_system,
     .binding = bind::text<&Settings::premature_exit_file>,
 };
 

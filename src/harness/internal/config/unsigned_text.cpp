@@ -1,23 +1,23 @@
 #include "config/unsigned_text.h"
 
+#include "kiv/text/decimal.h"
+
 namespace kiv::harness::detail {
 
-std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
+std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view input,
                                                         std::uint64_t maximum) {
-  if (text.empty()) return NumberError{"cannot parse integer from empty string"};
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty()) return NumberError{"invalid digit found in string"};
-  }
-  std::uint64_t value = 0;
-  for (const char character : text) {
-    if (character < '0' || character > '9') return NumberError{"invalid digit found in string"};
-    const auto digit = static_cast<std::uint64_t>(character - '0');
-    if (value > (maximum - digit) / 10)
+  const text::DecimalReading reading = text::read_decimal(input, maximum, text::PlusSign::allowed);
+  switch (reading.problem) {
+    case text::DecimalProblem::none:
+      return reading.value;
+    case text::DecimalProblem::empty:
+      return NumberError{"cannot parse integer from empty string"};
+    case text::DecimalProblem::not_a_digit:
+      return NumberError{"invalid digit found in string"};
+    case text::DecimalProblem::too_large:
       return NumberError{"number too large to fit in target type"};
-    value = value * 10 + digit;
   }
-  return value;
+  return NumberError{"invalid digit found in string"};
 }
 
 }  // namespace kiv::harness::detail

@@ -13,9 +13,9 @@ struct NumberError {
   std::string text;  // e.g. "invalid digit found in string"
 };
 
-// An optional leading '+', then decimal digits, at most `maximum`. Reads left
-// to right and reports the first problem met.
-std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
+// An optional leading '+', then decimal digits, at most `maximum`: the text
+// core's reader, and the harness's words for the first problem it met.
+std::variant<std::uint64_t, NumberError> parse_unsigned(std::string_view input,
                                                         std::uint64_t maximum = UINT64_MAX);
 
 }  // namespace kiv::harness::detail

@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include "kiv/text/utf8.h"
+
 namespace kiv::harness::detail {
 namespace {
 
@@ -31,14 +33,9 @@ static_assert(cut_note_line.substr(0, Mailbox::cut_note.size()) == Mailbox::cut_
 static_assert(cut_note_line.size() <= Mailbox::max_text_size - Mailbox::text_limit);
 
 // The number of bytes of `text` to keep under `limit`: not ending inside
-// a UTF-8 character (whose continuation bytes are 10xxxxxx, at most 3).
+// a UTF-8 character.
 std::size_t cut_point(std::string_view text, std::size_t limit) {
-  std::size_t end = limit;
-  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
-       ++back) {
-    --end;
-  }
-  return end;
+  return text::utf8_prefix(text, limit).size();
 }
 
 }  // namespace

@@ -5,34 +5,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kiv/text/utf8.h"
 #include "os/memory_file.h"
 
 namespace kiv::harness::detail {
 
 namespace {
 
-bool continues_character(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // The head and the tail around the note, neither cut inside a UTF-8
 // character: the pieces of one go to the cut.
 std::string joined(std::string_view head, std::uint64_t cut, std::string_view tail) {
-  for (std::size_t back = 1; back <= 3 && back <= head.size(); ++back) {
-    const auto lead = static_cast<unsigned char>(head[head.size() - back]);
-    if (continues_character(static_cast<char>(lead))) continue;
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length > back) {
-      head.remove_suffix(back);
-      cut += back;
-    }
-    break;
-  }
-  for (int skipped = 0; skipped < 3 && !tail.empty() && continues_character(tail.front());
-       ++skipped) {
-    tail.remove_prefix(1);
-    ++cut;
-  }
+  const std::string_view kept_head = text::utf8_prefix(head, head.size());
+  const std::string_view kept_tail = text::utf8_suffix(tail, tail.size());
+  cut += (head.size() - kept_head.size()) + (tail.size() - kept_tail.size());
+  head = kept_head;
+  tail = kept_tail;
   std::string whole;
   whole.reserve(head.size() + tail.size() + 128);
   whole.append(head).append(cut_note(cut)).append(tail);

@@ -1,4 +1,5 @@
-// Writing JSON values for the json format.
+// Writing JSON objects for the json format; their strings are the text
+// core's (kiv/text/json.h).
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,6 @@
 #include <string_view>
 
 namespace kiv::harness::detail {
-
-// A JSON string: quotes, backslashes and control characters escaped, valid
-// UTF-8 kept, each invalid sequence replaced by U+FFFD.
-void append_json_string(std::string& out, std::string_view text);
 
 // Builds one JSON object on one line: {"type": "test", "name": "x"}.
 class JsonObject {

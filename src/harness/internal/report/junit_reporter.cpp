@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "kiv/text/xml.h"
 #include "report/reporters.h"
-#include "report/xml_text.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -29,15 +29,15 @@ class JunitReporter final : public Reporter {
   void case_finished(const TestCase& test, const CaseResult& result) override {
     std::string& xml = cases_;
     xml += "    <testcase classname=";
-    append_xml_attribute(xml, settings_.suite_name);
+    text::append_xml_attribute(xml, settings_.suite_name);
     xml += " name=";
-    append_xml_attribute(xml, test.name);
+    text::append_xml_attribute(xml, test.name);
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
     switch (result.verdict) {
       case Verdict::passed:
         if (settings_.show_output && !result.output.empty()) {
           xml += ">\n      <system-out>";
-          append_xml_text(xml, result.output);
+          text::append_xml_text(xml, result.output);
           xml += "</system-out>\n    </testcase>\n";
         } else {
           xml += "/>\n";
@@ -47,11 +47,11 @@ class JunitReporter final : public Reporter {
       case Verdict::failed_time_limit: {
         const bool timed_out = result.verdict == Verdict::failed_time_limit;
         xml += ">\n      <failure type=";
-        append_xml_attribute(xml, timed_out ? "time limit exceeded" : "failure");
+        text::append_xml_attribute(xml, timed_out ? "time limit exceeded" : "failure");
         xml += " message=";
-        append_xml_attribute(xml, timed_out ? "time limit exceeded" : result.message);
+        text::append_xml_attribute(xml, timed_out ? "time limit exceeded" : result.message);
         xml += ">";
-        append_xml_text(xml, result.output);
+        text::append_xml_text(xml, result.output);
         xml += "</failure>\n    </testcase>\n";
         return;
       }
@@ -59,7 +59,7 @@ class JunitReporter final : public Reporter {
         xml += ">\n      <skipped";
         if (!result.message.empty()) {
           xml += " message=";
-          append_xml_attribute(xml, result.message);
+          text::append_xml_attribute(xml, result.message);
         }
         xml += "/>\n    </testcase>\n";
         return;
@@ -76,11 +76,11 @@ class JunitReporter final : public Reporter {
                               : "not run: the run ended before the case could run";
     for (const TestCase* test : summary.not_run_cases) {
       cases_ += "    <testcase classname=";
-      append_xml_attribute(cases_, settings_.suite_name);
+      text::append_xml_attribute(cases_, settings_.suite_name);
       cases_ += " name=";
-      append_xml_attribute(cases_, test->name);
+      text::append_xml_attribute(cases_, test->name);
       cases_ += " time=\"0.000\">\n      <skipped message=";
-      append_xml_attribute(cases_, not_run_reason);
+      text::append_xml_attribute(cases_, not_run_reason);
       cases_ += "/>\n    </testcase>\n";
     }
     const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
@@ -89,7 +89,7 @@ class JunitReporter final : public Reporter {
     const std::string run_failure = summary.run_failure();
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
-    append_xml_attribute(document, settings_.suite_name);
+    text::append_xml_attribute(document, settings_.suite_name);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
                 std::to_string(summary.failed) + "\" errors=\"" +
                 (run_failure.empty() ? "0" : "1") + "\" skipped=\"" +
@@ -98,7 +98,7 @@ class JunitReporter final : public Reporter {
     document += cases_;
     if (!run_failure.empty()) {
       document += "    <system-err>error: ";
-      append_xml_text(document, run_failure);
+      text::append_xml_text(document, run_failure);
       document += "</system-err>\n";
     }
     document += "  </testsuite>\n</testsuites>\n";

@@ -4,117 +4,116 @@
 #include <array>
 #include <cstdint>
 
-#include "kiv/text/utf8.h"
+#include "encoding/units.h"
 
 namespace kiv::text {
 namespace {
 
+using detail::as_is;
+using detail::Piece;
+using detail::replaced_by;
+using detail::Unit;
+
 constexpr char kHex[] = "0123456789abcdef";
 
-// Room for the longest escape, \u{10ffff}.
-using EscapeBuffer = std::array<char, 12>;
+// The length of \xNN, the escape of each byte of an invalid sequence.
+constexpr std::size_t kByteEscape = 4;
 
-// One step of the rule: the bytes of `text` at `at` that make one
-// character (or one invalid byte), and their escape written into `buffer`,
-// or an empty escape when they are kept as they are.
-struct Step {
-  std::size_t length = 1;
-  std::string_view escape;
-};
+// The rule of the quoted form, with room for the longest escape of a unit:
+// \u{10ffff}, or the three bytes of an invalid sequence as \xNN each.
+class QuoteRule {
+ public:
+  explicit QuoteRule(char delimiter) : delimiter_(delimiter) {}
 
-std::string_view code_point_escape(EscapeBuffer& buffer, char32_t cp) {
-  std::size_t size = 0;
-  buffer[size++] = '\\';
-  buffer[size++] = 'u';
-  buffer[size++] = '{';
-  bool started = false;
-  for (int shift = 20; shift >= 0; shift -= 4) {
-    const std::uint32_t digit = (cp >> shift) & 0xf;
-    if (digit != 0 || started || shift == 0) {
-      buffer[size++] = kHex[digit];
-      started = true;
-    }
-  }
-  buffer[size++] = '}';
-  return {buffer.data(), size};
-}
-
-std::string_view two_char_escape(EscapeBuffer& buffer, char second) {
-  buffer[0] = '\\';
-  buffer[1] = second;
-  return {buffer.data(), 2};
-}
-
-Step next_step(std::string_view text, std::size_t at, char delimiter, EscapeBuffer& buffer) {
-  const Utf8Step decoded = decode_utf8(text, at);
-  if (!decoded.valid) {
-    // Byte by byte, so that every byte of a broken sequence shows.
-    const auto byte = static_cast<unsigned char>(text[at]);
-    buffer[0] = '\\';
-    buffer[1] = 'x';
-    buffer[2] = kHex[byte >> 4];
-    buffer[3] = kHex[byte & 0xf];
-    return {1, {buffer.data(), 4}};
-  }
-  const char32_t cp = decoded.code_point;
-  Step step{decoded.length, {}};
-  switch (cp) {
-    case '\\':
-      step.escape = two_char_escape(buffer, '\\');
-      break;
-    case '\t':
-      step.escape = two_char_escape(buffer, 't');
-      break;
-    case '\r':
-      step.escape = two_char_escape(buffer, 'r');
-      break;
-    case '\n':
-      step.escape = two_char_escape(buffer, 'n');
-      break;
-    case '\0':
-      step.escape = two_char_escape(buffer, '0');
-      break;
-    default:
-      if (delimiter != '\0' && cp == static_cast<unsigned char>(delimiter)) {
-        step.escape = two_char_escape(buffer, delimiter);
-      } else if (is_non_printing(cp)) {
-        step.escape = code_point_escape(buffer, cp);
+  Piece operator()(const Unit& unit) {
+    if (!unit.valid) {
+      // Byte by byte, so that every byte of a broken sequence shows.
+      std::size_t size = 0;
+      for (const char c : unit.bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        buffer_[size++] = '\\';
+        buffer_[size++] = 'x';
+        buffer_[size++] = kHex[byte >> 4];
+        buffer_[size++] = kHex[byte & 0xf];
       }
+      return replaced_by({buffer_.data(), size});
+    }
+    const char32_t cp = unit.code_point;
+    switch (cp) {
+      case '\\':
+        return replaced_by("\\\\");
+      case '\t':
+        return replaced_by("\\t");
+      case '\r':
+        return replaced_by("\\r");
+      case '\n':
+        return replaced_by("\\n");
+      case '\0':
+        return replaced_by("\\0");
+      default:
+        break;
+    }
+    if (delimiter_ != '\0' && cp == static_cast<unsigned char>(delimiter_)) {
+      buffer_[0] = '\\';
+      buffer_[1] = delimiter_;
+      return replaced_by({buffer_.data(), 2});
+    }
+    if (is_non_printing(cp)) return replaced_by(code_point_escape(cp));
+    return as_is();
   }
-  return step;
-}
+
+ private:
+  std::string_view code_point_escape(char32_t cp) {
+    std::size_t size = 0;
+    buffer_[size++] = '\\';
+    buffer_[size++] = 'u';
+    buffer_[size++] = '{';
+    bool started = false;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+      const std::uint32_t digit = (cp >> shift) & 0xf;
+      if (digit != 0 || started || shift == 0) {
+        buffer_[size++] = kHex[digit];
+        started = true;
+      }
+    }
+    buffer_[size++] = '}';
+    return {buffer_.data(), size};
+  }
+
+  char delimiter_;
+  std::array<char, 3 * kByteEscape> buffer_{};
+};
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, char delimiter) {
-  EscapeBuffer buffer;
-  // Kept characters are appended a run at a time.
-  std::size_t kept_from = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const Step step = next_step(text, at, delimiter, buffer);
-    if (!step.escape.empty()) {
-      out.append(text.substr(kept_from, at - kept_from));
-      out.append(step.escape);
-      kept_from = at + step.length;
-    }
-    at += step.length;
-  }
-  out.append(text.substr(kept_from));
+  detail::append_encoded(out, text, QuoteRule(delimiter));
 }
 
 EscapedPart escape_into(std::span<char> out, std::string_view text, char delimiter) {
-  EscapeBuffer buffer;
+  QuoteRule rule(delimiter);
   EscapedPart done;
-  while (done.consumed < text.size()) {
-    const Step step = next_step(text, done.consumed, delimiter, buffer);
-    const std::string_view piece =
-        step.escape.empty() ? text.substr(done.consumed, step.length) : step.escape;
-    if (piece.size() > out.size() - done.written) break;
+  const auto put = [&](std::string_view piece) {
     std::copy(piece.begin(), piece.end(), out.begin() + static_cast<std::ptrdiff_t>(done.written));
     done.written += piece.size();
-    done.consumed += step.length;
-  }
+  };
+  detail::for_each_unit(text, [&](const Unit& unit) {
+    const Piece piece = rule(unit);
+    const std::string_view whole = piece.kept ? unit.bytes : piece.text;
+    const std::size_t room = out.size() - done.written;
+    if (whole.size() <= room) {
+      put(whole);
+      done.consumed += unit.bytes.size();
+      return true;
+    }
+    if (!unit.valid) {
+      // A broken sequence shows byte by byte: as many of its bytes as fit.
+      const std::size_t bytes = room / kByteEscape;
+      put(whole.substr(0, bytes * kByteEscape));
+      done.consumed += bytes;
+    }
+    return false;
+  });
   return done;
 }
 

@@ -1,11 +1,16 @@
 #include "kiv/text/utf8.h"
 
+#include "encoding/units.h"
+
 namespace kiv::text {
 
 void append_utf8(std::string& out, char32_t code_point) {
   const auto put = [&](char32_t bits) {
     out += static_cast<char>(static_cast<unsigned char>(bits));
   };
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
+    code_point = U'\uFFFD';
+  }
   if (code_point < 0x80) {
     put(code_point);
   } else if (code_point < 0x800) {
@@ -24,16 +29,9 @@ void append_utf8(std::string& out, char32_t code_point) {
 }
 
 void append_lossy_utf8(std::string& out, std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const Utf8Step step = decode_utf8(bytes, at);
-    if (step.valid) {
-      out.append(bytes.substr(at, step.length));
-    } else {
-      append_utf8(out, U'\uFFFD');
-    }
-    at += step.length;
-  }
+  detail::append_encoded(out, bytes, [](const detail::Unit& unit) {
+    return unit.valid ? detail::as_is() : detail::replaced_by(detail::kReplacement);
+  });
 }
 
 }  // namespace kiv::text

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kiv/argparse/arg.h"
+#include "kiv/text/decimal.h"
 #include "kiv/text/utf8.h"
 
 namespace kiv::argparse::detail {
@@ -17,20 +18,6 @@ struct ValueReading {
   std::string_view problem{};  // why the text is not a value; empty when it is
   constexpr bool ok() const { return problem.empty(); }
 };
-
-// Plain decimal digits, nothing else (no sign, no blanks), at most `max`.
-constexpr bool read_decimal(std::string_view text, std::uint64_t max, std::uint64_t& out) {
-  if (text.empty()) return false;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  out = value;
-  return true;
-}
 
 constexpr ValueReading read_value(ValueType type, std::string_view text) {
   ValueReading reading;
@@ -42,13 +29,19 @@ constexpr ValueReading read_value(ValueType type, std::string_view text) {
       if (text.empty()) reading.problem = "a path must not be empty";
       break;
     case ValueType::U64:
-      if (!read_decimal(text, UINT64_MAX, reading.number))
-        reading.problem = "expected a whole number from 0 to 18446744073709551615";
+    case ValueType::U32: {
+      // Plain decimal digits, nothing else (no sign, no blanks).
+      const bool wide = type == ValueType::U64;
+      const kiv::text::DecimalReading number =
+          kiv::text::read_decimal(text, wide ? UINT64_MAX : UINT32_MAX);
+      if (number.ok()) {
+        reading.number = number.value;
+      } else {
+        reading.problem = wide ? "expected a whole number from 0 to 18446744073709551615"
+                               : "expected a whole number from 0 to 4294967295";
+      }
       break;
-    case ValueType::U32:
-      if (!read_decimal(text, UINT32_MAX, reading.number))
-        reading.problem = "expected a whole number from 0 to 4294967295";
-      break;
+    }
     case ValueType::Flag:
       if (text == "true") {
         reading.number = 1;

@@ -11,6 +11,13 @@
 #include "os/thread_name.h"
 
 namespace kiv::harness::detail {
+namespace {
+
+// A case that has run this long gets its thread named after it. The
+// scheduler looks at least every 100 ms, so the name shows within 200 ms.
+constexpr std::chrono::milliseconds named_after{100};
+
+}  // namespace
 
 ThreadExecutor::ThreadExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots)
     : control_(control), guard_(guard), slots_(slots) {
@@ -76,6 +83,13 @@ void ThreadExecutor::work(std::size_t slot) {
     lock.lock();
     slots_[slot].running.reset();
     if (abandoned_) return;
+    if (slots_[slot].named) {
+      // Under the lock, so that the scheduler cannot name the thread after
+      // its next case first.
+      slots_[slot].named = false;
+      if (!first_name_) first_name_ = thread_name(scheduler_thread_);
+      name_this_thread(*first_name_);
+    }
     control_.finished(*index, std::move(result), report);
   }
   slots_[slot].alive = false;
@@ -86,7 +100,6 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
                               std::string& report) {
   const ExecutionSettings& settings = control_.settings();
   const TestCase& test = *control_.plan()[index].test;
-  name_this_thread(test.name);
   if (settings.capture) StreamCapture::capture_this_thread_into(&output);
   set_running_case(&test);
   const auto start = settings.clock();
@@ -98,6 +111,18 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
   result.time = time;
   result.output = output.text();
   report = std::move(execution.report);
+}
+
+void ThreadExecutor::collect() {
+  const auto now = Steady::now();
+  for (Slot& slot : slots_) {
+    if (slot.named || !slot.running || !slot.thread.joinable() ||
+        now - slot.running->since < named_after) {
+      continue;
+    }
+    name_thread(slot.thread.native_handle(), control_.plan()[slot.running->index].test->name);
+    slot.named = true;
+  }
 }
 
 void ThreadExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {

@@ -1,8 +1,9 @@
 // Thread mode: each slot is a thread of this process that takes cases in
-// plan order, names itself after the case it runs, captures its output
-// through the standard streams and reports each result itself, under the
-// run's lock. Where no thread can be had at all, the cases run on the
-// scheduler's own thread.
+// plan order, captures its output through the standard streams and reports
+// each result itself, under the run's lock. A thread whose case runs long
+// enough to be seen is named after it (naming each case's thread would cost
+// a system call a case) and takes its name back after the case. Where no thread can be had at all,
+// the cases run on the scheduler's own thread.
 //
 // A case that crashes or exits ends the whole process; when a signal
 // stops the run, the case whose thread did it (or, when the thread runs no
@@ -10,8 +11,11 @@
 // left to the end of the process.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,7 +43,8 @@ class ThreadExecutor final : public Executor {
   // in thread mode.
   void kill(std::size_t /*slot*/, std::string /*why*/) override {}
 
-  void collect() override {}
+  // Names the threads of cases that have run long enough to be seen.
+  void collect() override;
   void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
   void stop(CaughtSignal& caught) override;
   bool runs_on_after_stop() const override { return true; }
@@ -55,6 +60,7 @@ class ThreadExecutor final : public Executor {
     std::thread thread;
     bool alive = false;
     std::optional<Running> running;
+    bool named = false;  // the thread has its running case's name
   };
 
   void work(std::size_t slot);
@@ -65,6 +71,9 @@ class ThreadExecutor final : public Executor {
   const SignalGuard& guard_;
   std::vector<Slot> slots_;
   std::optional<StreamCapture> capture_;
+  // The name the threads started with, once one has taken it back.
+  pthread_t scheduler_thread_ = pthread_self();
+  std::optional<std::string> first_name_;
   std::optional<Steady::time_point> began_;
   bool abandoned_ = false;  // a signal stopped the run
   std::condition_variable slot_ended_;

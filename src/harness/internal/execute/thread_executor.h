@@ -1,9 +1,14 @@
 // Thread mode: each slot is a thread of this process that takes cases in
 // plan order, captures its output through the standard streams and reports
-// each result itself, under the run's lock. A thread whose case runs long
-// enough to be seen is named after it (naming each case's thread would cost
-// a system call a case) and takes its name back after the case. Where no thread can be had at all,
-// the cases run on the scheduler's own thread.
+// each result itself, under the run's lock. The first slot is the
+// scheduler's own thread: a run that it finishes before the others start
+// hands its cases to no thread and waits for none. While it runs cases, a
+// thread of its own (the watch) does the scheduler's duties, so that a
+// case there that runs long, a signal, a crash or an exit is seen as on
+// any other thread. A thread whose case runs long enough to be seen is
+// named after it (naming each case's thread would cost a system call a
+// case) and takes its name back after the case. Where no thread can be had
+// at all, the cases run on the scheduler's own thread, unwatched.
 //
 // A case that crashes or exits ends the whole process; when a signal
 // stops the run, the case whose thread did it (or, when the thread runs no
@@ -47,8 +52,11 @@ class ThreadExecutor final : public Executor {
   void collect() override;
   void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
   void stop(CaughtSignal& caught) override;
-  bool runs_on_after_stop() const override { return true; }
   void finish() override;
+
+  // The watch's look at the run: the scheduler's duties once. Returns when
+  // to look again.
+  Steady::time_point look();
 
  private:
   struct Running {
@@ -57,12 +65,15 @@ class ThreadExecutor final : public Executor {
     const CapturedOutput* output;  // what it wrote so far, while captured
   };
   struct Slot {
-    std::thread thread;
+    std::thread thread;               // none for the scheduler's thread
+    std::optional<pthread_t> handle;  // the thread, to name it
     bool alive = false;
     std::optional<Running> running;
     bool named = false;  // the thread has its running case's name
   };
-
+  // Runs the first slot on the calling thread, watched; false when no
+  // thread could be had to watch it.
+  bool run_here_watched(std::unique_lock<std::mutex>& held);
   void work(std::size_t slot);
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
   void fail_running(const TestCase& test, bool stopped, std::string note);
@@ -71,7 +82,7 @@ class ThreadExecutor final : public Executor {
   const SignalGuard& guard_;
   std::vector<Slot> slots_;
   std::optional<StreamCapture> capture_;
-  // The name the threads started with, once one has taken it back.
+  // The name the threads had before the first was named after a case.
   pthread_t scheduler_thread_ = pthread_self();
   std::optional<std::string> first_name_;
   std::optional<Steady::time_point> began_;

@@ -12,14 +12,16 @@ AlternateSignalStack::AlternateSignalStack() {
   stack_t stack{};
   stack.ss_sp = memory_.get();
   stack.ss_size = size;
-  installed_ = sigaltstack(&stack, nullptr) == 0;
+  installed_ = sigaltstack(&stack, &before_) == 0;
 }
 
 AlternateSignalStack::~AlternateSignalStack() {
   if (!installed_) return;
-  stack_t stack{};
-  stack.ss_flags = SS_DISABLE;
-  sigaltstack(&stack, nullptr);
+  if ((before_.ss_flags & SS_DISABLE) != 0) {
+    before_ = {};
+    before_.ss_flags = SS_DISABLE;
+  }
+  sigaltstack(&before_, nullptr);
 }
 
 }  // namespace kiv::harness::detail

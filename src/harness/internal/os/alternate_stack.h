@@ -1,7 +1,10 @@
 // A stack of its own for the signal handlers of the thread that makes it,
-// so that a case overflowing its stack still gets its crash reported.
+// so that a case overflowing its stack still gets its crash reported. The
+// stack the thread had before (the program's own, on its main thread) is
+// put back when it goes.
 #pragma once
 
+#include <csignal>
 #include <memory>
 
 namespace kiv::harness::detail {
@@ -16,6 +19,7 @@ class AlternateSignalStack {
  private:
   std::unique_ptr<char[]> memory_;
   bool installed_ = false;
+  stack_t before_{};
 };
 
 }  // namespace kiv::harness::detail

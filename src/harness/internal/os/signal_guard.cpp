@@ -75,6 +75,10 @@ SignalGuard::~SignalGuard() {
   state.wake_read = state.wake_write = -1;
 }
 
+void SignalGuard::watched_from_another_thread(bool watched) const {
+  guard_state.owner_thread.store(watched ? 0 : this_thread_id());
+}
+
 int SignalGuard::wake_descriptor() const {
   return guard_state.wake_read;
 }

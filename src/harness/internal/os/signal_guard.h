@@ -31,6 +31,11 @@ class SignalGuard {
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
+  // While another thread watches the run for the guard's own thread (thread
+  // mode runs cases on it), a crash or an exit there waits for the report
+  // as on any other thread; false gives the guard's thread back its role.
+  void watched_from_another_thread(bool watched) const;
+
   // Readable once a signal has been caught.
   int wake_descriptor() const;
   std::optional<CaughtSignal> caught() const;

@@ -210,24 +210,25 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   }
   const auto started = execution.clock();
   reporter->run_started(plan.cases.size());
-  std::optional<CaughtSignal> caught;
   const std::string isolating_setting = isolation_setting(Isolation::workers);
   {
     SignalGuard guard(execution.isolation == Isolation::threads, failure_status, isolating_setting);
-    caught = run_cases(plan.cases, execution, session, guard);
-    // A signal while cases ran on this very thread is noticed here.
-    if (!caught) caught = guard.caught();
-    if (caught) {
+    // The report of what finished, then the end of the process: on the
+    // thread that noticed the signal, while a case may still run.
+    const StopRun stop_run = [&](const CaughtSignal& caught) {
       RunSummary summary = session.summary(plan, execution.clock() - started);
-      summary.interruption = stop_reason(*caught);
+      summary.interruption = stop_reason(caught);
       strays(summary);
       reporter->run_finished(summary);
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
-      err.text("error: " + summary.interruption + stop_advice(*caught, execution.isolation) + "\n");
+      err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
       err.flush();
-      guard.end_process(*caught);
-    }
+      guard.end_process(caught);
+    };
+    run_cases(plan.cases, execution, session, guard, stop_run);
+    // A signal while cases ran on this very thread is noticed here.
+    if (const auto caught = guard.caught()) stop_run(*caught);
   }
   RunSummary summary = session.summary(plan, execution.clock() - started);
   strays(summary);

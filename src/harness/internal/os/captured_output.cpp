@@ -79,6 +79,8 @@ std::string CapturedOutput::text() const {
 }
 
 std::string read_captured_range(int descriptor, std::uint64_t begin, std::uint64_t end) {
+  // Most cases write nothing: no need to ask how far the file reaches.
+  if (begin >= end) return {};
   struct stat info {};
   if (descriptor < 0 || fstat(descriptor, &info) != 0) return {};
   end = std::min(end, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));

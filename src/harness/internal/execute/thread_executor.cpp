@@ -37,6 +37,13 @@ struct WatchPost {
   bool busy = false;                  // the watch is doing them
 };
 
+// The alternate signal stack of the scheduler's thread while it runs cases
+// (one run at a time, as above): untouched unless a signal lands there.
+std::span<char> scheduler_signal_stack() {
+  alignas(16) static char memory[AlternateSignalStack::size];
+  return memory;
+}
+
 WatchPost& watch_post() {
   static WatchPost& post = *new WatchPost;  // NOLINT: intentionally never freed
   return post;
@@ -108,7 +115,7 @@ bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held)
     // No thread to be had: the cases run here.
     slots_[slot].alive = true;
     held.unlock();
-    work(slot);
+    work(slot, scheduler_signal_stack());
     held.lock();
   }
   return false;
@@ -140,7 +147,7 @@ bool ThreadExecutor::run_here_watched(std::unique_lock<std::mutex>& held) {
   slots_[0].alive = true;
   slots_[0].handle = pthread_self();
   held.unlock();
-  work(0);
+  work(0, scheduler_signal_stack());
   guard_.watched_from_another_thread(false);
   {
     // The duties come back here once the watch is not doing them.
@@ -165,10 +172,16 @@ std::optional<SlotCase> ThreadExecutor::running(std::size_t slot) const {
   return SlotCase{running->index, running->since, false};
 }
 
-void ThreadExecutor::work(std::size_t slot) {
+void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
   // A case that overflows its stack still gets its crash reported.
-  std::optional<AlternateSignalStack> signal_stack;
-  if (guard_.catches_crashes()) signal_stack.emplace();
+  std::optional<AlternateSignalStack> alternate_stack;
+  if (guard_.catches_crashes()) {
+    if (signal_stack.empty()) {
+      alternate_stack.emplace();
+    } else {
+      alternate_stack.emplace(signal_stack);
+    }
+  }
   std::unique_lock lock(control_.lock());
   while (!abandoned_) {
     const auto index = control_.take();

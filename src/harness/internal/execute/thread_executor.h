@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,7 +75,9 @@ class ThreadExecutor final : public Executor {
   // Runs the first slot on the calling thread, watched; false when no
   // thread could be had to watch it.
   bool run_here_watched(std::unique_lock<std::mutex>& held);
-  void work(std::size_t slot);
+  // Runs the slot's cases on the calling thread; `signal_stack`: memory
+  // for its alternate signal stack, none to allocate it.
+  void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
   void fail_running(const TestCase& test, bool stopped, std::string note);
 

@@ -1,16 +1,20 @@
 #include "os/alternate_stack.h"
 
-#include <csignal>
-#include <cstddef>
-
 namespace kiv::harness::detail {
 
 AlternateSignalStack::AlternateSignalStack() {
-  constexpr std::size_t size = 64 * 1024;
   // Left unwritten: its pages are only taken if a signal arrives.
   memory_ = std::make_unique_for_overwrite<char[]>(size);
+  install(memory_.get());
+}
+
+AlternateSignalStack::AlternateSignalStack(std::span<char> memory) {
+  if (memory.size() >= size) install(memory.data());
+}
+
+void AlternateSignalStack::install(char* memory) {
   stack_t stack{};
-  stack.ss_sp = memory_.get();
+  stack.ss_sp = memory;
   stack.ss_size = size;
   installed_ = sigaltstack(&stack, &before_) == 0;
 }

@@ -5,18 +5,26 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <memory>
+#include <span>
 
 namespace kiv::harness::detail {
 
 class AlternateSignalStack {
  public:
+  static constexpr std::size_t size = 64 * 1024;
+
   AlternateSignalStack();
+  // On memory the caller keeps (at least `size` bytes, for as long).
+  explicit AlternateSignalStack(std::span<char> memory);
   ~AlternateSignalStack();
   AlternateSignalStack(const AlternateSignalStack&) = delete;
   AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
 
  private:
+  void install(char* memory);
+
   std::unique_ptr<char[]> memory_;
   bool installed_ = false;
   stack_t before_{};

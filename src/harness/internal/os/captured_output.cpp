@@ -72,6 +72,7 @@ void CapturedOutput::append(std::string_view text) {
 }
 
 std::string CapturedOutput::text() const {
+  if (total_ == 0) return {};
   const std::uint64_t cut = total_ - head_.size() - tail_.size();
   std::string tail = tail_.substr(tail_start_);
   tail.append(tail_, 0, tail_start_);

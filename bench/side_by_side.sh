@@ -27,7 +27,16 @@ mkdir -p "$results"
 cmake --preset release -B "$build" -DKIV_SCALE_BENCH=ON >/dev/null
 cmake --build "$build" --target all >/dev/null
 
-b=$build/bench
+# Every program is timed from a copy in one folder: how a file was written
+# changes how fast its pages fault in (a freshly linked program can start
+# tens of microseconds slower than a copy of it), and the copies are
+# written alike.
+b=$results/bin
+mkdir -p "$b"
+for program in "$build"/bench/*_trivial_* "$build/bench/fork_floor" \
+  "$build/tests/harness/harness_empty_main"; do
+  [ -x "$program" ] && [ -f "$program" ] && cp "$program" "$b/"
+done
 pin=()
 [ -z "$cpus" ] || pin=(taskset -c "$cpus")
 # group NAME ROUNDS BATCH LABEL COMMAND [LABEL COMMAND]...: the commands
@@ -68,7 +77,7 @@ harness() { echo "KIV_TEST_THREADS=$workers KIV_TEST_ISOLATION=$1 $b/harness_${2
 "${pin[@]}" "$b/fork_floor" 2000 >"$results/fork_floor.txt"
 
 group small "$rounds" 10 \
-  "empty main" "$build/tests/harness/harness_empty_main" \
+  "empty main" "$b/harness_empty_main" \
   "harness 0" "$(harness thread trivial 0)" \
   "harness 48" "$(harness thread trivial 48)" \
   "harness 48 worker" "$(harness process trivial 48)" \

@@ -83,7 +83,7 @@ def main():
     checks = [
         ("48 cases / empty main", ratio("harness 48", "empty main"), 1.3),
         ("48 cases / best peer", None if best_peer_48 is None else ms("harness 48") / best_peer_48, 1.0),
-        ("one-case filter - none, 48 cases (ms)", one_extra, 0.5),
+        ("one-case filter - none, 48 cases (ms)", one_extra, 0.1),
         ("1,000 cases / best peer", None if best_peer_1000 is None else ms("harness 1000") / best_peer_1000, 1.0),
         ("self-registered / registry, 1,000 cases", ratio("harness 1000 registered", "harness 1000"), 1.1),
         ("worker / thread, 48 cases", ratio("harness 48 worker", "harness 48"), 1.3),

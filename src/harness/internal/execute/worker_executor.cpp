@@ -89,13 +89,13 @@ void WorkerExecutor::finish() {
 void WorkerExecutor::collect_results() {
   if (!control_.takes_more()) queue_->stop.store(true);
   const std::size_t before = collected_;
-  for (Slot& slot : slots_) collect(slot);
+  for (Slot& slot : slots_) collect_from(slot);
   look_interval_ = collected_ != before ? first_look : std::min(look_interval_ * 2, longest_look);
 }
 
 // Reports what a worker has finished, in its order, and announces the case
 // it runs now; stops at the first entry that is not what a worker writes.
-void WorkerExecutor::collect(Slot& slot) {
+void WorkerExecutor::collect_from(Slot& slot) {
   if (slot.mailbox == nullptr || slot.overwritten) return;
   for (;;) {
     MailboxEntry& entry = slot.mailbox->entry(slot.taken);
@@ -177,7 +177,7 @@ void WorkerExecutor::overwritten(Slot& slot) {
 }
 
 void WorkerExecutor::process_ended(Slot& slot, std::optional<int> status) {
-  collect(slot);
+  collect_from(slot);
   if (slot.current && !slot.overwritten) {  // its entry still says running
     deliver_unfinished(slot, *slot.current, status);
     slot.current.reset();

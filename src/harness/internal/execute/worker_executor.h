@@ -38,7 +38,7 @@ class WorkerExecutor final : public ProcessExecutor {
   bool ready_to_sleep() override;
   void woke() override;
 
-  void collect(Slot& slot);
+  void collect_from(Slot& slot);
   bool announce(Slot& slot, const CaseRecord& record, EntryState state);
   void overwritten(Slot& slot);
   void report_lost_results();

@@ -32,16 +32,18 @@ constexpr std::array<std::string_view, chatty_count> chatty_names{
     "chatty_12", "chatty_13", "chatty_14", "chatty_15"};
 
 std::mutex seen_mutex;
-std::array<std::string, chatty_count> thread_names;
 std::set<std::thread::id> worker_ids;
+
+std::string this_thread_name() {
+  std::array<char, 16> name{};
+  pthread_getname_np(pthread_self(), name.data(), name.size());
+  return name.data();
+}
 
 template <std::size_t I>
 kiv::harness::Outcome chatty() {
-  std::array<char, 16> name{};
-  pthread_getname_np(pthread_self(), name.data(), name.size());
   {
     const std::lock_guard lock(seen_mutex);
-    thread_names[I] = name.data();
     worker_ids.insert(std::this_thread::get_id());
   }
   for (int line = 0; line < 100; ++line) {
@@ -59,7 +61,7 @@ constexpr auto make_chatty(std::index_sequence<I...>) {
 }
 constexpr auto chatty_cases = make_chatty(std::make_index_sequence<chatty_count>{});
 
-TEST(ThreadRunner, EachCaseCapturesOnlyItsOwnOutputOnItsNamedWorker) {
+TEST(ThreadRunner, EachCaseCapturesOnlyItsOwnOutput) {
   const auto result =
       harness_test::run_in_process(chatty_cases, {"--test-threads", "8", "--show-output"});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -72,8 +74,39 @@ TEST(ThreadRunner, EachCaseCapturesOnlyItsOwnOutputOnItsNamedWorker) {
     for (int line = 0; line < 200; ++line) block += std::string(name) + "\n";
     EXPECT_NE(result.out.find(block + "\n"), std::string::npos) << name;
   }
-  for (std::size_t i = 0; i < chatty_count; ++i) EXPECT_EQ(thread_names[i], chatty_names[i]);
   EXPECT_LE(worker_ids.size(), 8u);  // a pool, not a thread per case
+}
+
+// One worker runs the three cases in order: the quick ones find the name
+// the thread started with, the long one finds its own name once it has run
+// long enough for the name to be seen, and the next case finds the first
+// name again.
+std::array<std::string, 2> quick_names;
+
+template <std::size_t I>
+kiv::harness::Outcome note_the_name() {
+  quick_names[I] = this_thread_name();
+  return kiv::harness::Outcome::success();
+}
+
+kiv::harness::Outcome wait_for_its_name() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (this_thread_name() != "b_waits_for_its" && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+  }
+  if (this_thread_name() == "b_waits_for_its") return kiv::harness::Outcome::success();
+  return kiv::harness::Outcome::failure("named `" + this_thread_name() + "`");
+}
+
+TEST(ThreadRunner, AThreadTakesTheNameOfACaseThatRunsLongEnoughToBeSeen) {
+  constexpr std::array registry{
+      kiv::harness::TestCase{.name = "a_quick", .function = &note_the_name<0>},
+      kiv::harness::TestCase{.name = "b_waits_for_its_name", .function = &wait_for_its_name},
+      kiv::harness::TestCase{.name = "c_quick", .function = &note_the_name<1>}};
+  const std::string first_name = this_thread_name();
+  const auto result = harness_test::run_in_process(registry, {"--test-threads", "1"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(quick_names, (std::array<std::string, 2>{first_name, first_name}));
 }
 
 // A thread that a case starts and leaves running, writing to the standard

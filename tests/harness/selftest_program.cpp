@@ -180,11 +180,20 @@ constexpr kiv::harness::TestCase sleep_other_kind = kiv::harness::test("sleep_ot
 constexpr kiv::harness::TestCase sleep_unit_kind =
     kiv::harness::test("sleep_unit_kind", [] { sleep_30ms(); });
 
+// A thread takes a case's name once the case has run long enough for the
+// name to be seen.
 constexpr kiv::harness::TestCase thread_name_is_case_name =
     kiv::harness::test("thread_name_is_case_name", [] {
-      std::array<char, 16> name{};
-      pthread_getname_np(pthread_self(), name.data(), name.size());
-      kiv::harness::require_eq(std::string(name.data()), "thread_name_is_");
+      const auto name = [] {
+        std::array<char, 16> kept{};
+        pthread_getname_np(pthread_self(), kept.data(), kept.size());
+        return std::string(kept.data());
+      };
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (name() != "thread_name_is_" && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      kiv::harness::require_eq(name(), "thread_name_is_");
     });
 
 constexpr kiv::harness::TestCase thread_pair_first = kiv::harness::test("thread_pair_first", [] {

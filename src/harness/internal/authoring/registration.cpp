@@ -18,9 +18,14 @@ struct Source {
 };
 
 // A function's static, so that registrations made by static initialisers
-// of any file find it constructed.
+// of any file find it constructed. Room for many from the start: growing
+// one at a time would copy the cases again and again into fresh pages.
 std::vector<Source>& sources() {
-  static std::vector<Source> registered;
+  static std::vector<Source> registered = [] {
+    std::vector<Source> room;
+    room.reserve(1024);
+    return room;
+  }();
   return registered;
 }
 
@@ -60,6 +65,7 @@ Registered::Registered(const TableCases& table) {
 std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
     std::span<const TestCase> registry, GatheredCases& storage) {
   if (sources().empty()) return registry;
+  storage.cases.reserve(registry.size() + sources().size());
   storage.cases.assign(registry.begin(), registry.end());
   for (const Source& source : sources()) {
     if (source.list_rows == nullptr) {
@@ -73,8 +79,11 @@ std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
                             "` has a row with an empty name"};
     }
   }
-  std::stable_sort(storage.cases.begin(), storage.cases.end(),
-                   [](const TestCase& a, const TestCase& b) { return a.name < b.name; });
+  const auto by_name = [](const TestCase& a, const TestCase& b) { return a.name < b.name; };
+  // Cases registered in order need no sorting (nor its buffer).
+  if (!std::is_sorted(storage.cases.begin(), storage.cases.end(), by_name)) {
+    std::stable_sort(storage.cases.begin(), storage.cases.end(), by_name);
+  }
   return std::span<const TestCase>(storage.cases);
 }
 

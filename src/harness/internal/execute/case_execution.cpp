@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "kiv/harness/context.h"
 #include "kiv/harness/exception_checks.h"
 #include "kiv/text/quote.h"
+#include "os/stream_capture.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -95,7 +95,7 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
           "note: the check could not stop the case: it failed in a destructor (such as a "
           "fixture's) or another function that may not throw, which ends the process; use its "
           "continuing form (check_...) there\n";
-      std::cerr << report << std::flush;
+      write_case_error(report);
     } catch (...) {
     }
   }

@@ -73,6 +73,12 @@ class RunControl {
   virtual void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
                      std::string output) = 0;
 
+  // The scheduler's duties once, on a thread that watches the run while
+  // the scheduler's own thread runs cases (thread mode): a caught signal
+  // (which ends the process), deadlines, the long-running line, sending
+  // gathered text, starting slots. Returns when to look again.
+  virtual Steady::time_point watch(std::unique_lock<std::mutex>& held) = 0;
+
  protected:
   ~RunControl() = default;
 };
@@ -104,11 +110,10 @@ class Executor {
   // caught a signal, or `until`.
   virtual void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) = 0;
   // A signal stopped the run: takes no further result, fails the case a
-  // crash or an exit ended, and ends what can be ended.
+  // crash or an exit ended, and ends what can be ended. The process ends
+  // after the report; a case's thread, which cannot be stopped, may run on
+  // until then.
   virtual void stop(CaughtSignal& caught) = 0;
-  // Whether what a slot runs may still reach into the run after stop(): a
-  // case's thread, which cannot be stopped. The run's state then stays.
-  virtual bool runs_on_after_stop() const { return false; }
   // Every slot has ended and the run is over.
   virtual void finish() = 0;
 };

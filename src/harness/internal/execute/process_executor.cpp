@@ -32,7 +32,11 @@ std::string describe_ending(int status) {
 }  // namespace
 
 ProcessExecutor::ProcessExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots)
-    : control_(control), guard_(guard), settings_(control.settings()), slots_(slots) {}
+    : control_(control),
+      guard_(guard),
+      settings_(control.settings()),
+      slots_(slots),
+      scheduler_(getpid()) {}
 
 ProcessExecutor::~ProcessExecutor() {
   end_children();
@@ -77,9 +81,9 @@ std::optional<std::string> ProcessExecutor::spawn(Slot& slot, std::optional<std:
   slot.forked_on_clock = settings_.clock();
   slot.forked_since = Steady::now();
   if (single) slot.current = RunningCase{*single, slot.forked_since, slot.forked_on_clock, 0};
-  const pid_t scheduler = getpid();
   const int error = slot.child.start([&] {
-    prepare_child({scheduler, settings_.capture ? slot.capture : -1, foreign_, foreign_mailboxes_});
+    prepare_child(
+        {scheduler_, settings_.capture ? slot.capture : -1, foreign_, foreign_mailboxes_});
     run_in_child(slot, single);
   });
   if (error != 0) return describe_os_error(error);

@@ -131,6 +131,7 @@ class ProcessExecutor : public Executor {
   // the next process (an interrupted run still collects what finished).
   void forget(Slot& slot);
 
+  pid_t scheduler_;  // this process, which its children die with
   Steady::time_point last_sweep_ = Steady::now();
   std::vector<int> foreign_;
   std::vector<Mailbox*> foreign_mailboxes_;

@@ -39,35 +39,27 @@ std::string timeout_note(std::chrono::milliseconds timeout) {
 class Scheduler final : public RunControl {
  public:
   Scheduler(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
-            RunSession& session, const SignalGuard& guard)
+            RunSession& session, const SignalGuard& guard, const StopRun& stop_run)
       : plan_(plan),
         settings_(settings),
         session_(session),
         guard_(guard),
+        stop_run_(stop_run),
         slot_count_(std::min(settings.threads, plan.size())),
         delivered_(plan.size(), false),
         long_line_for_(slot_count_) {}
 
   std::size_t slot_count() const { return slot_count_; }
 
-  std::optional<CaughtSignal> run(Executor& executor) {
+  void run(Executor& executor) {
+    executor_ = &executor;
     std::unique_lock held(lock_);
     for (;;) {
-      if (auto caught = guard_.caught()) {
-        executor.stop(*caught);
-        return caught;
-      }
-      executor.collect();
-      const auto now = Steady::now();
-      enforce_deadlines(executor, now);
-      report_long_running(executor, now);
-      session_.flush_if_due();
-      start_slots(executor, held);
+      step(executor, held);
       if (!any_alive(executor)) break;
       executor.wait(held, next_wake(executor));
     }
     executor.finish();
-    return std::nullopt;
   }
 
   // RunControl
@@ -124,7 +116,27 @@ class Scheduler final : public RunControl {
     finished(index, std::move(result), report);
   }
 
+  Steady::time_point watch(std::unique_lock<std::mutex>& held) override {
+    step(*executor_, held);
+    return next_wake(*executor_);
+  }
+
  private:
+  // The scheduler's duties once; starting the first slot may run it on the
+  // calling thread (thread mode) until its cases are done.
+  void step(Executor& executor, std::unique_lock<std::mutex>& held) {
+    if (auto caught = guard_.caught()) {
+      executor.stop(*caught);
+      stop_run_(*caught);
+    }
+    executor.collect();
+    const auto now = Steady::now();
+    enforce_deadlines(executor, now);
+    report_long_running(executor, now);
+    session_.flush_if_due();
+    start_slots(executor, held);
+  }
+
   bool any_alive(const Executor& executor) const {
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       if (executor.alive(slot)) return true;
@@ -203,6 +215,8 @@ class Scheduler final : public RunControl {
   const ExecutionSettings& settings_;
   RunSession& session_;
   const SignalGuard& guard_;
+  const StopRun& stop_run_;
+  Executor* executor_ = nullptr;
   std::size_t slot_count_;
   std::mutex lock_;
   std::size_t next_ = 0;
@@ -230,19 +244,12 @@ std::unique_ptr<Executor> make_executor(Scheduler& scheduler, const SignalGuard&
 
 }  // namespace
 
-std::optional<CaughtSignal> run_cases(std::span<const PlannedCase> plan,
-                                      const ExecutionSettings& settings, RunSession& session,
-                                      const SignalGuard& guard) {
-  if (plan.empty()) return std::nullopt;
-  auto scheduler = std::make_unique<Scheduler>(plan, settings, session, guard);
-  std::unique_ptr<Executor> executor = make_executor(*scheduler, guard);
-  const auto caught = scheduler->run(*executor);
-  if (caught && executor->runs_on_after_stop()) {
-    // The process ends soon.
-    static_cast<void>(executor.release());
-    static_cast<void>(scheduler.release());
-  }
-  return caught;
+void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
+               RunSession& session, const SignalGuard& guard, const StopRun& stop_run) {
+  if (plan.empty()) return;
+  Scheduler scheduler(plan, settings, session, guard, stop_run);
+  const std::unique_ptr<Executor> executor = make_executor(scheduler, guard);
+  scheduler.run(*executor);
 }
 
 }  // namespace kiv::harness::detail

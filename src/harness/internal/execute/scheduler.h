@@ -7,11 +7,13 @@
 // mode alike, and every result reaches the session through here.
 //
 // A signal (os/signal_guard.h) stops the run: the scheduler takes no
-// further result and returns the signal at once. What may still run then
-// (a case's thread) is left to the end of the process.
+// further result and hands the signal to `stop_run` at once, on whichever
+// thread noticed it; `stop_run` reports what finished and ends the
+// process. What may still run then (a case's thread, the very thread that
+// runs the scheduler in thread mode) is left to the end of the process.
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <span>
 
 #include "config/slices.h"
@@ -21,8 +23,10 @@
 
 namespace kiv::harness::detail {
 
-std::optional<CaughtSignal> run_cases(std::span<const PlannedCase> plan,
-                                      const ExecutionSettings& settings, RunSession& session,
-                                      const SignalGuard& guard);
+// Must not return.
+using StopRun = std::function<void(const CaughtSignal&)>;
+
+void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
+               RunSession& session, const SignalGuard& guard, const StopRun& stop_run);
 
 }  // namespace kiv::harness::detail

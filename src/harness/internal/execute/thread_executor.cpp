@@ -1,6 +1,9 @@
 #include "execute/thread_executor.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +14,67 @@
 #include "os/thread_name.h"
 
 namespace kiv::harness::detail {
+namespace {
+
+// A case that has run this long gets its thread named after it. The
+// scheduler looks at least every 100 ms, so the name shows within 200 ms.
+constexpr std::chrono::milliseconds named_after{100};
+// When the watch first looks at the run: the scheduler starts more slots
+// once the cases have run a millisecond.
+constexpr std::chrono::milliseconds first_look{1};
+
+// Where the scheduler's thread hands its duties to the watch and takes them
+// back. One for the process, as there is one guard, so one thread-mode run,
+// at a time; never freed, so that a watch that ends after its run touches
+// nothing freed, and nothing of it is the watch's to free, so that a watch
+// that never looks at the run allocates nothing (a thread's first
+// allocation sets up an arena of its own).
+struct WatchPost {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::uintptr_t generation = 0;      // of the run watched now
+  ThreadExecutor* watched = nullptr;  // none: the duties are back with the scheduler
+  bool busy = false;                  // the watch is doing them
+};
+
+// The alternate signal stack of the scheduler's thread while it runs cases
+// (one run at a time, as above): untouched unless a signal lands there.
+std::span<char> scheduler_signal_stack() {
+  alignas(16) static char memory[AlternateSignalStack::size];
+  return memory;
+}
+
+WatchPost& watch_post() {
+  static WatchPost& post = *new WatchPost;  // NOLINT: intentionally never freed
+  return post;
+}
+
+// The watch of one run, by its generation.
+void* watch_run(void* generation) {
+  WatchPost& post = watch_post();
+  std::unique_lock mine(post.lock);
+  const auto watching = [&] {
+    return post.generation == reinterpret_cast<std::uintptr_t>(generation) &&
+           post.watched != nullptr;
+  };
+  // Nothing needs a look before more slots might start: a run finished by
+  // then never meets the watch.
+  post.changed.wait_for(mine, first_look, [&] { return !watching(); });
+  while (watching()) {
+    ThreadExecutor& executor = *post.watched;
+    post.busy = true;
+    mine.unlock();
+    const Steady::time_point next = executor.look();
+    mine.lock();
+    post.busy = false;
+    post.changed.notify_all();
+    if (!watching()) break;
+    post.changed.wait_until(mine, next);
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 ThreadExecutor::ThreadExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots)
     : control_(control), guard_(guard), slots_(slots) {
@@ -27,7 +91,10 @@ ThreadExecutor::~ThreadExecutor() {
 }
 
 bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held) {
-  if (!began_) began_ = Steady::now();
+  if (!began_) {
+    began_ = Steady::now();
+    if (slot == 0 && run_here_watched(held)) return true;
+  }
   slots_[slot].alive = true;
   // The running threads go on while this one starts: starting a thread
   // takes as long as many trivial cases.
@@ -39,6 +106,7 @@ bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held)
   }
   held.lock();
   if (started) {
+    slots_[slot].handle = started->native_handle();
     slots_[slot].thread = std::move(*started);
     return true;
   }
@@ -47,10 +115,55 @@ bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held)
     // No thread to be had: the cases run here.
     slots_[slot].alive = true;
     held.unlock();
-    work(slot);
+    work(slot, scheduler_signal_stack());
     held.lock();
   }
   return false;
+}
+
+bool ThreadExecutor::run_here_watched(std::unique_lock<std::mutex>& held) {
+  WatchPost& post = watch_post();
+  std::uintptr_t generation = 0;
+  {
+    const std::lock_guard mine(post.lock);
+    generation = ++post.generation;
+    post.watched = this;
+  }
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t watch;
+  // The generation is the argument.
+  const int error =
+      pthread_create(&watch, &attributes, &watch_run,
+                     reinterpret_cast<void*>(generation));  // NOLINT(performance-no-int-to-ptr)
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    const std::lock_guard mine(post.lock);
+    post.watched = nullptr;
+    return false;
+  }
+  guard_.watched_from_another_thread(true);
+  slots_[0].alive = true;
+  slots_[0].handle = pthread_self();
+  held.unlock();
+  work(0, scheduler_signal_stack());
+  guard_.watched_from_another_thread(false);
+  {
+    // The duties come back here once the watch is not doing them.
+    std::unique_lock mine(post.lock);
+    post.watched = nullptr;
+    post.changed.notify_all();
+    post.changed.wait(mine, [&] { return !post.busy; });
+  }
+  held.lock();
+  slots_[0].handle.reset();
+  return true;
+}
+
+Steady::time_point ThreadExecutor::look() {
+  std::unique_lock held(control_.lock());
+  return control_.watch(held);
 }
 
 std::optional<SlotCase> ThreadExecutor::running(std::size_t slot) const {
@@ -59,10 +172,16 @@ std::optional<SlotCase> ThreadExecutor::running(std::size_t slot) const {
   return SlotCase{running->index, running->since, false};
 }
 
-void ThreadExecutor::work(std::size_t slot) {
+void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
   // A case that overflows its stack still gets its crash reported.
-  std::optional<AlternateSignalStack> signal_stack;
-  if (guard_.catches_crashes()) signal_stack.emplace();
+  std::optional<AlternateSignalStack> alternate_stack;
+  if (guard_.catches_crashes()) {
+    if (signal_stack.empty()) {
+      alternate_stack.emplace();
+    } else {
+      alternate_stack.emplace(signal_stack);
+    }
+  }
   std::unique_lock lock(control_.lock());
   while (!abandoned_) {
     const auto index = control_.take();
@@ -76,6 +195,12 @@ void ThreadExecutor::work(std::size_t slot) {
     lock.lock();
     slots_[slot].running.reset();
     if (abandoned_) return;
+    if (slots_[slot].named) {
+      // Under the lock, so that the scheduler cannot name the thread after
+      // its next case first.
+      slots_[slot].named = false;
+      name_this_thread(*first_name_);
+    }
     control_.finished(*index, std::move(result), report);
   }
   slots_[slot].alive = false;
@@ -86,7 +211,6 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
                               std::string& report) {
   const ExecutionSettings& settings = control_.settings();
   const TestCase& test = *control_.plan()[index].test;
-  name_this_thread(test.name);
   if (settings.capture) StreamCapture::capture_this_thread_into(&output);
   set_running_case(&test);
   const auto start = settings.clock();
@@ -98,6 +222,18 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
   result.time = time;
   result.output = output.text();
   report = std::move(execution.report);
+}
+
+void ThreadExecutor::collect() {
+  const auto now = Steady::now();
+  for (Slot& slot : slots_) {
+    if (slot.named || !slot.running || !slot.handle || now - slot.running->since < named_after) {
+      continue;
+    }
+    if (!first_name_) first_name_ = thread_name(scheduler_thread_);
+    name_thread(*slot.handle, control_.plan()[slot.running->index].test->name);
+    slot.named = true;
+  }
 }
 
 void ThreadExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {

@@ -1,8 +1,14 @@
 // Thread mode: each slot is a thread of this process that takes cases in
-// plan order, names itself after the case it runs, captures its output
-// through the standard streams and reports each result itself, under the
-// run's lock. Where no thread can be had at all, the cases run on the
-// scheduler's own thread.
+// plan order, captures its output through the standard streams and reports
+// each result itself, under the run's lock. The first slot is the
+// scheduler's own thread: a run that it finishes before the others start
+// hands its cases to no thread and waits for none. While it runs cases, a
+// thread of its own (the watch) does the scheduler's duties, so that a
+// case there that runs long, a signal, a crash or an exit is seen as on
+// any other thread. A thread whose case runs long enough to be seen is
+// named after it (naming each case's thread would cost a system call a
+// case) and takes its name back after the case. Where no thread can be had
+// at all, the cases run on the scheduler's own thread, unwatched.
 //
 // A case that crashes or exits ends the whole process; when a signal
 // stops the run, the case whose thread did it (or, when the thread runs no
@@ -10,8 +16,12 @@
 // left to the end of the process.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <optional>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,11 +49,15 @@ class ThreadExecutor final : public Executor {
   // in thread mode.
   void kill(std::size_t /*slot*/, std::string /*why*/) override {}
 
-  void collect() override {}
+  // Names the threads of cases that have run long enough to be seen.
+  void collect() override;
   void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
   void stop(CaughtSignal& caught) override;
-  bool runs_on_after_stop() const override { return true; }
   void finish() override;
+
+  // The watch's look at the run: the scheduler's duties once. Returns when
+  // to look again.
+  Steady::time_point look();
 
  private:
   struct Running {
@@ -52,12 +66,18 @@ class ThreadExecutor final : public Executor {
     const CapturedOutput* output;  // what it wrote so far, while captured
   };
   struct Slot {
-    std::thread thread;
+    std::thread thread;               // none for the scheduler's thread
+    std::optional<pthread_t> handle;  // the thread, to name it
     bool alive = false;
     std::optional<Running> running;
+    bool named = false;  // the thread has its running case's name
   };
-
-  void work(std::size_t slot);
+  // Runs the first slot on the calling thread, watched; false when no
+  // thread could be had to watch it.
+  bool run_here_watched(std::unique_lock<std::mutex>& held);
+  // Runs the slot's cases on the calling thread; `signal_stack`: memory
+  // for its alternate signal stack, none to allocate it.
+  void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
   void fail_running(const TestCase& test, bool stopped, std::string note);
 
@@ -65,6 +85,9 @@ class ThreadExecutor final : public Executor {
   const SignalGuard& guard_;
   std::vector<Slot> slots_;
   std::optional<StreamCapture> capture_;
+  // The name the threads had before the first was named after a case.
+  pthread_t scheduler_thread_ = pthread_self();
+  std::optional<std::string> first_name_;
   std::optional<Steady::time_point> began_;
   bool abandoned_ = false;  // a signal stopped the run
   std::condition_variable slot_ended_;

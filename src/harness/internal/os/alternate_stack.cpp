@@ -1,25 +1,31 @@
 #include "os/alternate_stack.h"
 
-#include <csignal>
-#include <cstddef>
-
 namespace kiv::harness::detail {
 
 AlternateSignalStack::AlternateSignalStack() {
-  constexpr std::size_t size = 64 * 1024;
   // Left unwritten: its pages are only taken if a signal arrives.
   memory_ = std::make_unique_for_overwrite<char[]>(size);
+  install(memory_.get());
+}
+
+AlternateSignalStack::AlternateSignalStack(std::span<char> memory) {
+  if (memory.size() >= size) install(memory.data());
+}
+
+void AlternateSignalStack::install(char* memory) {
   stack_t stack{};
-  stack.ss_sp = memory_.get();
+  stack.ss_sp = memory;
   stack.ss_size = size;
-  installed_ = sigaltstack(&stack, nullptr) == 0;
+  installed_ = sigaltstack(&stack, &before_) == 0;
 }
 
 AlternateSignalStack::~AlternateSignalStack() {
   if (!installed_) return;
-  stack_t stack{};
-  stack.ss_flags = SS_DISABLE;
-  sigaltstack(&stack, nullptr);
+  if ((before_.ss_flags & SS_DISABLE) != 0) {
+    before_ = {};
+    before_.ss_flags = SS_DISABLE;
+  }
+  sigaltstack(&before_, nullptr);
 }
 
 }  // namespace kiv::harness::detail

@@ -59,6 +59,7 @@ void CapturedOutput::append(std::string_view text) {
 }
 
 std::string CapturedOutput::text() const {
+  if (total_ == 0) return {};
   const std::uint64_t cut = total_ - head_.size() - tail_.size();
   std::string tail = tail_.substr(tail_start_);
   tail.append(tail_, 0, tail_start_);
@@ -66,6 +67,8 @@ std::string CapturedOutput::text() const {
 }
 
 std::string read_captured_range(int descriptor, std::uint64_t begin, std::uint64_t end) {
+  // Most cases write nothing: no need to ask how far the file reaches.
+  if (begin >= end) return {};
   struct stat info {};
   if (descriptor < 0 || fstat(descriptor, &info) != 0) return {};
   end = std::min(end, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));

@@ -13,9 +13,10 @@ namespace kiv::harness::detail {
 
 namespace {
 
-// `made` moved above the standard descriptors.
+// `made` moved above the standard descriptors, where it is not already.
 int above_standard(int made) {
   if (made < 0) return -1;
+  if (made > STDERR_FILENO) return made;
   const int moved = fcntl(made, F_DUPFD_CLOEXEC, 3);
   const int error_number = errno;
   close(made);

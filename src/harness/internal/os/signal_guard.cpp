@@ -32,15 +32,17 @@ void on_interrupt(int number) {
 
 SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status,
                          std::string_view isolating_setting)
-    : catch_crashes_(catch_crashes) {
+    : catch_crashes_(catch_crashes), thread_(this_thread_id()) {
   GuardState& state = guard_state;
+  // Thread mode's scheduler waits on no descriptor: a handler's byte would
+  // have no reader there.
   int wake_pipe[2];
-  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (!catch_crashes && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     state.wake_read = wake_pipe[0];
     state.wake_write = wake_pipe[1];
   }
   state.owner_process = getpid();
-  state.owner_thread = this_thread_id();
+  state.owner_thread = thread_;
   state.catches_exits = catch_crashes;
   state.exit_failure_status = exit_failure_status;
   state.isolating_setting = isolating_setting;
@@ -73,6 +75,10 @@ SignalGuard::~SignalGuard() {
   if (state.wake_read >= 0) close(state.wake_read);
   if (state.wake_write >= 0) close(state.wake_write);
   state.wake_read = state.wake_write = -1;
+}
+
+void SignalGuard::watched_from_another_thread(bool watched) const {
+  guard_state.owner_thread.store(watched ? 0 : thread_);
 }
 
 int SignalGuard::wake_descriptor() const {

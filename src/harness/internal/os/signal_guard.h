@@ -12,6 +12,8 @@
 // crash_report.h for that side).
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string_view>
 
@@ -31,7 +33,13 @@ class SignalGuard {
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
-  // Readable once a signal has been caught.
+  // While another thread watches the run for the guard's own thread (thread
+  // mode runs cases on it), a crash or an exit there waits for the report
+  // as on any other thread; false gives the guard's thread back its role.
+  void watched_from_another_thread(bool watched) const;
+
+  // Readable once a signal has been caught; -1 in thread mode, whose
+  // scheduler waits on no descriptor.
   int wake_descriptor() const;
   std::optional<CaughtSignal> caught() const;
   bool catches_crashes() const { return catch_crashes_; }
@@ -43,6 +51,7 @@ class SignalGuard {
 
  private:
   bool catch_crashes_;
+  pid_t thread_;  // the thread that made the guard
 };
 
 }  // namespace kiv::harness::detail

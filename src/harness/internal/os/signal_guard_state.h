@@ -28,7 +28,9 @@ struct GuardState {
   int wake_read = -1;
   int wake_write = -1;
   pid_t owner_process = 0;  // a forked copy is not the run
-  pid_t owner_thread = 0;   // the thread that waits for the note
+  // The thread that waits for the note, which cannot wait for itself; 0
+  // while another thread waits for it for the guard's own thread.
+  std::atomic<pid_t> owner_thread{0};
   // The signal, or exit_claim, of whatever ended the run first.
   std::atomic<int> caught_number{0};
   // A crash or an exit has noted its case and status.
@@ -45,6 +47,7 @@ struct GuardState {
 extern GuardState guard_state;
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<const TestCase*>::is_always_lock_free);
 
 // The calling thread's id, which the kernel gives each thread.

@@ -3,13 +3,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <ostream>
+
+#include "os/standard_streams.h"
 
 namespace kiv::harness::detail {
+namespace {
+
+void flush_standard_output() {
+  if (const StandardStreams* streams = standard_streams()) streams->out.flush();
+}
+
+}  // namespace
 
 std::FILE* StdoutReservation::reserve() {
   if (document_ != nullptr) return document_;
-  std::cout.flush();
+  flush_standard_output();
   std::fflush(stdout);
   const int kept = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (kept < 0) return nullptr;
@@ -27,7 +36,7 @@ std::FILE* StdoutReservation::reserve() {
 
 StdoutReservation::~StdoutReservation() {
   if (document_ == nullptr) return;
-  std::cout.flush();
+  flush_standard_output();
   std::fflush(stdout);
   std::fflush(document_);
   dup2(fileno(document_), STDOUT_FILENO);

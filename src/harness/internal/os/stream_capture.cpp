@@ -1,8 +1,12 @@
 #include "os/stream_capture.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <streambuf>
+
+#include "os/standard_streams.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -54,19 +58,39 @@ void install_in(std::ostream& stream) {
 }  // namespace
 
 StreamCapture::StreamCapture() {
-  install_in(std::cout);
-  install_in(std::cerr);
-  install_in(std::clog);
+  // Without the streams nothing can write to them; a later run installs
+  // the dispatchers once the program has set them up.
+  if (const StandardStreams* streams = standard_streams()) {
+    install_in(streams->out);
+    install_in(streams->err);
+    install_in(streams->log);
+  }
 }
 
 void StreamCapture::capture_this_thread_into(CapturedOutput* buffer) {
   capture_buffer = buffer;
 }
 
+void write_case_error(std::string_view text) {
+  if (const StandardStreams* streams = standard_streams()) {
+    streams->err.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+  } else if (capture_buffer != nullptr) {
+    capture_buffer->append(text);
+  } else {
+    for (std::string_view rest = text; !rest.empty();) {
+      const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+}
+
 void flush_every_stream() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
+  if (const StandardStreams* streams = standard_streams()) {
+    streams->out.flush();
+    streams->err.flush();
+    streams->log.flush();
+  }
   std::fflush(nullptr);
 }
 

@@ -13,6 +13,8 @@
 // installed changes nothing it prints.
 #pragma once
 
+#include <string_view>
+
 #include "os/captured_output.h"
 
 namespace kiv::harness::detail {
@@ -29,6 +31,11 @@ class StreamCapture {
   // on; nullptr returns it to the console.
   static void capture_this_thread_into(CapturedOutput* buffer);
 };
+
+// Writes `text` as a case writes to std::cerr: through std::cerr when the
+// program has it, else into the calling thread's capture buffer when it
+// has one (where std::cerr would have taken it), else to standard error.
+void write_case_error(std::string_view text);
 
 // Writes out what std::cout, std::cerr, std::clog and every C stdio stream
 // hold: before a fork (so the copy never writes it again), before _exit,

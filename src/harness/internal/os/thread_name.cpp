@@ -1,20 +1,31 @@
 #include "os/thread_name.h"
 
-#include <pthread.h>
-
-#include <string>
+#include "kiv/text/utf8.h"
 
 namespace kiv::harness::detail {
+namespace {
+
+// The name as Linux keeps it: 15 bytes, not cut inside a character.
+std::string kept_name(std::string_view name) {
+  constexpr std::size_t kept_bytes = 15;
+  if (name.size() <= kept_bytes) return std::string(name);
+  return std::string(text::utf8_prefix(name, kept_bytes));
+}
+
+}  // namespace
 
 void name_this_thread(std::string_view name) {
-  constexpr std::size_t kept_bytes = 15;
-  std::size_t length = std::min(name.size(), kept_bytes);
-  if (length < name.size()) {
-    // Back off from UTF-8 continuation bytes to a character boundary.
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0u) == 0x80u) --length;
-  }
-  const std::string kept(name.substr(0, length));
-  pthread_setname_np(pthread_self(), kept.c_str());
+  name_thread(pthread_self(), name);
+}
+
+void name_thread(pthread_t thread, std::string_view name) {
+  pthread_setname_np(thread, kept_name(name).c_str());
+}
+
+std::string thread_name(pthread_t thread) {
+  char name[16]{};
+  if (pthread_getname_np(thread, name, sizeof name) != 0) return {};
+  return name;
 }
 
 }  // namespace kiv::harness::detail

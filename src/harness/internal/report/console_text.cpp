@@ -51,8 +51,9 @@ void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
 }
 
 void write_running_long(Output& out, const TestCase& test, std::chrono::seconds running_for) {
-  out.text("test " + text::escaped(test.name) + " has been running for over " +
-           std::to_string(running_for.count()) + " seconds\n");
+  out.text("test ");
+  out.escaped(test.name);
+  out.text(" has been running for over " + std::to_string(running_for.count()) + " seconds\n");
 }
 
 namespace {
@@ -74,7 +75,11 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   }
   out.text("\n" + std::string(title) + ":\n");
   std::sort(names.begin(), names.end());
-  for (const std::string_view name : names) out.text("    " + text::escaped(name) + "\n");
+  for (const std::string_view name : names) {
+    out.text("    ");
+    out.escaped(name);
+    out.text("\n");
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "kiv/text/quote.h"
 #include "report/json_text.h"
 
 namespace kiv::harness::detail {
@@ -82,7 +81,10 @@ void write_listing(Output& out, Format format, std::span<const PlannedCase> case
     out.flush();
     return;
   }
-  for (const PlannedCase& planned : cases) out.text(text::escaped(planned.test->name) + ": test\n");
+  for (const PlannedCase& planned : cases) {
+    out.escaped(planned.test->name);
+    out.text(": test\n");
+  }
   if (format != Format::terse) {
     if (!cases.empty()) out.text("\n");
     out.text(counted(cases.size(), "test") + ", " + counted(0, "benchmark") + "\n");

@@ -1,7 +1,23 @@
 #include "report/output.h"
+
+#include <algorithm>
+
+#include "kiv/text/quote.h"
 #include "os/os_text.h"
 
 namespace kiv::harness::detail {
+
+void Output::escaped(std::string_view raw) {
+  // Printable ASCII but the backslash is kept as it is: most names are all
+  // of it, and need no decoding.
+  const bool kept = std::all_of(raw.begin(), raw.end(),
+                                [](char c) { return c >= 0x20 && c <= 0x7e && c != '\\'; });
+  if (kept) {
+    pending_.append(raw);
+  } else {
+    text::append_escaped(pending_, raw);
+  }
+}
 
 void Output::colored(std::string_view word, Color color) {
   if (!colored_) {

@@ -23,6 +23,8 @@ class Output {
       : sink_(sink), colored_(colored), gather_(gather) {}
 
   void text(std::string_view plain) { pending_.append(plain); }
+  // `raw` escaped as the diagnostic text escapes a name (kiv::text).
+  void escaped(std::string_view raw);
   void colored(std::string_view word, Color color);
   // The end of an event: sends what is pending, unless events gather and
   // neither 4 KiB nor 100 ms have come together since the last send.

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "kiv/text/quote.h"
 #include "report/console_text.h"
 #include "report/reporters.h"
 
@@ -36,7 +35,9 @@ class PrettyReporter final : public ConsoleReporter {
   bool one_at_a_time() const { return settings_.threads == 1; }
 
   void write_test_prefix(const TestCase& test) {
-    out_.text("test " + text::escaped(test.name) + " ... ");
+    out_.text("test ");
+    out_.escaped(test.name);
+    out_.text(" ... ");
   }
 };
 

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "kiv/text/quote.h"
 #include "report/console_text.h"
 #include "report/reporters.h"
 
@@ -26,7 +25,8 @@ class TerseReporter final : public ConsoleReporter {
         // A failed case gets a line of its own, so that it shows at once.
         if (column_ != 0) write_progress();
         ++count_;
-        out_.text(text::escaped(test.name) + " --- ");
+        out_.escaped(test.name);
+        out_.text(" --- ");
         write_result_word(out_, result);
         out_.text("\n");
         break;

@@ -1,6 +1,7 @@
 #include "kiv/harness/run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -210,24 +211,25 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   }
   const auto started = execution.clock();
   reporter->run_started(plan.cases.size());
-  std::optional<CaughtSignal> caught;
   const std::string isolating_setting = isolation_setting(Isolation::workers);
   {
     SignalGuard guard(execution.isolation == Isolation::threads, failure_status, isolating_setting);
-    caught = run_cases(plan.cases, execution, session, guard);
-    // A signal while cases ran on this very thread is noticed here.
-    if (!caught) caught = guard.caught();
-    if (caught) {
+    // The report of what finished, then the end of the process: on the
+    // thread that noticed the signal, while a case may still run.
+    const StopRun stop_run = [&](const CaughtSignal& caught) {
       RunSummary summary = session.summary(plan, execution.clock() - started);
-      summary.interruption = stop_reason(*caught);
+      summary.interruption = stop_reason(caught);
       strays(summary);
       reporter->run_finished(summary);
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
-      err.text("error: " + summary.interruption + stop_advice(*caught, execution.isolation) + "\n");
+      err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
       err.flush();
-      guard.end_process(*caught);
-    }
+      guard.end_process(caught);
+    };
+    run_cases(plan.cases, execution, session, guard, stop_run);
+    // A signal while cases ran on this very thread is noticed here.
+    if (const auto caught = guard.caught()) stop_run(*caught);
   }
   RunSummary summary = session.summary(plan, execution.clock() - started);
   strays(summary);
@@ -246,10 +248,28 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
 
 namespace {
 
+// Whether a standard descriptor is closed; poll() tells of all three at
+// once.
+struct ClosedStandardDescriptors {
+  ClosedStandardDescriptors() {
+    pollfd asked[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    known = poll(asked, 3, 0) >= 0;
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+      closed[descriptor] = (asked[descriptor].revents & POLLNVAL) != 0;
+    }
+  }
+  bool operator()(int descriptor) const {
+    if (known) return closed[descriptor];
+    return fcntl(descriptor, F_GETFD) == -1 && errno == EBADF;
+  }
+  bool known = false;
+  bool closed[3]{};
+};
+
 // A closed standard descriptor would be handed out again by the next open,
 // and the report would land in that file; park /dev/null there instead.
-bool reserve_if_closed(int descriptor) {
-  if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) return false;
+bool reserve_if_closed(int descriptor, const ClosedStandardDescriptors& is_closed) {
+  if (!is_closed(descriptor)) return false;
   const int placeholder = open("/dev/null", O_RDWR);
   if (placeholder >= 0 && placeholder != descriptor) {
     dup2(placeholder, descriptor);
@@ -267,9 +287,10 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   note_requests_answered();
   // A closed pipe is an output error to report, not a death by signal.
   ignore_broken_pipes();
-  const bool stdout_closed = reserve_if_closed(STDOUT_FILENO);
-  reserve_if_closed(STDERR_FILENO);
-  reserve_if_closed(STDIN_FILENO);
+  const ClosedStandardDescriptors closed;
+  const bool stdout_closed = reserve_if_closed(STDOUT_FILENO, closed);
+  reserve_if_closed(STDERR_FILENO, closed);
+  reserve_if_closed(STDIN_FILENO, closed);
 
   StdioSink out(stdout, stdout_closed ? EBADF : 0);
   StdoutReservation reservation;

@@ -68,6 +68,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "kiv/harness/value_shapes.h"
+
 namespace kiv::harness {
 
 template <class T>
@@ -143,48 +145,6 @@ void write_to_stream(std::ostream& stream, const void* value) {
   stream << *static_cast<const T*>(value);
 }
 
-template <class T>
-concept CharacterType = std::same_as<T, char> || std::same_as<T, char8_t> ||
-    std::same_as<T, char16_t> || std::same_as<T, char32_t> || std::same_as<T, wchar_t>;
-
-// The character type of a text: of a character array or pointer, or of
-// the string view the type converts to.
-template <class T>
-struct TextUnit {};
-template <CharacterType Char, std::size_t N>
-struct TextUnit<Char[N]> {
-  using type = Char;
-};
-template <CharacterType Char, std::size_t N>
-struct TextUnit<const Char[N]> {
-  using type = Char;
-};
-template <CharacterType Char>
-struct TextUnit<Char*> {
-  using type = Char;
-};
-template <CharacterType Char>
-struct TextUnit<const Char*> {
-  using type = Char;
-};
-template <class T>
-requires(!std::is_array_v<T> && !std::is_pointer_v<T>) struct TextUnit<T> {
-  using type = std::conditional_t<
-      std::is_convertible_v<const T&, std::string_view>, char,
-      std::conditional_t<
-          std::is_convertible_v<const T&, std::u8string_view>, char8_t,
-          std::conditional_t<
-              std::is_convertible_v<const T&, std::u16string_view>, char16_t,
-              std::conditional_t<
-                  std::is_convertible_v<const T&, std::u32string_view>, char32_t,
-                  std::conditional_t<std::is_convertible_v<const T&, std::wstring_view>, wchar_t,
-                                     void>>>>>;
-};
-
-// False also where TextUnit has no type at all.
-template <class T>
-concept TextLike = !std::is_void_v<typename TextUnit<T>::type>;
-
 template <class Char>
 void append_text_view(std::string& out, std::basic_string_view<Char> text) {
   if constexpr (std::is_same_v<Char, char8_t>) {
@@ -211,70 +171,6 @@ void append_text_of(std::string& out, const T& value) {
   } else {
     append_text_view(out, std::basic_string_view<Char>(value));
   }
-}
-
-template <class T>
-concept PathLike = requires(const T& value) {
-  value.filename();
-  requires TextLike<std::remove_cvref_t<decltype(value.native())>>;
-};
-
-template <class T>
-concept DurationLike = requires(const T& value) {
-  T::period::num;
-  T::period::den;
-  { value.count() } -> std::same_as<typename T::rep>;
-};
-
-template <class T>
-concept SmartPointer = requires(const T& value) {
-  { value.get() } -> std::same_as<typename T::element_type*>;
-};
-
-template <class T>
-constexpr bool is_optional = false;
-template <class T>
-constexpr bool is_optional<std::optional<T>> = true;
-
-template <class T>
-concept RangeLike = requires(const T& value) {
-  value.begin() != value.end();
-  *value.begin();
-};
-
-template <class T>
-concept SetLike = requires {
-  typename T::key_type;
-};
-
-template <class T>
-concept MapLike = SetLike<T> && requires {
-  typename T::mapped_type;
-};
-
-template <class T>
-concept TupleLike = requires {
-  std::tuple_size<T>::value;
-};
-
-template <class T>
-concept VariantLike = requires(const T& value) {
-  { value.index() } -> std::convertible_to<std::size_t>;
-  { value.valueless_by_exception() } -> std::same_as<bool>;
-};
-
-template <class T>
-constexpr std::string_view signature() {
-  return __PRETTY_FUNCTION__;
-}
-
-// By name: its structure is that of any empty type, and naming the type
-// itself would take <variant>. g++ ends the name with ';', clang with ']'.
-template <class T>
-constexpr bool is_monostate() {
-  constexpr std::string_view name = signature<T>();
-  return name.find("T = std::monostate;") != std::string_view::npos ||
-         name.find("T = std::monostate]") != std::string_view::npos;
 }
 
 // Hide any get and visit of the enclosing namespaces, a consumer's global

@@ -21,6 +21,13 @@ constexpr std::array<std::pair<std::string_view, Isolation>, 3> isolation_words{
     {"case", Isolation::cases},
 }};
 
+// The two shard variables come as a pair: `row` is set, `partner` is not.
+HarnessError partner_missing(const OptionRow& row, std::string_view value,
+                             const OptionRow& partner) {
+  return HarnessError::usage(variable_is(row, value) + " but " + std::string(partner.variable) +
+                             " is not set; set both or neither");
+}
+
 }  // namespace
 
 std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& row,
@@ -102,10 +109,7 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
 std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env) {
   const OptionRow& index = option_rows::shard_index;
-  if (!env(index.variable)) {
-    return HarnessError::usage(variable_is(row, value) + " but " + std::string(index.variable) +
-                               " is not set; set both or neither");
-  }
+  if (!env(index.variable)) return partner_missing(row, value, index);
   const auto parsed = parse_unsigned(value);
   if (!std::holds_alternative<std::uint64_t>(parsed) || std::get<std::uint64_t>(parsed) == 0) {
     return variable_error(row, value, "a positive integer");
@@ -117,10 +121,7 @@ std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRo
 std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow& row,
                                              std::string_view value, const Environment& env) {
   const OptionRow& total = option_rows::total_shards;
-  if (!env(total.variable)) {
-    return HarnessError::usage(variable_is(row, value) + " but " + std::string(total.variable) +
-                               " is not set; set both or neither");
-  }
+  if (!env(total.variable)) return partner_missing(row, value, total);
   // The total, read first, made the shard.
   const auto parsed = parse_unsigned(value);
   if (!std::holds_alternative<std::uint64_t>(parsed) ||

@@ -96,24 +96,13 @@ class Scheduler final : public RunControl {
 
   void ended_early(std::size_t index, std::string note,
                    std::optional<std::chrono::nanoseconds> time, std::string output) override {
-    Execution execution =
-        judge_expected_failure(*plan_[index].test, noted_failure(std::move(note)));
-    CaseResult result = result_of(execution);
-    result.time = time;
-    result.output = std::move(output);
-    finished(index, std::move(result), execution.report);
+    finished(index, judge_expected_failure(*plan_[index].test, noted_failure(std::move(note))),
+             time, std::move(output));
   }
 
   void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
              std::string output) override {
-    CaseResult result;
-    result.verdict = Verdict::failed;
-    result.message = std::move(note);
-    result.message_is_note = true;
-    result.time = time;
-    result.output = std::move(output);
-    const std::string report = "note: " + result.message + "\n";
-    finished(index, std::move(result), report);
+    finished(index, noted_failure(std::move(note)), time, std::move(output));
   }
 
   Steady::time_point watch(std::unique_lock<std::mutex>& held) override {
@@ -122,6 +111,15 @@ class Scheduler final : public RunControl {
   }
 
  private:
+  // A result the harness made itself, after what the case wrote.
+  void finished(std::size_t index, const Execution& execution,
+                std::optional<std::chrono::nanoseconds> time, std::string output) {
+    CaseResult result = result_of(execution);
+    result.time = time;
+    result.output = std::move(output);
+    finished(index, std::move(result), execution.report);
+  }
+
   // The scheduler's duties once; starting the first slot may run it on the
   // calling thread (thread mode) until its cases are done.
   void step(Executor& executor, std::unique_lock<std::mutex>& held) {

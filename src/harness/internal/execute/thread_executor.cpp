@@ -85,9 +85,7 @@ ThreadExecutor::ThreadExecutor(RunControl& control, const SignalGuard& guard, st
 }
 
 ThreadExecutor::~ThreadExecutor() {
-  for (Slot& slot : slots_) {
-    if (slot.thread.joinable()) slot.thread.join();
-  }
+  finish();
 }
 
 bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held) {

@@ -15,36 +15,21 @@ struct Failure::Texts {
 Failure::Failure(std::string message, SourceLocation where)
     : texts_(new Texts{std::move(message), Context::current_report()}), where_(where) {}
 
-Failure::Failure(const Failure& other)
-    : texts_(other.texts_ == nullptr ? nullptr : new Texts(*other.texts_)), where_(other.where_) {}
-
-Failure& Failure::operator=(const Failure& other) {
-  if (this != &other) *this = Failure(other);
-  return *this;
-}
-
-Failure& Failure::operator=(Failure&& other) noexcept {
-  if (this != &other) {
-    delete texts_;
-    texts_ = other.texts_;
-    where_ = other.where_;
-    other.texts_ = nullptr;
-  }
-  return *this;
-}
-
-Failure::~Failure() {
-  delete texts_;
-}
+// Where Texts is complete, which copying and freeing it need.
+Failure::Failure(const Failure& other) = default;
+Failure::Failure(Failure&& other) noexcept = default;
+Failure& Failure::operator=(const Failure& other) = default;
+Failure& Failure::operator=(Failure&& other) noexcept = default;
+Failure::~Failure() = default;
 
 const std::string& Failure::message() const noexcept {
   static const std::string none;
-  return texts_ == nullptr ? none : texts_->message;
+  return texts_.get() == nullptr ? none : texts_.get()->message;
 }
 
 const std::string& Failure::context() const noexcept {
   static const std::string none;
-  return texts_ == nullptr ? none : texts_->context;
+  return texts_.get() == nullptr ? none : texts_.get()->context;
 }
 
 }  // namespace kiv::harness

@@ -4,36 +4,27 @@
 
 namespace kiv::harness {
 
+Outcome Outcome::success() {
+  return Outcome{};
+}
+
 Outcome Outcome::failure(std::string_view message) {
   Outcome made;
-  made.message_ = new std::string(message);
+  made.message_ = detail::CopiedBox<std::string>(new std::string(message));
   return made;
 }
 
-Outcome::Outcome(const Outcome& other)
-    : message_(other.message_ == nullptr ? nullptr : new std::string(*other.message_)) {}
-
-Outcome& Outcome::operator=(const Outcome& other) {
-  if (this != &other) *this = Outcome(other);
-  return *this;
-}
-
-Outcome& Outcome::operator=(Outcome&& other) noexcept {
-  if (this != &other) {
-    delete message_;
-    message_ = other.message_;
-    other.message_ = nullptr;
-  }
-  return *this;
-}
-
-Outcome::~Outcome() {
-  delete message_;
-}
+// Where std::string is complete, which copying and freeing it need.
+Outcome::Outcome() = default;
+Outcome::Outcome(const Outcome& other) = default;
+Outcome::Outcome(Outcome&& other) noexcept = default;
+Outcome& Outcome::operator=(const Outcome& other) = default;
+Outcome& Outcome::operator=(Outcome&& other) noexcept = default;
+Outcome::~Outcome() = default;
 
 const std::string& Outcome::message() const noexcept {
   static const std::string none;
-  return message_ == nullptr ? none : *message_;
+  return message_.get() == nullptr ? none : *message_.get();
 }
 
 Outcome outcome_of_status(int status) {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "kiv/harness/detail/copied_box.h"
 #include "kiv/harness/source_location.h"
 
 namespace kiv::harness {
@@ -21,9 +22,7 @@ class Failure {
   // Takes the context alive on this thread now, for the report.
   Failure(std::string message, SourceLocation where);
   Failure(const Failure& other);
-  Failure(Failure&& other) noexcept : texts_(other.texts_), where_(other.where_) {
-    other.texts_ = nullptr;
-  }
+  Failure(Failure&& other) noexcept;
   Failure& operator=(const Failure& other);
   Failure& operator=(Failure&& other) noexcept;
   ~Failure();
@@ -35,7 +34,7 @@ class Failure {
 
  private:
   struct Texts;
-  Texts* texts_;  // null once moved from
+  detail::CopiedBox<Texts> texts_;  // empty once moved from
   SourceLocation where_;
 };
 

@@ -8,27 +8,29 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "kiv/harness/detail/copied_box.h"
+
 namespace kiv::harness {
 
 class Outcome {
  public:
-  static Outcome success() { return Outcome{}; }
+  static Outcome success();
   static Outcome failure(std::string_view message);
 
   Outcome(const Outcome& other);
-  Outcome(Outcome&& other) noexcept : message_(other.message_) { other.message_ = nullptr; }
+  Outcome(Outcome&& other) noexcept;
   Outcome& operator=(const Outcome& other);
   Outcome& operator=(Outcome&& other) noexcept;
   ~Outcome();
 
-  bool succeeded() const noexcept { return message_ == nullptr; }
+  bool succeeded() const noexcept { return message_.get() == nullptr; }
   // Empty for a success.
   const std::string& message() const noexcept;
 
  private:
-  Outcome() = default;
+  Outcome();
 
-  std::string* message_ = nullptr;  // null for a success
+  detail::CopiedBox<std::string> message_;  // empty for a success
 };
 
 // The result check for a case body that returns an exit status: 0 is a

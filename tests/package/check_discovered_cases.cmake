@@ -6,7 +6,7 @@
 # the fixture's folder. The fixture prints a banner before its listing.
 #
 #   cmake -D CTEST_COMMAND=... -D TEST_DIRECTORY=... -D PROGRAM=...
-#         -D WORKING_DIRECTORY=... -P check_discovered_cases.cmake
+#         -D WORKING_DIRECTORY=... -D PASS_PATTERN=... -P check_discovered_cases.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -120,12 +120,15 @@ foreach(t RANGE ${last_test})
   property_of(disabled ${t} DISABLED)
   expect("[${name}] DISABLED" "${disabled}" "(absent)")
   property_of(skips ${t} SKIP_REGULAR_EXPRESSION)
+  property_of(pass ${t} PASS_REGULAR_EXPRESSION)
   if(index EQUAL ignored_index)
     if(skips STREQUAL "(absent)")
       string(APPEND failures "\n  [${name}] has no SKIP_REGULAR_EXPRESSION")
     endif()
   else()
     expect("[${name}] SKIP_REGULAR_EXPRESSION" "${skips}" "(absent)")
+    string(JSON pass ERROR_VARIABLE not_array GET "${pass}" 0)
+    expect("[${name}] PASS_REGULAR_EXPRESSION" "${pass}" "${PASS_PATTERN}")
   endif()
   property_of(environment ${t} ENVIRONMENT)
   string(JSON variable ERROR_VARIABLE not_array GET "${environment}" 0)

@@ -20,17 +20,20 @@ CMAKE, CTEST, GENERATOR, KIV_CMAKE_DIRECTORY, PROGRAM = sys.argv[1:6]
 REASON = "kept out on purpose"
 UNSTABLE = "-Z unstable-options --format"
 
-# prefix: (extra arguments, environment, CTest status, whether its output
+# prefix: (extra arguments, properties, CTest status, whether its output
 # holds the reason). The terse format prints no reasons.
 ROWS = {
     "pretty.": ("", "", "notrun", True),
     "terse.": ("-q", "", "notrun", False),
     "coloured.": ("--color always", "", "notrun", True),
-    "json.": (UNSTABLE + " json", "KIV_TEST_UNSTABLE=1", "notrun", True),
-    "junit.": (UNSTABLE + " junit", "KIV_TEST_UNSTABLE=1", "notrun", True),
+    "json.": (UNSTABLE + " json", "ENVIRONMENT KIV_TEST_UNSTABLE=1", "notrun", True),
+    "junit.": (UNSTABLE + " junit", "ENVIRONMENT KIV_TEST_UNSTABLE=1", "notrun", True),
     # The case runs, and fails (the fixture's ignored case fails when run):
     # its test is no skip.
     "included.": ("--include-ignored", "", "fail", False),
+    # The caller's own skip patterns still apply.
+    "own_skip.": ("--include-ignored", 'SKIP_REGULAR_EXPRESSION "an ignored case ran"', "notrun",
+                  False),
     # A run that does not report the case: the test fails, not passes.
     "listed.": ("--list", "", "fail", False),
 }
@@ -45,12 +48,12 @@ def project_text():
         "add_executable(fixture IMPORTED)",
         f'set_target_properties(fixture PROPERTIES IMPORTED_LOCATION "{PROGRAM}")',
     ]
-    for prefix, (args, environment, _, _) in ROWS.items():
+    for prefix, (args, properties, _, _) in ROWS.items():
         call = f'kiv_discover_cases(fixture DISCOVERY_MODE PRE_TEST TEST_PREFIX "{prefix}"'
         if args:
             call += f" EXTRA_ARGS {args}"
-        if environment:
-            call += f' PROPERTIES ENVIRONMENT "{environment}"'
+        if properties:
+            call += f" PROPERTIES {properties}"
         lines.append(call + ")")
     return "\n".join(lines) + "\n"
 

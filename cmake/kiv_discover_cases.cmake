@@ -16,15 +16,20 @@
 # after the program is built (POST_BUILD, the default, or the value of the
 # variable KIV_DISCOVER_CASES_DISCOVERY_MODE) or when ctest starts and the
 # program is newer than the last listing (PRE_TEST, for programs that cannot
-# run on the build machine at build time). A listing that fails, takes longer
-# than DISCOVERY_TIMEOUT seconds (default 5) or is not a case listing stops
-# the build (or ctest) with a message naming the program and showing its
-# output.
+# run on the build machine at build time). Whatever the program prints
+# before the listing (a banner of its main) is passed over. A listing that
+# fails, takes longer than DISCOVERY_TIMEOUT seconds (default 5), is not a
+# case listing or comes twice stops the build (or ctest) with a message
+# naming the program and showing its output.
 #
 # Each test carries the case's kind (unit, integration, doc, other) as a
-# label, and an ignored case is registered DISABLED, so CTest lists it as not
-# run. PROPERTIES are set on every test as set_tests_properties() would set
-# them; labels given there are kept beside the kind.
+# label. An ignored case's test runs the program, which reports the case
+# ignored with its reason, and CTest reports the test skipped
+# (SKIP_REGULAR_EXPRESSION); a run that reports otherwise fails it. With
+# --ignored or --include-ignored in EXTRA_ARGS the case runs as any other.
+# PROPERTIES are set on every test as set_tests_properties() would set them;
+# labels given there are kept beside the kind, and an ignored case's test
+# keeps SKIP_REGULAR_EXPRESSION patterns given there beside its own.
 
 include_guard(GLOBAL)
 cmake_policy(VERSION 3.25)

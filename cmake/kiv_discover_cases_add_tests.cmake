@@ -88,11 +88,27 @@ function(_kiv_discover_cases_add_tests)
   endif()
   set(not_a_listing "${intro}: ${listing} did not print a case listing")
 
+  # A program's main may print before it runs the harness (a banner): the
+  # listing begins at the first discovery event, which may follow such text
+  # on the same line. From there on every line must belong to that one
+  # listing, so a banner that mimics one stops the discovery instead of
+  # adding cases.
+  set(discovery_event [=[{"type": "suite", "event": "discovery"}]=])
+  string(FIND "${stdout}" "${discovery_event}\n" listing_start)
+  if(listing_start EQUAL -1)
+    _kiv_discovery_failed("${not_a_listing} (it printed no ${discovery_event} line). Its output:"
+                          "${stdout}" "${stderr}")
+  endif()
+  string(SUBSTRING "${stdout}" 0 ${listing_start} before_listing)
+  string(REGEX REPLACE "[^\n]" "" banner_lines "${before_listing}")
+  string(LENGTH "${banner_lines}" line_number)
+  string(SUBSTRING "${stdout}" ${listing_start} -1 listed)
+
   # One JSON event per line. The events are flat objects, so '[', ']' and
   # ';' occur only inside strings, where JSON escapes stand for them equally;
   # escaped, they cannot upset CMake's list splitting, which then splits the
   # lines in a single pass.
-  string(REPLACE ";" "\\u003b" events "${stdout}")
+  string(REPLACE ";" "\\u003b" events "${listed}")
   string(REPLACE "[" "\\u005b" events "${events}")
   string(REPLACE "]" "\\u005d" events "${events}")
   string(REPLACE "\n" ";" events "${events}")
@@ -104,9 +120,12 @@ function(_kiv_discover_cases_add_tests)
     _kiv_cmake_quote(q_arg "${arg}")
     string(APPEND q_extra_args " ${q_arg}")
   endforeach()
-  # Labels given in PROPERTIES join the kind; the other properties pass as
-  # they are.
+  # Labels given in PROPERTIES join the kind; the output patterns are kept
+  # apart for the ignored cases (below); the other properties pass as they
+  # are.
   set(user_labels "")
+  set(user_skips "")
+  set(q_user_pass "")
   set(q_properties "")
   set(key "")
   foreach(word IN LISTS kiv_cases_properties)
@@ -116,6 +135,11 @@ function(_kiv_discover_cases_add_tests)
     endif()
     if(key STREQUAL "LABELS")
       list(APPEND user_labels ${word})
+    elseif(key STREQUAL "SKIP_REGULAR_EXPRESSION")
+      list(APPEND user_skips ${word})
+    elseif(key STREQUAL "PASS_REGULAR_EXPRESSION")
+      _kiv_cmake_quote(q_value "${word}")
+      set(q_user_pass " \"PASS_REGULAR_EXPRESSION\" ${q_value}")
     else()
       _kiv_cmake_quote(q_key "${key}")
       _kiv_cmake_quote(q_value "${word}")
@@ -123,11 +147,45 @@ function(_kiv_discover_cases_add_tests)
     endif()
     set(key "")
   endforeach()
+  if(NOT user_skips STREQUAL "")
+    _kiv_cmake_quote(q_user_skips "${user_skips}")
+    set(q_user_skips " \"SKIP_REGULAR_EXPRESSION\" ${q_user_skips}")
+  else()
+    set(q_user_skips "")
+  endif()
+
+  # An ignored case is started like any other, and the harness answers that
+  # it is ignored, with the reason; CTest then reports the test skipped. The
+  # patterns match the end of the run that the harness writes for a single
+  # ignored case, in each format (a case's name and reason do not enter
+  # them): the console summary (coloured or not), the last JSON event, the
+  # JUnit suite. They also stand as the test's pass patterns, so that a run
+  # that matches none of them (another shape of output) fails rather than
+  # passing a case that never ran. With --ignored or --include-ignored among
+  # the extra arguments the case runs, and its test is an ordinary one: its
+  # own output can then not make it a skip.
+  set(runs_ignored FALSE)
+  foreach(arg IN LISTS kiv_cases_extra_args)
+    if(arg STREQUAL "--")
+      break()
+    elseif(arg MATCHES "^--(include-)?ignored$")
+      set(runs_ignored TRUE)
+    endif()
+  endforeach()
+  # The list goes through CTest's list splitting: no ';' in a pattern, and
+  # no '[' without its ']' (CTest would not split inside one).
+  string(ASCII 27 escape)
+  set(ignored_patterns
+    "(^|\n)test result: (${escape}.32m)?ok(${escape}.0m)?\\. 0 passed. 0 failed. 1 ignored. "
+    "(^|\n){\"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, \"ignored\": 1, "
+    "(^|\n) *<testsuite [^\n]* tests=\"1\" failures=\"0\" errors=\"0\" skipped=\"1\"[ >]")
+  set(ignored_skips ${user_skips} ${ignored_patterns})
+  _kiv_cmake_quote(q_ignored_skips "${ignored_skips}")
+  _kiv_cmake_quote(q_ignored_pass "${ignored_patterns}")
 
   set(content "# The cases of ${kiv_cases_target}, listed by kiv_discover_cases.\n")
   set(stage start)
   set(cases 0)
-  set(line_number 0)
   foreach(line IN LISTS events)
     math(EXPR line_number "${line_number} + 1")
     if(line STREQUAL "")
@@ -153,8 +211,11 @@ function(_kiv_discover_cases_add_tests)
         # of them (CTest shards its tests itself: ctest -I).
         " ENVIRONMENT_MODIFICATION \"TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:\""
         "${q_properties} LABELS ${q_labels}")
-      if(ignored)
-        string(APPEND content " DISABLED TRUE")
+      if(ignored AND NOT runs_ignored)
+        string(APPEND content " SKIP_REGULAR_EXPRESSION ${q_ignored_skips}"
+                              " PASS_REGULAR_EXPRESSION ${q_ignored_pass}")
+      else()
+        string(APPEND content "${q_user_skips}${q_user_pass}")
       endif()
       string(APPEND content ")\n")
       math(EXPR cases "${cases} + 1")

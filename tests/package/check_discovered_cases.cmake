@@ -1,10 +1,12 @@
 # What CTest holds after kiv_discover_cases registered discovery_fixture in
 # both modes: every case under its prefix, with its exact command line,
-# working folder, labels (the caller's and the case's kind) and the ignored
-# case disabled. Reads `ctest --show-only=json-v1` of the fixture's folder.
+# working folder, labels (the caller's and the case's kind), and output
+# patterns that make a skip of the ignored case alone (what CTest then
+# reports is ignored_cases_test.py's). Reads `ctest --show-only=json-v1` of
+# the fixture's folder. The fixture prints a banner before its listing.
 #
 #   cmake -D CTEST_COMMAND=... -D TEST_DIRECTORY=... -D PROGRAM=...
-#         -D WORKING_DIRECTORY=... -P check_discovered_cases.cmake
+#         -D WORKING_DIRECTORY=... -D PASS_PATTERN=... -P check_discovered_cases.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -114,11 +116,19 @@ foreach(t RANGE ${last_test})
     endforeach()
   endif()
   expect("[${name}] labels" "${label_words}" "discovery;fixture;${kind}")
+  # The ignored case runs, so that the harness can say why it is skipped.
   property_of(disabled ${t} DISABLED)
+  expect("[${name}] DISABLED" "${disabled}" "(absent)")
+  property_of(skips ${t} SKIP_REGULAR_EXPRESSION)
+  property_of(pass ${t} PASS_REGULAR_EXPRESSION)
   if(index EQUAL ignored_index)
-    expect("[${name}] DISABLED" "${disabled}" "ON")
+    if(skips STREQUAL "(absent)")
+      string(APPEND failures "\n  [${name}] has no SKIP_REGULAR_EXPRESSION")
+    endif()
   else()
-    expect("[${name}] DISABLED" "${disabled}" "(absent)")
+    expect("[${name}] SKIP_REGULAR_EXPRESSION" "${skips}" "(absent)")
+    string(JSON pass ERROR_VARIABLE not_array GET "${pass}" 0)
+    expect("[${name}] PASS_REGULAR_EXPRESSION" "${pass}" "${PASS_PATTERN}")
   endif()
   property_of(environment ${t} ENVIRONMENT)
   string(JSON variable ERROR_VARIABLE not_array GET "${environment}" 0)

@@ -41,7 +41,7 @@ run(configure succeeds
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-run(build succeeds COMMAND "${CMAKE_COMMAND}" --build "${build}" --target slow_to_list prints_no_listing)
+run(build succeeds COMMAND "${CMAKE_COMMAND}" --build "${build}" --target slow_to_list prints_no_listing lists_twice)
 
 set(intro "kiv_discover_cases: cannot list the cases of the test program")
 run(POST_BUILD fails
@@ -52,9 +52,14 @@ run(DISCOVERY_TIMEOUT fails
   "${intro} 'slow_to_list': .* did not finish within 1 seconds \\(the DISCOVERY_TIMEOUT\\)"
   COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${build}/slow_to_list")
 run(not_a_listing fails
-  "${intro} 'prints_no_listing': .* did not print a case listing \\(line 1 is not a JSON object\\)"
+  "${intro} 'prints_no_listing': .* did not print a case listing \\(it printed no [{]\"type\": \"suite\", \"event\": \"discovery\"[}] line\\)"
   "parse_send: test"
   COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${build}/prints_no_listing")
+# What comes before the listing is passed over, but a second listing (or a
+# banner that is one) stops the discovery: no case of either is taken.
+run(two_listings fails
+  "${intro} 'lists_twice': .* did not print a case listing \\(line 4 is not the event expected there\\)"
+  COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${build}/lists_twice")
 run(not_built fails
   "never_built_NOT_BUILT"
   COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${build}/never_built")

@@ -1,0 +1,146 @@
+#include "execute/mailbox_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "kiv/text/utf8.h"
+
+namespace kiv::harness::detail {
+namespace {
+
+// Compared byte for byte with what the shared memory holds.
+static_assert(std::has_unique_object_representations_v<CaseRecord>);
+
+constexpr std::string_view cut_note_line =
+    "\n... (cut: the process modes keep 1 MiB of each message and report)\n";
+static_assert(cut_note_line.substr(0, Mailbox::cut_note.size()) == Mailbox::cut_note);
+static_assert(cut_note_line.size() <= Mailbox::max_text_size - Mailbox::text_limit);
+
+// The number of bytes of `text` to keep under `limit`: not ending inside
+// a UTF-8 character.
+std::size_t cut_point(std::string_view text, std::size_t limit) {
+  return text::utf8_prefix(text, limit).size();
+}
+
+// The state last, so that the scheduler, which reads it first, finds the
+// rest written.
+void copy_entry(const MailboxEntry& from, MailboxEntry& to) {
+  to.unused = 0;
+  to.position = from.position;
+  to.seal = from.seal;
+  to.record = from.record;
+  to.state.store(from.state.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+bool same_entry(const MailboxEntry& shared, const MailboxEntry& kept) {
+  return shared.state.load(std::memory_order_relaxed) ==
+             kept.state.load(std::memory_order_relaxed) &&
+         shared.position == kept.position && shared.seal == kept.seal &&
+         std::memcmp(&shared.record, &kept.record, sizeof(CaseRecord)) == 0;
+}
+
+}  // namespace
+
+MailboxWriter::MailboxWriter(Mailbox& mailbox)
+    : mailbox_(mailbox),
+      key_(mailbox.key_),
+      kept_(std::make_unique_for_overwrite<Kept[]>(Mailbox::capacity)) {}
+
+bool MailboxWriter::room_for_a_case() {
+  kept_from_ = std::max(kept_from_, taken());
+  if (all_taken()) {
+    text_used_ = 0;
+    kept_texts_.clear();
+  }
+  return waiting() < Mailbox::capacity &&
+         Mailbox::text_capacity - text_used_ >= Mailbox::entry_text_room;
+}
+
+void MailboxWriter::hand_over(MailboxEntry& entry, EntryState state, const CaseRecord& record) {
+  Kept& kept = kept_[given_ % Mailbox::capacity];
+  if (!running_) kept.texts_begin = text_used_;
+  kept.entry.unused = 0;
+  kept.entry.position = given_;
+  kept.entry.record = record;
+  kept.entry.seal =
+      seal_of(key_, given_, state, record, kept_text(record.message_offset, record.message_size),
+              kept_text(record.report_offset, record.report_size));
+  kept.entry.state.store(state, std::memory_order_relaxed);
+  copy_entry(kept.entry, entry);
+}
+
+void MailboxWriter::start(MailboxEntry& entry, const CaseRecord& record) {
+  hand_over(entry, EntryState::running, record);
+  running_ = true;
+}
+
+void MailboxWriter::give(MailboxEntry& entry, const CaseRecord& record) {
+  hand_over(entry, EntryState::done, record);
+  running_ = false;
+  mailbox_.given_.store(++given_, std::memory_order_release);
+}
+
+std::uint32_t MailboxWriter::keep_text(std::string_view text, std::uint32_t& size) {
+  std::string_view note;
+  if (text.size() > Mailbox::text_limit) {
+    note = text.back() == '\n' ? cut_note_line : Mailbox::cut_note;
+    text = text.substr(0, cut_point(text, Mailbox::text_limit));
+  }
+  // room_for_a_case() made room for two texts this long.
+  if (text.size() + note.size() > Mailbox::text_capacity - text_used_) {
+    size = 0;
+    return 0;
+  }
+  const auto offset = static_cast<std::uint32_t>(text_used_);
+  char* const at = mailbox_.texts_ + text_used_;
+  text.copy(at, text.size());
+  note.copy(at + text.size(), note.size());
+  kept_texts_.append(text).append(note);
+  size = static_cast<std::uint32_t>(text.size() + note.size());
+  text_used_ += size;
+  return offset;
+}
+
+void MailboxWriter::keep_texts(CaseRecord& record, const Execution& execution) {
+  record.message_offset = keep_text(execution.message, record.message_size);
+  record.report_offset = keep_text(execution.report, record.report_size);
+}
+
+std::string_view MailboxWriter::kept_text(std::uint32_t offset, std::uint32_t size) const {
+  if (offset > kept_texts_.size() || size > kept_texts_.size() - offset) return {};
+  return std::string_view(kept_texts_).substr(offset, size);
+}
+
+std::size_t MailboxWriter::kept_texts_begin() const {
+  return kept_from_ < kept_end() ? kept_[kept_from_ % Mailbox::capacity].texts_begin : text_used_;
+}
+
+bool MailboxWriter::intact() const {
+  if (mailbox_.given_.load(std::memory_order_relaxed) != given_ ||
+      mailbox_.taken_.load(std::memory_order_relaxed) > given_) {
+    return false;
+  }
+  for (std::uint64_t position = kept_from_; position < kept_end(); ++position) {
+    if (!same_entry(mailbox_.entry(position), kept_[position % Mailbox::capacity].entry)) {
+      return false;
+    }
+  }
+  const std::size_t begin = kept_texts_begin();
+  return std::memcmp(mailbox_.texts_ + begin, kept_texts_.data() + begin, text_used_ - begin) == 0;
+}
+
+void MailboxWriter::restore() {
+  const std::size_t begin = kept_texts_begin();
+  std::memcpy(mailbox_.texts_ + begin, kept_texts_.data() + begin, text_used_ - begin);
+  for (std::uint64_t position = kept_from_; position < kept_end(); ++position) {
+    copy_entry(kept_[position % Mailbox::capacity].entry, mailbox_.entry(position));
+  }
+  mailbox_.given_.store(given_, std::memory_order_release);
+}
+
+std::uint64_t MailboxWriter::taken() const {
+  return std::min(mailbox_.taken_.load(std::memory_order_acquire), given_);
+}
+
+}  // namespace kiv::harness::detail

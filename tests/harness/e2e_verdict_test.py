@@ -25,15 +25,18 @@ PROGRAM = None
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 MODES = ("thread", "process", "case")
 FORMATS = ("pretty", "json", "junit")
+# Cases of 20 ms each, so that more workers start and one of them runs the
+# overwriting case after a case of its own.
+OVERWRITE_BEFORE = ["before_overwrite::%d" % k for k in range(1, 5)]
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None):
-    """Runs `a_passes` and `case` in `mode`; with `interrupt_after`, sends
-    SIGTERM that many seconds after the start."""
+def run(case, mode, format_name, xml_path, interrupt_after=None, threads=1, before=()):
+    """Runs `a_passes`, the cases `before` and `case` in `mode`; with
+    `interrupt_after`, sends SIGTERM that many seconds after the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
                                     "XML_OUTPUT_FILE": xml_path})
-    args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
-            "--include-ignored", "--exact", "a_passes", case]
+    args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads",
+            str(threads), "--include-ignored", "--exact", "a_passes", *before, case]
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     if interrupt_after is not None:
@@ -58,7 +61,8 @@ def junit_verdict(document):
 
 
 class VerdictTest(unittest.TestCase):
-    # case, modes, how the case ends up, what its failure says, SIGTERM after
+    # case, modes, how the case ends up, what its failure says, SIGTERM after;
+    # optionally the cases run before it, which must pass, and the workers.
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -66,19 +70,43 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        # The case whose process overwrote the results area is named, not a
+        # case whose result was still there (thread mode has no such area).
+        *(("overwrites_results_area", ("process", "case"), "failed",
+           "the case's process overwrote the harness's results area", None,
+           {"threads": threads, "before": OVERWRITE_BEFORE}) for threads in (1, 3)),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
         with tempfile.TemporaryDirectory() as directory:
             xml_path = os.path.join(directory, "report.xml")
-            for case, modes, outcome, says, interrupt in self.ROWS:
+            for case, modes, outcome, says, interrupt, *more in self.ROWS:
+                options = more[0] if more else {}
                 for mode in modes:
                     for format_name in FORMATS:
-                        with self.subTest(case=case, mode=mode, format=format_name):
+                        with self.subTest(case=case, mode=mode, format=format_name, **options):
                             if os.path.exists(xml_path):
                                 os.remove(xml_path)
-                            result = run(case, mode, format_name, xml_path, interrupt)
+                            result = run(case, mode, format_name, xml_path, interrupt, **options)
                             self.check(result, format_name, case, outcome, says, xml_path)
+                            if "before" in options:
+                                self.check_passed(result, format_name, ["a_passes", *options["before"]],
+                                                  xml_path)
+
+    def check_passed(self, result, format_name, cases, xml_path):
+        """Each of `cases` passed, in every report."""
+        context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+        if format_name == "pretty":
+            for case in cases:
+                self.assertIn("test %s ... ok\n" % case, result.out, context)
+        elif format_name == "json":
+            ends = {e["name"]: e["event"] for e in map(json.loads, result.out.splitlines())
+                    if e["type"] == "test" and e["event"] != "started"}
+            self.assertEqual({case: ends.get(case) for case in cases}, dict.fromkeys(cases, "ok"), context)
+        with open(xml_path, encoding="utf-8") as report:
+            outcomes = junit_verdict(report.read())[1]
+        self.assertEqual({case: outcomes.get(case) for case in cases}, dict.fromkeys(cases, "passed"),
+                         context)
 
     def check(self, result, format_name, case, outcome, says, xml_path):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)

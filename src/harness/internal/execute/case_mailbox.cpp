@@ -16,6 +16,8 @@ static_assert(std::atomic_ref<EntryState>::is_always_lock_free);
 // A new mailbox is its mapping's zero pages: nothing to write into them.
 static_assert(std::is_trivially_default_constructible_v<MailboxEntry>);
 static_assert(std::is_trivially_copyable_v<CaseRecord>);
+// Sealed, and compared with a copy, byte for byte: no padding.
+static_assert(std::has_unique_object_representations_v<CaseRecord>);
 static_assert(static_cast<std::uint32_t>(EntryState::free) == 0);
 static_assert(std::atomic<bool>::is_always_lock_free);
 

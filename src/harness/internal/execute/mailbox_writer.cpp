@@ -9,9 +9,6 @@
 namespace kiv::harness::detail {
 namespace {
 
-// Compared byte for byte with what the shared memory holds.
-static_assert(std::has_unique_object_representations_v<CaseRecord>);
-
 constexpr std::string_view cut_note_line =
     "\n... (cut: the process modes keep 1 MiB of each message and report)\n";
 static_assert(cut_note_line.substr(0, Mailbox::cut_note.size()) == Mailbox::cut_note);
@@ -23,6 +20,9 @@ std::size_t cut_point(std::string_view text, std::size_t limit) {
   return text::utf8_prefix(text, limit).size();
 }
 
+// Compared byte for byte with what the shared memory holds.
+static_assert(std::has_unique_object_representations_v<MailboxEntry>);
+
 // The state last, so that the scheduler, which reads it first, finds the
 // rest written.
 void copy_entry(const MailboxEntry& from, MailboxEntry& to) {
@@ -33,19 +33,13 @@ void copy_entry(const MailboxEntry& from, MailboxEntry& to) {
   to.state.store(from.state.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
-bool same_entry(const MailboxEntry& shared, const MailboxEntry& kept) {
-  return shared.state.load(std::memory_order_relaxed) ==
-             kept.state.load(std::memory_order_relaxed) &&
-         shared.position == kept.position && shared.seal == kept.seal &&
-         std::memcmp(&shared.record, &kept.record, sizeof(CaseRecord)) == 0;
-}
-
 }  // namespace
 
 MailboxWriter::MailboxWriter(Mailbox& mailbox)
     : mailbox_(mailbox),
       key_(mailbox.key_),
-      kept_(std::make_unique_for_overwrite<Kept[]>(Mailbox::capacity)) {}
+      kept_(std::make_unique_for_overwrite<MailboxEntry[]>(Mailbox::capacity)),
+      kept_texts_begins_(std::make_unique_for_overwrite<std::uint32_t[]>(Mailbox::capacity)) {}
 
 bool MailboxWriter::room_for_a_case() {
   kept_from_ = std::max(kept_from_, taken());
@@ -58,16 +52,17 @@ bool MailboxWriter::room_for_a_case() {
 }
 
 void MailboxWriter::hand_over(MailboxEntry& entry, EntryState state, const CaseRecord& record) {
-  Kept& kept = kept_[given_ % Mailbox::capacity];
-  if (!running_) kept.texts_begin = text_used_;
-  kept.entry.unused = 0;
-  kept.entry.position = given_;
-  kept.entry.record = record;
-  kept.entry.seal =
+  const std::size_t index = given_ % Mailbox::capacity;
+  if (!running_) kept_texts_begins_[index] = static_cast<std::uint32_t>(text_used_);
+  MailboxEntry& kept = kept_[index];
+  kept.unused = 0;
+  kept.position = given_;
+  kept.record = record;
+  kept.seal =
       seal_of(key_, given_, state, record, kept_text(record.message_offset, record.message_size),
               kept_text(record.report_offset, record.report_size));
-  kept.entry.state.store(state, std::memory_order_relaxed);
-  copy_entry(kept.entry, entry);
+  kept.state.store(state, std::memory_order_relaxed);
+  copy_entry(kept, entry);
 }
 
 void MailboxWriter::start(MailboxEntry& entry, const CaseRecord& record) {
@@ -113,7 +108,20 @@ std::string_view MailboxWriter::kept_text(std::uint32_t offset, std::uint32_t si
 }
 
 std::size_t MailboxWriter::kept_texts_begin() const {
-  return kept_from_ < kept_end() ? kept_[kept_from_ % Mailbox::capacity].texts_begin : text_used_;
+  return kept_from_ < kept_end() ? kept_texts_begins_[kept_from_ % Mailbox::capacity] : text_used_;
+}
+
+// At most two runs: the kept positions are never more than the entries.
+template <typename Each>
+void MailboxWriter::each_kept_run(Each&& each) const {
+  std::uint64_t count = kept_end() - kept_from_;
+  std::size_t first = kept_from_ % Mailbox::capacity;
+  while (count > 0) {
+    const std::size_t run = std::min<std::uint64_t>(count, Mailbox::capacity - first);
+    each(first, run);
+    count -= run;
+    first = 0;
+  }
 }
 
 bool MailboxWriter::intact() const {
@@ -121,11 +129,12 @@ bool MailboxWriter::intact() const {
       mailbox_.taken_.load(std::memory_order_relaxed) > given_) {
     return false;
   }
-  for (std::uint64_t position = kept_from_; position < kept_end(); ++position) {
-    if (!same_entry(mailbox_.entry(position), kept_[position % Mailbox::capacity].entry)) {
-      return false;
-    }
-  }
+  bool same = true;
+  each_kept_run([&](std::size_t first, std::size_t count) {
+    same = same &&
+           std::memcmp(&mailbox_.entries_[first], &kept_[first], count * sizeof(MailboxEntry)) == 0;
+  });
+  if (!same) return false;
   const std::size_t begin = kept_texts_begin();
   return std::memcmp(mailbox_.texts_ + begin, kept_texts_.data() + begin, text_used_ - begin) == 0;
 }
@@ -133,9 +142,11 @@ bool MailboxWriter::intact() const {
 void MailboxWriter::restore() {
   const std::size_t begin = kept_texts_begin();
   std::memcpy(mailbox_.texts_ + begin, kept_texts_.data() + begin, text_used_ - begin);
-  for (std::uint64_t position = kept_from_; position < kept_end(); ++position) {
-    copy_entry(kept_[position % Mailbox::capacity].entry, mailbox_.entry(position));
-  }
+  each_kept_run([&](std::size_t first, std::size_t count) {
+    for (std::size_t index = first; index < first + count; ++index) {
+      copy_entry(kept_[index], mailbox_.entries_[index]);
+    }
+  });
   mailbox_.given_.store(given_, std::memory_order_release);
 }
 

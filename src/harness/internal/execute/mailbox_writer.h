@@ -48,11 +48,6 @@ class MailboxWriter {
   void restore();
 
  private:
-  struct Kept {
-    MailboxEntry entry;
-    std::size_t texts_begin;  // where the texts of its case begin
-  };
-
   // As the scheduler said; never more than was given.
   std::uint64_t taken() const;
   std::uint32_t keep_text(std::string_view text, std::uint32_t& size);
@@ -61,6 +56,10 @@ class MailboxWriter {
   // The kept positions: from kept_from_ up to here.
   std::uint64_t kept_end() const { return given_ + (running_ ? 1 : 0); }
   std::size_t kept_texts_begin() const;
+  // The kept positions as runs of entries that lie side by side, here and
+  // in the mailbox: `each(first index, count)`.
+  template <typename Each>
+  void each_kept_run(Each&& each) const;
 
   Mailbox& mailbox_;
   const std::uint64_t key_;
@@ -68,8 +67,11 @@ class MailboxWriter {
   std::uint64_t kept_from_ = 0;  // the first entry the scheduler may not have taken
   bool running_ = false;         // the entry at given_ says a case runs
   std::size_t text_used_ = 0;
-  std::unique_ptr<Kept[]> kept_;  // by position, as the mailbox's entries
-  std::string kept_texts_;        // the text area up to text_used_
+  // By position, as the mailbox's entries, and where the texts of each
+  // entry's case begin.
+  std::unique_ptr<MailboxEntry[]> kept_;
+  std::unique_ptr<std::uint32_t[]> kept_texts_begins_;
+  std::string kept_texts_;  // the text area up to text_used_
 };
 
 }  // namespace kiv::harness::detail

@@ -493,11 +493,8 @@ class ResultsArea(unittest.TestCase):
                     name = "fault_overwrites_results_area::" + scribble
                     result = run(["--include-ignored", "--exact", name, "signals_as_before_the_run",
                                   "--test-threads", "1"], env)
-                    # Known when the scheduler or the worker saw it happen,
-                    # lost when the area was overwritten first.
-                    self.assertRegex(driver.stdout_blocks(result.out)[name],
-                                     r"^note: the case's (process|result was lost: a case's process) overwrote "
-                                     r"the harness's results area\n$")
+                    self.assertEqual(driver.stdout_blocks(result.out)[name],
+                                     "note: the case's process overwrote the harness's results area\n")
                     self.assertIn("test %s ... FAILED\n" % name, result.out)
                     self.assertIn("test signals_as_before_the_run ... ok\n", result.out)
                     self.assertIn("\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; "

@@ -9,6 +9,7 @@ on it."""
 
 import json
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -25,15 +26,18 @@ PROGRAM = None
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 MODES = ("thread", "process", "case")
 FORMATS = ("pretty", "json", "junit")
+# Cases of 20 ms each, so that more workers start and one of them runs the
+# overwriting case after a case of its own.
+OVERWRITE_BEFORE = ["before_overwrite::%d" % k for k in range(1, 5)]
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None):
-    """Runs `a_passes` and `case` in `mode`; with `interrupt_after`, sends
-    SIGTERM that many seconds after the start."""
+def run(case, mode, format_name, xml_path, interrupt_after=None, threads=1, before=()):
+    """Runs `a_passes`, the cases `before` and `case` in `mode`; with
+    `interrupt_after`, sends SIGTERM that many seconds after the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
                                     "XML_OUTPUT_FILE": xml_path})
-    args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
-            "--include-ignored", "--exact", "a_passes", case]
+    args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads",
+            str(threads), "--include-ignored", "--exact", "a_passes", *before, case]
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     if interrupt_after is not None:
@@ -58,7 +62,8 @@ def junit_verdict(document):
 
 
 class VerdictTest(unittest.TestCase):
-    # case, modes, how the case ends up, what its failure says, SIGTERM after
+    # case, modes, how the case ends up, what its failure says, SIGTERM after;
+    # optionally the cases run before it, which must pass, and the workers.
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -66,19 +71,43 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        # The case whose process overwrote the results area is named, not a
+        # case whose result was still there (thread mode has no such area).
+        *(("overwrites_results_area", ("process", "case"), "failed",
+           "the case's process overwrote the harness's results area", None,
+           {"threads": threads, "before": OVERWRITE_BEFORE}) for threads in (1, 3)),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
         with tempfile.TemporaryDirectory() as directory:
             xml_path = os.path.join(directory, "report.xml")
-            for case, modes, outcome, says, interrupt in self.ROWS:
+            for case, modes, outcome, says, interrupt, *more in self.ROWS:
+                options = more[0] if more else {}
                 for mode in modes:
                     for format_name in FORMATS:
-                        with self.subTest(case=case, mode=mode, format=format_name):
+                        with self.subTest(case=case, mode=mode, format=format_name, **options):
                             if os.path.exists(xml_path):
                                 os.remove(xml_path)
-                            result = run(case, mode, format_name, xml_path, interrupt)
+                            result = run(case, mode, format_name, xml_path, interrupt, **options)
                             self.check(result, format_name, case, outcome, says, xml_path)
+                            if "before" in options:
+                                self.check_passed(result, format_name, ["a_passes", *options["before"]],
+                                                  xml_path)
+
+    def check_passed(self, result, format_name, cases, xml_path):
+        """Each of `cases` passed, in every report."""
+        context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+        if format_name == "pretty":
+            for case in cases:
+                self.assertIn("test %s ... ok\n" % case, result.out, context)
+        elif format_name == "json":
+            ends = {e["name"]: e["event"] for e in map(json.loads, result.out.splitlines())
+                    if e["type"] == "test" and e["event"] != "started"}
+            self.assertEqual({case: ends.get(case) for case in cases}, dict.fromkeys(cases, "ok"), context)
+        with open(xml_path, encoding="utf-8") as report:
+            outcomes = junit_verdict(report.read())[1]
+        self.assertEqual({case: outcomes.get(case) for case in cases}, dict.fromkeys(cases, "passed"),
+                         context)
 
     def check(self, result, format_name, case, outcome, says, xml_path):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
@@ -131,6 +160,77 @@ class VerdictTest(unittest.TestCase):
                         # goes to standard error instead.
                         for line in ("printf <not a tag", "write(1) {not json", "child"):
                             self.assertIn(line, result.err, context)
+
+
+def unused_user_id():
+    """A user id that no process has, so that a limit on its processes
+    counts only those of the program run under it."""
+    used = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/status" % entry, encoding="utf-8") as status:
+                used.update(line.split()[1] for line in status if line.startswith("Uid:"))
+        except (OSError, IndexError):
+            continue
+    uid = 60000 + os.getpid() % 5000
+    while str(uid) in used:
+        uid += 1
+    return uid
+
+
+class CaseProcessesTest(unittest.TestCase):
+    """What the process modes measure and survive beyond one case: a fork
+    refused for want of processes, a harness stopped while its case runs."""
+
+    CASES = ["a_passes"] + OVERWRITE_BEFORE
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root, to run the program as a user of its own "
+                                            "whose processes are limited")
+    @unittest.skipIf(SANITIZED, "a sanitizer's own threads count against the limit")
+    def test_a_fork_refused_for_want_of_processes_waits_for_a_running_case(self):
+        # The limit counts the harness too: with 1 no case process can start,
+        # with 2 one at a time although four slots want one each.
+        uid = unused_user_id()
+        for limit, passed in ((2, len(self.CASES)), (3, len(self.CASES)), (1, 0)):
+            with self.subTest(limit=limit):
+                def limited():
+                    resource.setrlimit(resource.RLIMIT_NPROC, (limit, limit))
+                    os.setgroups([])
+                    os.setgid(uid)
+                    os.setuid(uid)
+                result = driver.run(["--include-ignored", "--test-threads", "4", "--exact", *self.CASES],
+                                    {"KIV_TEST_ISOLATION": "case"}, preexec_fn=limited, program=PROGRAM,
+                                    name="verdict")
+                context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                failed = len(self.CASES) - passed
+                self.assertIn("test result: %s. %d passed; %d failed;" % ("ok" if failed == 0 else "FAILED",
+                                                                         passed, failed), result.out, context)
+                self.assertEqual(result.out.count("note: could not start a process for the case: Resource "
+                                                  "temporarily unavailable (os error 11)\n"), failed, context)
+                self.assertEqual(result.status, 0 if failed == 0 else 101, context)
+
+    def test_ensure_time_counts_the_time_of_the_case_s_process_while_the_harness_is_stopped(self):
+        # The case takes 0.5 s in its own process; the harness is stopped
+        # for 2.5 s meanwhile, past the critical time of 1.5 s.
+        for mode in ("process", "case"):
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                began = os.path.join(directory, "began")
+                process = driver.start(["-Z", "unstable-options", "--ensure-time", "--include-ignored",
+                                        "--exact", "says_it_began_then_sleeps"],
+                                       {"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
+                                        "KIV_TEST_TIME_UNIT": "1500,1500", "VERDICT_STARTED_FILE": began},
+                                       program=PROGRAM, name="verdict")
+                deadline = time.monotonic() + 30
+                while not os.path.exists(began) and time.monotonic() < deadline:
+                    time.sleep(0.005)
+                process.send_signal(signal.SIGSTOP)
+                time.sleep(2.5)
+                process.send_signal(signal.SIGCONT)
+                result = driver.finished(process)
+                context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                self.assertTrue(os.path.exists(began), context)
+                self.assertRegex(result.out, r"\ntest says_it_began_then_sleeps \.\.\. ok <0\.\d{3}s>\n", context)
+                self.assertEqual(result.status, 0, context)
 
 
 if __name__ == "__main__":

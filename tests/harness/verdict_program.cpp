@@ -7,10 +7,17 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kiv/harness.h"
 
@@ -86,3 +93,73 @@ static_assert(kiv::harness::is_sorted_and_unique(registry));
 int main(int argc, char** argv) {
   return kiv::harness::run(argc, argv, registry);
 }
+
+// Cases that break the harness's bookkeeping in the process modes, each
+// registered by itself.
+namespace {
+
+// The memory a process mode shares with the case's process for its
+// results: the one large shared anonymous mapping (the case queue is one
+// page). Thread mode has none.
+std::vector<std::pair<char*, std::size_t>> results_areas() {
+  std::vector<std::pair<char*, std::size_t>> areas;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode;
+    std::getline(fields >> std::ws, path);
+    if (permissions != "rw-s" || path.rfind("/dev/zero", 0) != 0) continue;
+    const std::size_t dash = range.find('-');
+    const std::uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
+    const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+    if (end - begin >= (std::size_t{16} << 20)) {
+      areas.emplace_back(reinterpret_cast<char*>(begin), end - begin);
+    }
+  }
+  return areas;
+}
+
+// Cases that run before the one that overwrites the area, long enough
+// for more workers to start, so that one of them runs it after a case of
+// its own whose result is still in the area.
+struct Before {
+  std::string_view name;
+};
+const std::vector<Before> befores{{"1"}, {"2"}, {"3"}, {"4"}};
+const kiv::harness::Registered before_overwrite =
+    kiv::harness::table("before_overwrite", befores, [](const Before&) {
+      std::this_thread::sleep_for(20ms);
+    }).mark_ignored(selected);
+
+// Random bytes over the whole area, results of earlier cases included.
+const kiv::harness::Registered overwrites_results_area =
+    kiv::harness::test("overwrites_results_area", [] {
+      std::uint64_t state = 0x9e3779b97f4a7c15;
+      for (const auto& [begin, size] : results_areas()) {
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+          state ^= state << 13;
+          state ^= state >> 7;
+          state ^= state << 17;
+          std::memcpy(begin + at, &state, sizeof state);
+        }
+      }
+    }).mark_ignored(selected);
+
+}  // namespace
+
+namespace {
+
+// Says that it began, by creating the file that VERDICT_STARTED_FILE
+// names, then takes half a second: long enough for a test to stop the
+// harness while it runs.
+const kiv::harness::Registered says_it_began_then_sleeps =
+    kiv::harness::test("says_it_began_then_sleeps", [] {
+      const char* path = std::getenv("VERDICT_STARTED_FILE");
+      KIV_REQUIRE(path != nullptr);
+      std::ofstream(path) << "began\n";
+      std::this_thread::sleep_for(500ms);
+    }).mark_ignored(selected);
+
+}  // namespace

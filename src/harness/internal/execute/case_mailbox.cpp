@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#include "kiv/text/utf8.h"
+#include "execute/record_seal.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -16,6 +16,8 @@ static_assert(std::atomic_ref<EntryState>::is_always_lock_free);
 // A new mailbox is its mapping's zero pages: nothing to write into them.
 static_assert(std::is_trivially_default_constructible_v<MailboxEntry>);
 static_assert(std::is_trivially_copyable_v<CaseRecord>);
+// Sealed, and compared with a copy, byte for byte: no padding.
+static_assert(std::has_unique_object_representations_v<CaseRecord>);
 static_assert(static_cast<std::uint32_t>(EntryState::free) == 0);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -25,17 +27,6 @@ void* map_shared(std::size_t size) {
   void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   return memory == MAP_FAILED ? nullptr : memory;
-}
-
-constexpr std::string_view cut_note_line =
-    "\n... (cut: the process modes keep 1 MiB of each message and report)\n";
-static_assert(cut_note_line.substr(0, Mailbox::cut_note.size()) == Mailbox::cut_note);
-static_assert(cut_note_line.size() <= Mailbox::max_text_size - Mailbox::text_limit);
-
-// The number of bytes of `text` to keep under `limit`: not ending inside
-// a UTF-8 character.
-std::size_t cut_point(std::string_view text, std::size_t limit) {
-  return text::utf8_prefix(text, limit).size();
 }
 
 }  // namespace
@@ -51,80 +42,58 @@ void Mailbox::destroy(Mailbox* mailbox) {
   munmap(mailbox, sizeof(Mailbox));
 }
 
-void Mailbox::reset(std::uint64_t taken) {
-  // Taken entries are free already: only those not taken yet, and the one
-  // a process was writing, may be in use (all of them, if the count was
-  // overwritten).
+std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
+                      const CaseRecord& record, std::string_view message, std::string_view report) {
+  Seal seal(key);
+  seal.add(position);
+  seal.add(static_cast<std::uint64_t>(state));
+  seal.add(std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+  seal.add(message);
+  seal.add(report);
+  return seal.value();
+}
+
+void Mailbox::reset(std::uint64_t key) {
+  // The last process's entries read as empty, not as broken ones of this
+  // one (all of them, if the count was overwritten).
   const std::uint64_t given = given_hint();
-  const std::uint64_t in_use =
-      given >= taken ? std::min<std::uint64_t>(given - taken + 1, capacity) : capacity;
-  for (std::uint64_t k = 0; k < in_use; ++k) {
-    entry(taken + k).state.store(EntryState::free, std::memory_order_relaxed);
+  const std::uint64_t used = std::min<std::uint64_t>(given, capacity - 1) + 1;
+  for (std::uint64_t k = 0; k < used; ++k) {
+    entry(k).state.store(EntryState::free, std::memory_order_relaxed);
   }
   given_.store(0);
   taken_.store(0);
+  key_ = key;
 }
 
-void Mailbox::take(std::uint64_t position) {
-  entry(position).state.store(EntryState::free, std::memory_order_release);
-  tell_taken(position + 1);
+EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {
+  const MailboxEntry& entry = entries_[position % capacity];
+  const EntryState state = entry.state.load(std::memory_order_acquire);
+  EntryRead read;
+  if (state == EntryState::free) return read;
+  read.kind = EntryRead::Kind::unreadable;
+  if (state != EntryState::running && state != EntryState::done) return read;
+  // Each part read once, then checked: the writer may be at it.
+  read.record = entry.record;
+  const std::uint64_t written_for = entry.position;
+  const std::uint64_t seal = entry.seal;
+  if (state == EntryState::done) {
+    read.message = text(read.record.message_offset, read.record.message_size);
+    read.report = text(read.record.report_offset, read.record.report_size);
+  }
+  if (seal != seal_of(key, written_for, state, read.record, read.message, read.report)) return read;
+  if (written_for != position) {
+    // One round of the entries earlier: not written again yet.
+    if (written_for < position && (position - written_for) % capacity == 0) read = {};
+    return read;
+  }
+  read.kind = state == EntryState::running ? EntryRead::Kind::running : EntryRead::Kind::done;
+  return read;
 }
 
 std::string Mailbox::text(std::uint32_t offset, std::uint32_t size) const {
   if (!text_fits(offset, size)) return {};
   return std::string(texts_ + offset, size);
-}
-
-bool MailboxWriter::room_for_a_case() {
-  if (all_taken()) text_used_ = 0;
-  return waiting() < Mailbox::capacity &&
-         Mailbox::text_capacity - text_used_ >= Mailbox::entry_text_room;
-}
-
-void MailboxWriter::start(MailboxEntry& entry, const CaseRecord& record) {
-  entry.record = record;
-  entry.state.store(EntryState::running, std::memory_order_release);
-}
-
-void MailboxWriter::give(MailboxEntry& entry, const CaseRecord& record) {
-  entry.record = record;
-  entry.state.store(EntryState::done, std::memory_order_release);
-  mailbox_.given_.store(++given_, std::memory_order_release);
-}
-
-std::uint32_t MailboxWriter::keep_text(std::string_view text, std::uint32_t& size) {
-  std::string_view note;
-  if (text.size() > Mailbox::text_limit) {
-    note = text.back() == '\n' ? cut_note_line : Mailbox::cut_note;
-    text = text.substr(0, cut_point(text, Mailbox::text_limit));
-  }
-  // room_for_a_case() made room for two texts this long.
-  if (text.size() + note.size() > Mailbox::text_capacity - text_used_) {
-    size = 0;
-    return 0;
-  }
-  const auto offset = static_cast<std::uint32_t>(text_used_);
-  char* const at = mailbox_.texts_ + text_used_;
-  text.copy(at, text.size());
-  note.copy(at + text.size(), note.size());
-  size = static_cast<std::uint32_t>(text.size() + note.size());
-  text_used_ += size;
-  return offset;
-}
-
-void MailboxWriter::keep_texts(CaseRecord& record, const Execution& execution) {
-  record.message_offset = keep_text(execution.message, record.message_size);
-  record.report_offset = keep_text(execution.report, record.report_size);
-}
-
-bool MailboxWriter::intact(const MailboxEntry& entry) const {
-  return entry.state.load(std::memory_order_relaxed) == EntryState::running &&
-         mailbox_.given_.load(std::memory_order_relaxed) == given_ &&
-         mailbox_.taken_.load(std::memory_order_relaxed) <= given_;
-}
-
-std::uint64_t MailboxWriter::taken() const {
-  return std::min(mailbox_.taken_.load(std::memory_order_acquire), given_);
 }
 
 WorkQueue* WorkQueue::create() {

@@ -3,17 +3,18 @@
 // whatever the case does to its descriptors, and the scheduler can read
 // the results of a worker that died after giving them. The worker appends
 // entries in the order it runs its cases; the scheduler takes them in the
-// same order and frees them. Texts (messages and reports) go to an area
-// that starts again from its beginning once the scheduler has taken every
-// entry; each text is kept up to `Mailbox::text_limit`, and a worker waits
-// before its next case until the area has room for texts of that size.
+// same order. Texts (messages and reports) go to an area that starts again
+// from its beginning once the scheduler has taken every entry; each text
+// is kept up to `Mailbox::text_limit`, and a worker waits before its next
+// case until the area has room for texts of that size.
 //
 // The case runs in the process that writes the mailbox and may overwrite
-// it. So each side keeps what it relies on in its own memory (the worker
-// how many entries it gave and where its texts end, the scheduler how
-// many it took), the worker checks after each case that the shared part
-// still says what it wrote, and the scheduler checks every entry before
-// it believes it.
+// it. So each entry is sealed (record_seal.h) with a key of the process's
+// own, over its position, its record and its texts, and the scheduler
+// believes only an entry whose seal holds; the worker keeps a copy of
+// everything it handed over and not seen taken (mailbox_writer.h), checks
+// after each case that the shared memory still says it, and where it does
+// not, writes it back and blames the case that just ran.
 #pragma once
 
 #include <atomic>
@@ -68,12 +69,34 @@ struct CaseRecord {
   std::uint32_t report_size;
 };
 
-// Its record is written by the worker before the state says so; left as
-// it is in a new mailbox (zero) until then.
+// Its record, position and seal are written by the worker before the
+// state says so; left as they are in a new mailbox (zero) until then. The
+// scheduler only reads entries: a worker's entry is replaced by the one
+// `Mailbox::capacity` positions on, which its position tells apart.
 struct MailboxEntry {
   SharedState state;
+  std::uint32_t unused;
+  std::uint64_t position;
+  std::uint64_t seal;
   CaseRecord record;
 };
+
+// An entry as the scheduler reads it.
+struct EntryRead {
+  enum class Kind : unsigned char {
+    empty,       // nothing written there yet
+    unreadable,  // its seal does not hold: being written, or overwritten
+    running,
+    done,
+  } kind = Kind::empty;
+  CaseRecord record{};
+  std::string message;
+  std::string report;
+};
+
+// The seal of an entry with these contents.
+std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
+                      const CaseRecord& record, std::string_view message, std::string_view report);
 
 class Mailbox {
  public:
@@ -97,19 +120,19 @@ class Mailbox {
   // Unmaps it (in the process that calls it).
   static void destroy(Mailbox* mailbox);
 
-  // Back to empty, for a new process (the scheduler, between processes;
-  // `taken`: the entries it took from the last one).
-  void reset(std::uint64_t taken);
+  // Back to empty, for a new process whose entries are sealed with `key`
+  // (the scheduler, between processes).
+  void reset(std::uint64_t key);
 
   MailboxEntry& entry(std::uint64_t position) { return entries_[position % capacity]; }
   // The entries given, as the worker last said (a hint: the case may have
   // overwritten it).
   std::uint64_t given_hint() const { return given_.load(std::memory_order_acquire); }
-  // The scheduler frees the entry at `position` and says how many it took.
-  void take(std::uint64_t position);
+  // The entry at `position`, believed only when sealed with `key` (the
+  // scheduler's own copy).
+  EntryRead read(std::uint64_t position, std::uint64_t key) const;
   void tell_taken(std::uint64_t taken) { taken_.store(taken, std::memory_order_release); }
-  // A text of the area; the scheduler checks `offset` and `size` first
-  // (text_fits).
+  // A text of the area; empty where `offset` and `size` do not fit it.
   std::string text(std::uint32_t offset, std::uint32_t size) const;
   static bool text_fits(std::uint32_t offset, std::uint32_t size) {
     return size <= max_text_size && offset <= text_capacity - size;
@@ -121,43 +144,11 @@ class Mailbox {
 
   std::atomic<std::uint64_t> given_{0};
   std::atomic<std::uint64_t> taken_{0};
+  // The key of the process that writes now, which it copies before its
+  // first case.
+  std::uint64_t key_ = 0;
   MailboxEntry entries_[capacity];
   char texts_[text_capacity];
-};
-
-// The worker's side of a mailbox, in the worker's own memory.
-class MailboxWriter {
- public:
-  explicit MailboxWriter(Mailbox& mailbox) : mailbox_(mailbox) {}
-
-  MailboxEntry& next_entry() { return mailbox_.entry(given_); }
-  // Entries given and not taken yet.
-  std::uint64_t waiting() const { return given_ - taken(); }
-  bool all_taken() const { return taken() == given_; }
-  // Whether the next case's result fits: a free entry, and room for texts
-  // up to the limit. The texts start again from the beginning of the area
-  // when every entry has been taken.
-  bool room_for_a_case();
-
-  // Hands over a record: `start` for a case that begins (the scheduler
-  // announces it and watches its deadline), `give` for one that is done.
-  void start(MailboxEntry& entry, const CaseRecord& record);
-  void give(MailboxEntry& entry, const CaseRecord& record);
-  // Keeps the texts of `execution` for `record`, each cut at the limit;
-  // room_for_a_case() made room for them.
-  void keep_texts(CaseRecord& record, const Execution& execution);
-  // Whether the shared memory still says what this writer wrote there,
-  // with `entry` running.
-  bool intact(const MailboxEntry& entry) const;
-
- private:
-  // As the scheduler said; never more than was given.
-  std::uint64_t taken() const;
-  std::uint32_t keep_text(std::string_view text, std::uint32_t& size);
-
-  Mailbox& mailbox_;
-  std::uint64_t given_ = 0;
-  std::size_t text_used_ = 0;
 };
 
 // What all workers of a run share: the next case to take and whether to

@@ -18,6 +18,7 @@
 
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
+#include "execute/mailbox_writer.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
 #include "os/stream_capture.h"
@@ -94,12 +95,14 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
     worker.descriptors_changed = out.identity != worker.capture;
   }
   record.output_end = worker.output_end;
-  if (!writer.intact(entry)) {
-    // The case wrote over the mailbox: it fails for that, and this worker,
-    // which can trust nothing more in the mailbox, ends; the scheduler
-    // starts another with a new one.
+  if (!writer.intact()) {
+    // The case wrote over the mailbox: it fails for that, the results
+    // before it are put back as they were given, and this worker, whose
+    // memory the case may have changed elsewhere too, ends; the scheduler
+    // starts another with a new mailbox.
     record.failed = 1;
     record.overwrote = 1;
+    writer.restore();
     writer.give(entry, record);
     _exit(0);
   }

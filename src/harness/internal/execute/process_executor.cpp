@@ -9,6 +9,7 @@
 
 #include "execute/case_execution.h"
 #include "execute/case_process.h"
+#include "execute/record_seal.h"
 #include "os/captured_output.h"
 #include "os/memory_file.h"
 #include "os/os_text.h"
@@ -46,16 +47,16 @@ ProcessExecutor::~ProcessExecutor() {
   }
 }
 
-std::optional<std::string> ProcessExecutor::spawn(Slot& slot, std::optional<std::size_t> single) {
+int ProcessExecutor::spawn(Slot& slot, std::optional<std::size_t> single) {
   if (slot.mailbox != nullptr && slot.overwritten) {
     Mailbox::destroy(slot.mailbox);
     slot.mailbox = nullptr;
   }
   slot.overwritten = false;
-  if (slot.mailbox == nullptr && (slot.mailbox = Mailbox::create()) == nullptr) {
-    return describe_os_error(errno);
-  }
-  slot.mailbox->reset(slot.taken);
+  if (slot.mailbox == nullptr && (slot.mailbox = Mailbox::create()) == nullptr) return errno;
+  slot.seal_key = fresh_seal_key();
+  slot.mailbox->reset(slot.seal_key);
+  slot.unreadable_since.reset();
   slot.taken = 0;
   slot.current.reset();
   if (settings_.capture) {
@@ -65,7 +66,7 @@ std::optional<std::string> ProcessExecutor::spawn(Slot& slot, std::optional<std:
     // process reported has been read from it by now.
     if (slot.capture >= 0) close(slot.capture);
     slot.capture = open_scratch_file("case-output");
-    if (slot.capture < 0) return describe_os_error(errno);
+    if (slot.capture < 0) return errno;
     // Appending: the worker starts the file again between cases.
     fcntl(slot.capture, F_SETFL, O_APPEND);
   }
@@ -86,9 +87,9 @@ std::optional<std::string> ProcessExecutor::spawn(Slot& slot, std::optional<std:
         {scheduler_, settings_.capture ? slot.capture : -1, foreign_, foreign_mailboxes_});
     run_in_child(slot, single);
   });
-  if (error != 0) return describe_os_error(error);
+  if (error != 0) return error;
   slot.ready = false;
-  return std::nullopt;
+  return 0;
 }
 
 std::optional<SlotCase> ProcessExecutor::running(std::size_t index) const {
@@ -145,8 +146,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          Mailbox::text_fits(record.report_offset, record.report_size);
 }
 
-void ProcessExecutor::deliver_entry(const Slot& slot, const CaseRecord& record,
-                                    std::chrono::nanoseconds time) {
+void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
+  const CaseRecord& record = entry.record;
   const std::size_t index = record.plan_index;
   if (record.ran == 0) {
     control_.finished(index, ignored_result(*control_.plan()[index].test), {});
@@ -154,12 +155,11 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const CaseRecord& record,
   }
   CaseResult result;
   result.verdict = record.failed != 0 ? Verdict::failed : Verdict::passed;
-  result.message = slot.mailbox->text(record.message_offset, record.message_size);
+  result.message = entry.message;
   result.message_is_note = record.message_is_note != 0;
-  result.time = time;
+  result.time = std::chrono::nanoseconds{record.time_ns};
   result.output = output_of(slot, record);
-  control_.finished(index, std::move(result),
-                    slot.mailbox->text(record.report_offset, record.report_size));
+  control_.finished(index, std::move(result), entry.report);
 }
 
 void ProcessExecutor::deliver_unfinished(const Slot& slot, const RunningCase& running,

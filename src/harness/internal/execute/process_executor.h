@@ -55,6 +55,11 @@ class ProcessExecutor : public Executor {
     bool ready = false;  // the pidfd was readable at the last wake
     int capture = -1;    // the output file of its process, shared with it
     Mailbox* mailbox = nullptr;
+    // What the process's entries are sealed with, kept here where its
+    // cases cannot reach it.
+    std::uint64_t seal_key = 0;
+    // Worker mode: since when the next entry has not read as sealed.
+    std::optional<Steady::time_point> unreadable_since;
     // The entries taken from the mailbox: the executor's own count, which
     // a case cannot overwrite.
     std::uint64_t taken = 0;
@@ -79,8 +84,8 @@ class ProcessExecutor : public Executor {
   ProcessExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots);
 
   // Forks the slot's process: a worker, or with `single` the process of
-  // that one case; returns the error when that fails.
-  std::optional<std::string> spawn(Slot& slot, std::optional<std::size_t> single);
+  // that one case; returns the errno when that fails, else 0.
+  int spawn(Slot& slot, std::optional<std::size_t> single);
   // The child's side, after the set-up that every child gets.
   [[noreturn]] virtual void run_in_child(Slot& slot, std::optional<std::size_t> single) = 0;
 
@@ -104,7 +109,8 @@ class ProcessExecutor : public Executor {
   std::string output_of(const Slot& slot, const CaseRecord& record) const;
   // Whether a done entry reads as a child writes one.
   bool sound_result(const Slot& slot, const CaseRecord& record) const;
-  void deliver_entry(const Slot& slot, const CaseRecord& record, std::chrono::nanoseconds time);
+  // A done entry, with the time the case's own process measured.
+  void deliver_entry(const Slot& slot, const EntryRead& entry);
   // A case whose process ended before it finished: what happened, after
   // what it wrote.
   void deliver_unfinished(const Slot& slot, const RunningCase& running, std::optional<int> status);

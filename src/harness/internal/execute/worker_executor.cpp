@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "execute/case_process.h"
+#include "os/os_text.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -68,15 +69,15 @@ bool WorkerExecutor::cases_left() const {
 }
 
 bool WorkerExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& /*held*/) {
-  const auto error = spawn(slots_[slot], std::nullopt);
-  if (!error) return true;
+  const int error = spawn(slots_[slot], std::nullopt);
+  if (error == 0) return true;
   // No worker to run the cases: each fails with the reason, so that the
   // run still ends; with other workers alive, try again later.
   if (!any_alive()) {
     const std::uint64_t index = queue_->next.fetch_add(1);
     if (index < control_.plan().size()) {
       control_.announce(index);
-      noted(index, "could not start a process for the case: " + *error, {}, {});
+      noted(index, "could not start a process for the case: " + describe_os_error(error), {}, {});
     }
   }
   return false;
@@ -94,27 +95,28 @@ void WorkerExecutor::collect_results() {
 }
 
 // Reports what a worker has finished, in its order, and announces the case
-// it runs now; stops at the first entry that is not what a worker writes.
+// it runs now. Stops at an entry not written yet, or whose seal does not
+// hold: the worker is writing it, or puts it back once the case that
+// overwrote it returns (an entry that stays broken past the case timeout
+// is given up). A sealed entry that does not fit what the worker was given
+// ends the worker.
 void WorkerExecutor::collect_from(Slot& slot) {
   if (slot.mailbox == nullptr || slot.overwritten) return;
   for (;;) {
-    MailboxEntry& entry = slot.mailbox->entry(slot.taken);
-    const EntryState state = entry.state.load(std::memory_order_acquire);
-    if (state == EntryState::free) {
-      // Only the executor frees an entry it announced.
-      if (slot.current) overwritten(slot);
+    const EntryRead entry = slot.mailbox->read(slot.taken, slot.seal_key);
+    if (entry.kind == EntryRead::Kind::unreadable) {
+      unreadable(slot);
       break;
     }
-    if (state != EntryState::running && state != EntryState::done) {
+    slot.unreadable_since.reset();
+    if (entry.kind == EntryRead::Kind::empty) break;
+    const CaseRecord& record = entry.record;
+    if (slot.current ? record.plan_index != slot.current->index
+                     : !announce(slot, record, entry.kind)) {
       overwritten(slot);
       break;
     }
-    const CaseRecord record = entry.record;  // read once, then checked
-    if (slot.current ? record.plan_index != slot.current->index : !announce(slot, record, state)) {
-      overwritten(slot);
-      break;
-    }
-    if (state == EntryState::running) break;
+    if (entry.kind == EntryRead::Kind::running) break;
     if (!sound_result(slot, record)) {
       overwritten(slot);
       break;
@@ -126,25 +128,31 @@ void WorkerExecutor::collect_from(Slot& slot) {
       overwritten(slot);
       break;
     }
-    deliver_entry(slot, record, std::chrono::nanoseconds{record.time_ns});
-    slot.mailbox->take(slot.taken++);
+    deliver_entry(slot, entry);
+    ++slot.taken;
     ++collected_;
   }
   // Again, in case the process overwrote what was said before.
   if (!slot.overwritten) slot.mailbox->tell_taken(slot.taken);
 }
 
+void WorkerExecutor::unreadable(Slot& slot) {
+  const auto now = Steady::now();
+  if (!slot.unreadable_since) slot.unreadable_since = now;
+  if (settings_.case_timeout && now - *slot.unreadable_since > *settings_.case_timeout) lost(slot);
+}
+
 // Announces the case of a worker's entry, if the entry holds up: a case
 // handed out, after the worker's last one, not reported yet; when it runs,
 // the times the worker noted since it was forked.
-bool WorkerExecutor::announce(Slot& slot, const CaseRecord& record, EntryState state) {
+bool WorkerExecutor::announce(Slot& slot, const CaseRecord& record, EntryRead::Kind kind) {
   const std::size_t index = record.plan_index;
   if (index >= handed_out() || control_.delivered(index) ||
       (slot.last_index && index <= *slot.last_index)) {
     return false;
   }
   RunningCase running{index, slot.forked_since, slot.forked_on_clock, record.output_begin};
-  if (state == EntryState::running) {
+  if (kind == EntryRead::Kind::running) {
     const auto since = time_point_of(record.since_ns);
     const auto started = time_point_of(record.started_ns);
     if (record.ran != 1 || record.since_ns < 0 || since < slot.forked_since ||
@@ -161,33 +169,49 @@ bool WorkerExecutor::announce(Slot& slot, const CaseRecord& record, EntryState s
   return true;
 }
 
-// The process of `slot` overwrote its mailbox: nothing more in it is
-// believed. The case it was running fails with a note, and the process is
-// killed; another takes its place.
-void WorkerExecutor::overwritten(Slot& slot) {
+// The process of `slot` broke its mailbox: nothing more in it is
+// believed, and the process is killed; another takes its place. The case
+// it was running fails with `note`.
+void WorkerExecutor::give_up(Slot& slot, std::string_view note) {
   slot.overwritten = true;
   overwrites_seen_ = true;
   if (slot.current) {
     const RunningCase running = *slot.current;
     slot.current.reset();
-    noted(running.index, overwrite_note, settings_.clock() - running.started_on_clock,
+    noted(running.index, note, settings_.clock() - running.started_on_clock,
           output_of(slot, running.output_begin, UINT64_MAX));
   }
   slot.child.kill_group();
 }
 
+void WorkerExecutor::overwritten(Slot& slot) {
+  give_up(slot, overwrite_note);
+}
+
+// The entry of the case announced last (or of the next one) is broken and
+// its process will not put it back: what that case did is not known.
+void WorkerExecutor::lost(Slot& slot) {
+  give_up(slot, lost_note);
+}
+
 void WorkerExecutor::process_ended(Slot& slot, std::optional<int> status) {
   collect_from(slot);
-  if (slot.current && !slot.overwritten) {  // its entry still says running
+  if (slot.overwritten) return;
+  // Where collect_from stopped: the case the process ended in, or nothing.
+  const EntryRead::Kind next = slot.mailbox->read(slot.taken, slot.seal_key).kind;
+  if (next == EntryRead::Kind::unreadable || (slot.current && next != EntryRead::Kind::running)) {
+    lost(slot);
+  } else if (slot.current) {
     deliver_unfinished(slot, *slot.current, status);
     slot.current.reset();
-    slot.mailbox->take(slot.taken++);
+    slot.mailbox->tell_taken(++slot.taken);
   }
 }
 
+// A broken entry is not between cases: the deadline of the case announced
+// still holds.
 bool WorkerExecutor::between_cases(const Slot& slot) const {
-  return slot.mailbox->entry(slot.taken).state.load(std::memory_order_acquire) !=
-         EntryState::running;
+  return slot.mailbox->read(slot.taken, slot.seal_key).kind == EntryRead::Kind::done;
 }
 
 // Cases that a worker took and never reported, once a mailbox has been
@@ -214,11 +238,14 @@ bool WorkerExecutor::anything_to_collect() const {
   for (const Slot& slot : slots_) {
     if (slot.mailbox == nullptr || !slot.child.alive() || slot.overwritten) continue;
     const EntryState state = slot.mailbox->entry(slot.taken).state.load(std::memory_order_acquire);
-    if (state == EntryState::done &&
-        slot.mailbox->given_hint() >= slot.taken + Mailbox::capacity / 4) {
+    const bool piled_up = state == EntryState::done &&
+                          slot.mailbox->given_hint() >= slot.taken + Mailbox::capacity / 4;
+    const bool unannounced = state == EntryState::running && !slot.current;
+    // Only for an entry that holds up: a broken one is waited for.
+    if ((piled_up || unannounced) &&
+        slot.mailbox->read(slot.taken, slot.seal_key).kind != EntryRead::Kind::unreadable) {
       return true;
     }
-    if (state == EntryState::running && !slot.current) return true;
   }
   return false;
 }

@@ -1,9 +1,9 @@
 // Worker mode: up to `slots` worker processes take cases from a queue they
 // share and run them one after another, each result left in the worker's
 // mailbox. The executor reads the mailboxes in order, announces each case
-// a worker begins, and believes nothing a case could have overwritten: an
-// entry that does not read as a worker writes one fails the case it was
-// for, and the worker is replaced.
+// a worker begins, and believes only sealed entries: a case that overwrote
+// its worker's mailbox is named by the worker, which puts back the results
+// before it and ends; a worker that cannot (it died) loses what was left.
 #pragma once
 
 #include <memory>
@@ -39,8 +39,11 @@ class WorkerExecutor final : public ProcessExecutor {
   void woke() override;
 
   void collect_from(Slot& slot);
-  bool announce(Slot& slot, const CaseRecord& record, EntryState state);
+  bool announce(Slot& slot, const CaseRecord& record, EntryRead::Kind kind);
+  void unreadable(Slot& slot);
+  void give_up(Slot& slot, std::string_view note);
   void overwritten(Slot& slot);
+  void lost(Slot& slot);
   void report_lost_results();
   std::size_t handed_out() const;
   bool anything_to_collect() const;

@@ -3,13 +3,16 @@ exit or a failed check on a thread a case started, an exit in a case, an
 interrupt. Each row runs the verdict program (first argument) in the modes
 where the row applies, once per console format, with XML_OUTPUT_FILE set,
 and checks that the exit status, the summary, the JSON events and both
-JUnit documents say FAILED and name the case. A case that prints to
+JUnit documents say FAILED and name the case; XML_OUTPUT_FILE is a path
+relative to the run's working directory, where a stale passing report is
+replaced whatever directory and umask the case leaves behind. A case that prints to
 standard output by every route must not break the JSON or JUnit document
 on it."""
 
 import json
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -25,17 +28,23 @@ PROGRAM = None
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 MODES = ("thread", "process", "case")
 FORMATS = ("pretty", "json", "junit")
+# The mode a report file gets: that of the umask the run started with.
+UMASK = os.umask(0)
+os.umask(UMASK)
+STALE_REPORT = ('<?xml version="1.0"?>\n<testsuites><testsuite name="verdict" tests="1" failures="0" '
+                'errors="0"><testcase name="stale"/></testsuite></testsuites>\n')
 
 
 def run(case, mode, format_name, xml_path, interrupt_after=None):
-    """Runs `a_passes` and `case` in `mode`; with `interrupt_after`, sends
-    SIGTERM that many seconds after the start."""
+    """Runs `a_passes` and `case` in `mode`, in the folder of `xml_path`,
+    which XML_OUTPUT_FILE names relative to it; with `interrupt_after`,
+    sends SIGTERM that many seconds after the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
-                                    "XML_OUTPUT_FILE": xml_path})
+                                    "XML_OUTPUT_FILE": os.path.basename(xml_path)})
     args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
             "--include-ignored", "--exact", "a_passes", case]
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE, cwd=os.path.dirname(xml_path))
     if interrupt_after is not None:
         time.sleep(interrupt_after)
         process.send_signal(signal.SIGTERM)
@@ -66,6 +75,7 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        ("moves_and_masks", MODES, "failed", "moved to another directory", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
@@ -75,8 +85,8 @@ class VerdictTest(unittest.TestCase):
                 for mode in modes:
                     for format_name in FORMATS:
                         with self.subTest(case=case, mode=mode, format=format_name):
-                            if os.path.exists(xml_path):
-                                os.remove(xml_path)
+                            with open(xml_path, "w", encoding="utf-8") as stale:
+                                stale.write(STALE_REPORT)
                             result = run(case, mode, format_name, xml_path, interrupt)
                             self.check(result, format_name, case, outcome, says, xml_path)
 
@@ -105,6 +115,7 @@ class VerdictTest(unittest.TestCase):
             if document is None:
                 with open(xml_path, encoding="utf-8") as report:
                     document = report.read()
+                self.assertEqual(stat.S_IMODE(os.stat(xml_path).st_mode), 0o666 & ~UMASK, context)
             elif format_name != "junit":
                 continue
             failed, outcomes = junit_verdict(document)

@@ -1,8 +1,9 @@
 // Cases whose run must not read as a success, for the end-to-end tests of
 // the verdict in every report: they crash or exit on threads, fail checks
-// on threads they start, print to standard output by every route, or
-// sleep to be interrupted. All but `a_passes` are ignored and selected
+// on threads they start, print to standard output by every route, move
+// the working directory, or sleep to be interrupted. All but `a_passes` are ignored and selected
 // explicitly.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -86,3 +87,19 @@ static_assert(kiv::harness::is_sorted_and_unique(registry));
 int main(int argc, char** argv) {
   return kiv::harness::run(argc, argv, registry);
 }
+
+namespace {
+
+// Moves the process to another working directory and masks every
+// permission, then fails: in thread mode the report of the run must still
+// replace the one at the relative path it was given, with the mode the
+// run started with.
+const kiv::harness::Registered moves_and_masks =
+    kiv::harness::test("moves_and_masks", [] {
+      mkdir("moved", 0777);  // there already after an earlier run
+      KIV_REQUIRE(chdir("moved") == 0);
+      umask(0777);
+      kiv::harness::fail("moved to another directory and masked every permission");
+    }).mark_ignored(selected);
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "report/logfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -94,8 +97,20 @@ class LogfileReporter final : public Reporter {
 
 std::variant<std::unique_ptr<Reporter>, HarnessError> open_logfile(const ReportSettings& settings) {
   const std::string path = settings.logfile.value_or("");
-  File file(std::fopen(path.c_str(), "w"));
-  if (!file) return HarnessError::logfile("opening", path, describe_os_error(errno));
+  // As a report file: O_NONBLOCK only for the open, so that a FIFO nobody
+  // reads is an error (ENXIO) instead of a wait without end; and no
+  // program a case starts holds the file.
+  const int descriptor =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int flags = descriptor < 0 ? -1 : fcntl(descriptor, F_GETFL);
+  File file(flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
+                ? nullptr
+                : fdopen(descriptor, "w"));
+  if (!file) {
+    const int error = errno;
+    if (descriptor >= 0) close(descriptor);
+    return HarnessError::logfile("opening", path, describe_os_error(error));
+  }
   return std::make_unique<LogfileReporter>(std::move(file), path, settings.time.shown);
 }
 

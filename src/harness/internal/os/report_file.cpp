@@ -18,14 +18,19 @@ namespace {
 // attempt number such a file can carry, plus one.
 constexpr int attempts = 100;
 
-int write_all(int descriptor, std::string_view bytes) {
+// Writes `bytes` at the descriptor's offset, or from the start of the file
+// when `from_start`.
+int write_all(int descriptor, std::string_view bytes, bool from_start) {
+  off_t offset = 0;
   while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    const ssize_t written = from_start ? pwrite(descriptor, bytes.data(), bytes.size(), offset)
+                                       : ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
   }
   return 0;
 }
@@ -174,7 +179,11 @@ int ReportFile::open(const std::string& path) {
 
 int ReportFile::write(std::string_view contents) {
   if (descriptor_ < 0) return EBADF;
-  int error = write_all(descriptor_, contents);
+  // The file beside the report is written from its start and cut to the
+  // report's size, whatever a process that inherited the descriptor put
+  // there.
+  int error = in_place_ || ftruncate(descriptor_, 0) == 0 ? 0 : errno;
+  if (error == 0) error = write_all(descriptor_, contents, !in_place_);
   if (!in_place_) {
     // A file system that reports a failed write only when the file is
     // closed (NFS) reports it at each close: a copy is closed now, so that

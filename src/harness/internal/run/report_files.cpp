@@ -63,29 +63,37 @@ ReportFiles::ReportFiles(const ProtocolFiles& files, const ReportSettings& setti
 ReportFiles::~ReportFiles() = default;
 
 std::optional<HarnessError> ReportFiles::open() {
+  std::optional<HarnessError> first;
+  const auto note = [&](HarnessError error) {
+    if (!first) first = std::move(error);
+  };
   if (files_.shard_status) {
     if (const int error = touch_file(files_.shard_status->path)) {
-      return file_error("touching", *files_.shard_status, error);
+      note(file_error("touching", *files_.shard_status, error));
     }
   }
   if (files_.premature_exit) {
     if (const int error = premature_exit_.create(files_.premature_exit->path)) {
-      return file_error("creating", *files_.premature_exit, error);
+      note(file_error("creating", *files_.premature_exit, error));
     }
   }
   if (settings_.logfile) {
     auto opened = open_logfile(settings_);
-    if (auto* error = std::get_if<HarnessError>(&opened)) return std::move(*error);
-    logfile_ = std::move(std::get<std::unique_ptr<Reporter>>(opened));
+    if (auto* error = std::get_if<HarnessError>(&opened)) {
+      note(std::move(*error));
+    } else {
+      logfile_ = std::move(std::get<std::unique_ptr<Reporter>>(opened));
+    }
   }
   if (files_.xml_output) {
     if (const int error = xml_file_.open(files_.xml_output->path)) {
-      return file_error("opening", *files_.xml_output, error);
+      note(file_error("opening", *files_.xml_output, error));
+    } else {
+      xml_open_ = true;
+      xml_ = make_junit_reporter(xml_out_, settings_);
     }
-    xml_open_ = true;
-    xml_ = make_junit_reporter(xml_out_, settings_);
   }
-  return std::nullopt;
+  return first;
 }
 
 std::unique_ptr<Reporter> ReportFiles::case_events() {

@@ -27,9 +27,9 @@ class ReportFiles {
   ReportFiles& operator=(const ReportFiles&) = delete;
   ~ReportFiles();
 
-  // Opens every file the run names, as the harness reports a failure: the
-  // first one; the files after it stay unopened, and the run is to stop
-  // on it.
+  // Opens every file the run names; gives the first failure, as the
+  // harness reports it, on which the run is to stop before its first case.
+  // The files that could be opened still take the report of that.
   std::optional<HarnessError> open();
 
   // The case events for the reports of the open files; its output error is

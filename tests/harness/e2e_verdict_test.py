@@ -11,6 +11,7 @@ on it."""
 
 import json
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -142,6 +143,52 @@ class VerdictTest(unittest.TestCase):
                         # goes to standard error instead.
                         for line in ("printf <not a tag", "write(1) {not json", "child"):
                             self.assertIn(line, result.err, context)
+
+
+def open_files(pid):
+    """The files process `pid` holds open: path, and what its fdinfo says."""
+    held = {}
+    folder = "/proc/%d/fd" % pid
+    for descriptor in os.listdir(folder):
+        try:
+            target = os.readlink(os.path.join(folder, descriptor))
+            with open("/proc/%d/fdinfo/%s" % (pid, descriptor)) as info:
+                held[target] = info.read()
+        except OSError:  # closed meanwhile
+            pass
+    return held
+
+
+class ReportFilesWhileCasesRun(unittest.TestCase):
+    def test_the_logfile_and_the_report_are_open_close_on_exec_and_the_report_locked(self):
+        # Opened before the first case: a program a case starts holds
+        # neither, and the report's file is locked against other runs' sweeps.
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                log = os.path.join(directory, "log")
+                env = driver.clean_environment({"KIV_TEST_ISOLATION": mode,
+                                                "XML_OUTPUT_FILE": os.path.join(directory, "report.xml")})
+                process = subprocess.Popen(
+                    ["verdict", "--include-ignored", "--exact", "sleeps", "--logfile", log],
+                    executable=PROGRAM, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                try:
+                    deadline = time.monotonic() + 20
+                    while True:
+                        held = open_files(process.pid)
+                        temporary = [path for path in held
+                                     if path.startswith(os.path.join(directory, "report.xml.tmp-"))]
+                        if (log in held and temporary) or time.monotonic() > deadline:
+                            break
+                        time.sleep(0.05)
+                finally:
+                    process.send_signal(signal.SIGTERM)
+                    process.communicate(timeout=60)
+                self.assertIn(log, held)
+                self.assertEqual(len(temporary), 1, sorted(held))
+                for path in (log, temporary[0]):
+                    flags = int(re.search(r"^flags:\s+(\d+)", held[path], re.M).group(1), 8)
+                    self.assertTrue(flags & os.O_CLOEXEC, path + "\n" + held[path])
+                self.assertIn("FLOCK", held[temporary[0]])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "os/pinned_path.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,10 @@ int PinnedPath::pin(const std::string& path) {
     folder = slash == 0 ? "/" : path.substr(0, slash);
     name_ = path.substr(slash + 1);
   }
-  if (name_.empty() || name_ == "." || name_ == "..") return EISDIR;
+  if (name_.empty() || name_ == "." || name_ == "..") {
+    struct stat status {};
+    return stat(path.c_str(), &status) != 0 ? errno : EISDIR;
+  }
   // O_PATH: a folder the run may search and write but not list is pinned
   // as well.
   const int descriptor = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -16,7 +16,7 @@ class PinnedPath {
 
   // Opens the folder of `path` (its text up to the last slash, or the
   // working directory). Returns 0 or the errno; a path that ends in a
-  // folder (".", "..", a final slash) is EISDIR.
+  // folder (".", "..", a final slash) is EISDIR, or why it is not there.
   int pin(const std::string& path);
 
   bool pinned() const { return folder_ >= 0; }

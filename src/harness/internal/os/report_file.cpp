@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <optional>
+#include <string>
 
 namespace kiv::harness::detail {
 namespace {
@@ -179,9 +179,8 @@ int ReportFile::open(const std::string& path) {
 
 int ReportFile::write(std::string_view contents) {
   if (descriptor_ < 0) return EBADF;
-  // The file beside the report is written from its start and cut to the
-  // report's size, whatever a process that inherited the descriptor put
-  // there.
+  // The file beside the report is emptied and written from its start,
+  // whatever a process that inherited the descriptor put there.
   int error = in_place_ || ftruncate(descriptor_, 0) == 0 ? 0 : errno;
   if (error == 0) error = write_all(descriptor_, contents, !in_place_);
   if (!in_place_) {

@@ -190,6 +190,36 @@ class ReportFilesWhileCasesRun(unittest.TestCase):
                     self.assertTrue(flags & os.O_CLOEXEC, path + "\n" + held[path])
                 self.assertIn("FLOCK", held[temporary[0]])
 
+    def test_report_files_a_case_took_the_descriptors_of_are_errors_not_writes(self):
+        # In thread mode the case's own file ends up on the harness's
+        # descriptors; in the process modes only on its process's copies.
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                with open(os.path.join(directory, "victim"), "w") as victim:
+                    victim.write("the case's own\n")
+                env = driver.clean_environment({"KIV_TEST_ISOLATION": mode,
+                                                "XML_OUTPUT_FILE": "report.xml"})
+                process = subprocess.Popen(
+                    ["verdict", "--include-ignored", "--exact", "takes_the_report_descriptors",
+                     "--logfile", os.path.join(directory, "log")],
+                    executable=PROGRAM, env=env, cwd=directory, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE)
+                result = driver.finished(process)
+                context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
+                with open(os.path.join(directory, "victim")) as victim:
+                    self.assertEqual(victim.read(), "the case's own\n", context)
+                if mode == "thread":
+                    self.assertEqual(result.status, 101, context)
+                    self.assertIn("test result: FAILED.", result.out, context)
+                    for what in ("the logfile `%s`" % os.path.join(directory, "log"),
+                                 'XML_OUTPUT_FILE "report.xml"'):
+                        self.assertIn("error: io error when writing %s: Bad file descriptor (os error 9)\n"
+                                      % what, result.err, context)
+                else:
+                    self.assertEqual(result.status, 0, context)
+                    with open(os.path.join(directory, "report.xml"), encoding="utf-8") as report:
+                        self.assertEqual(junit_verdict(report.read())[0], 0, context)
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)

@@ -51,6 +51,7 @@ int PrematureExitMarker::create(const std::string& path) {
 int PrematureExitMarker::remove() {
   if (!made_) return 0;
   made_ = false;
+  if (!path_.intact()) return EBADF;
   struct stat status {};
   if (fstatat(path_.folder(), path_.name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;

@@ -9,7 +9,7 @@
 namespace kiv::harness::detail {
 
 PinnedPath::~PinnedPath() {
-  if (folder_ >= 0) close(folder_);
+  if (intact()) close(folder_);
 }
 
 int PinnedPath::pin(const std::string& path) {
@@ -28,8 +28,9 @@ int PinnedPath::pin(const std::string& path) {
   // as well.
   const int descriptor = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return errno;
-  if (folder_ >= 0) close(folder_);
+  if (intact()) close(folder_);
   folder_ = descriptor;
+  identity_ = FileIdentity::of(descriptor);
   return 0;
 }
 

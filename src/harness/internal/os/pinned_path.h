@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "os/file_identity.h"
+
 namespace kiv::harness::detail {
 
 class PinnedPath {
@@ -20,12 +22,16 @@ class PinnedPath {
   int pin(const std::string& path);
 
   bool pinned() const { return folder_ >= 0; }
+  // Whether the folder's descriptor is still the one pin() opened (see
+  // file_identity.h); the *at() calls are safe only then.
+  bool intact() const { return identity_.matches(folder_); }
   // A descriptor of the folder, for the *at() calls, and the name in it.
   int folder() const { return folder_; }
   const std::string& name() const { return name_; }
 
  private:
   int folder_ = -1;
+  FileIdentity identity_;
   std::string name_;
 };
 

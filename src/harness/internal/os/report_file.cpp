@@ -138,8 +138,8 @@ int make_temporary(const PinnedPath& path, std::string& temporary) {
 }  // namespace
 
 ReportFile::~ReportFile() {
-  if (descriptor_ < 0) return;
-  if (!in_place_) unlinkat(path_.folder(), temporary_.c_str(), 0);
+  if (!identity_.matches(descriptor_)) return;
+  if (!in_place_ && path_.intact()) unlinkat(path_.folder(), temporary_.c_str(), 0);
   close(descriptor_);
 }
 
@@ -164,6 +164,7 @@ int ReportFile::open(const std::string& path) {
         return error;
       }
       descriptor_ = descriptor;
+      identity_ = FileIdentity::of(descriptor);
       in_place_ = true;
       return 0;
     }
@@ -174,11 +175,21 @@ int ReportFile::open(const std::string& path) {
   if (const int error = path_.pin(path)) return error;
   remove_leftovers(path_);
   descriptor_ = make_temporary(path_, temporary_);
-  return descriptor_ < 0 ? errno : 0;
+  if (descriptor_ < 0) return errno;
+  identity_ = FileIdentity::of(descriptor_);
+  return 0;
 }
 
 int ReportFile::write(std::string_view contents) {
-  if (descriptor_ < 0) return EBADF;
+  if (!identity_.matches(descriptor_)) {
+    descriptor_ = -1;  // the number is another's now: left alone
+    return EBADF;
+  }
+  if (!in_place_ && !path_.intact()) {
+    close(descriptor_);
+    descriptor_ = -1;
+    return EBADF;
+  }
   // The file beside the report is emptied and written from its start,
   // whatever a process that inherited the descriptor put there.
   int error = in_place_ || ftruncate(descriptor_, 0) == 0 ? 0 : errno;

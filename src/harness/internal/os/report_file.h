@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/file_identity.h"
 #include "os/pinned_path.h"
 
 namespace kiv::harness::detail {
@@ -34,12 +35,14 @@ class ReportFile {
   int open(const std::string& path);
 
   // Writes `contents` as the whole report, once; returns 0 or the errno of
-  // the failure.
+  // the failure. A descriptor that a case closed (the number may be that of
+  // a file of the case's by now) is EBADF, and nothing is written.
   int write(std::string_view contents);
 
  private:
   PinnedPath path_;
   int descriptor_ = -1;    // the file beside the report, or what `path` leads to
+  FileIdentity identity_;  // of `descriptor_`
   bool in_place_ = false;  // a device or a FIFO, written where it is
   std::string temporary_;  // the name of the file beside the report
 };

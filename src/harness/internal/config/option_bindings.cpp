@@ -96,8 +96,7 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
   }
   // A case running on a thread cannot be stopped.
   constexpr std::string_view unstoppable =
-      ": a case running on a thread of the test process "
-      "cannot be stopped";
+      ": a case running on a thread of the test process cannot be stopped";
   if (settings.force_run_in_process) {
     return HarnessError::usage("the environment variable " + std::string(row.variable) +
                                " cannot be used with `--force-run-in-process`" +

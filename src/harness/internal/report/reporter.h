@@ -39,8 +39,9 @@ struct RunSummary {
   // them from starting, or a signal ended the run.
   std::size_t not_run = 0;
   // Why the run failed although every case may have passed: the output
-  // error that stopped it (a logfile that cannot be written), as the error
-  // message reads; empty when there was none.
+  // error that stopped it (a logfile that cannot be written, a report file
+  // that cannot be opened), as the error message reads; empty when there
+  // was none.
   std::string run_error;
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.

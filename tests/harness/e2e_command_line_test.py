@@ -93,11 +93,12 @@ class OutputErrors(unittest.TestCase):
             os.close(write_end)
 
     def test_a_broken_pipe_is_reported_not_a_death_by_signal(self):
-        for args in (["--list"], ["--test-threads", "1"], ["--test-threads", "4"], ["-h"]):
+        for args, doing in ((["--list"], "listing tests"), (["--test-threads", "1"], "writing the report"),
+                            (["--test-threads", "4"], "writing the report"), (["-h"], "writing the help")):
             with self.subTest(args=args):
                 result = self.run_into_closed_pipe(args)
                 self.assertEqual(result.err,
-                                 "error: io error when listing tests: Broken pipe (os error 32)\n")
+                                 "error: io error when %s: Broken pipe (os error 32)\n" % doing)
                 self.assertEqual(result.status, 101)
 
     def test_a_closed_standard_output_is_reported(self):

@@ -89,6 +89,13 @@ class NotReached(unittest.TestCase):
                          r"the program started again has no case named `named_by_pid::pid_\d+`")
 
 
+    def test_a_request_the_program_cannot_read_ends_it_as_a_failed_run(self):
+        result = driver.run([], {"KIV_TEST_CHILD_CALL": "x"})
+        self.assertEqual((result.out, result.err, result.status),
+                         ("", "error: the harness could not read its request to run a call in a "
+                          "child\n", 101))
+
+
 class ChecksAroundDeathChecks(unittest.TestCase):
     def test_each_call_is_found_by_its_count_and_gets_only_its_own_output(self):
         with tempfile.TemporaryDirectory() as folder:

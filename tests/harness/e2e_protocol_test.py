@@ -3,19 +3,22 @@ report files: TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, TEST_SHARD_STATUS_FILE,
 XML_OUTPUT_FILE and TEST_PREMATURE_EXIT_FILE, in thread and process mode. The
 reports are read by a real XML parser."""
 
+import fcntl
 import json
 import os
 import re
 import select
 import socket
 import stat
+import subprocess
 import tempfile
 import threading
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 import selftest_driver as driver
-from selftest_driver import MODES, result_names, run_unstable, selected_names, splitmix64_shuffled
+from selftest_driver import MODES, UNSTABLE, Z, result_names, run_unstable, selected_names
+from selftest_driver import splitmix64_shuffled
 from selftest_driver import run
 
 REGISTRY_SIZE = 32
@@ -147,7 +150,8 @@ class StatusFile(unittest.TestCase):
             result = run(["pass_"], {**shard(0, 2), "TEST_SHARD_STATUS_FILE": status})
             self.assertEqual(result.err, 'error: io error when touching TEST_SHARD_STATUS_FILE "%s": '
                              "No such file or directory (os error 2)\n" % status)
-            self.assertEqual(result.out, "")
+            self.assertIn("\n\ntest result: FAILED. 0 passed; 0 failed; 0 ignored; 0 measured; "
+                          "31 filtered out; 1 not run;", result.out)
             self.assertEqual(result.status, 101)
 
 
@@ -197,20 +201,133 @@ class ReportFile(unittest.TestCase):
             self.assertEqual(sorted(report_cases(xml)), ["pass_plain", "pass_prints", "pass_status_zero"])
             self.assertEqual(os.listdir(folder), ["test.xml"])
 
-    def test_a_report_that_cannot_be_written_is_an_io_error(self):
+
+
+def works(command):
+    """Whether `command` runs here and succeeds (namespaces may be refused)."""
+    try:
+        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=30).returncode == 0
+    except OSError:
+        return False
+
+
+# Runs the rest of the command line with a tmpfs mounted on a folder, in a
+# mount namespace of its own: `sh -c MOUNT sh OPTIONS FOLDER FILL PROGRAM
+# ARGS...`; FILL "full" fills the file system up first.
+MOUNT_THEN_RUN = ('mount -t tmpfs -o "$1" tmpfs "$2" || exit 99; '
+                  'if [ "$3" = full ]; then cat /dev/zero > "$2/filler" 2>/dev/null; fi; '
+                  'shift 3; exec "$@"')
+
+
+class UnwritableReportFiles(unittest.TestCase):
+    """A report file that cannot be written, whether that shows when the run
+    opens it before the first case or when it writes it, fails the run in
+    every report; a FIFO without a reader is refused, never waited on."""
+
+    def run_with_file(self, variable, path, format_name, good_xml, mount):
+        args = Z + ["--format", format_name, "--test-threads", "1", "pass_"]
+        env = {**UNSTABLE}
+        if variable == "logfile":
+            args += ["--logfile", path]
+            env["XML_OUTPUT_FILE"] = good_xml
+        else:
+            env[variable] = path
+        if mount is None:
+            return run(args, env, timeout=30)
+        options, folder, fill = mount
+        command = ["unshare", "-rm", "sh", "-c", MOUNT_THEN_RUN, "sh", options, folder, fill,
+                   driver.PROGRAM] + args
+        process = subprocess.Popen(command, env=driver.clean_environment(env),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return driver.finished(process, timeout=30)
+
+    def test_every_report_says_failed_and_why(self):
+        mounts = works(["unshare", "-rm", "true"])
+        no_space = "No space left on device (os error 28)"
+        # where, the file, mount (options, folder, fill) or None, what the
+        # harness was doing, the system's reason
+        rows = [
+            ("missing folder", "XML_OUTPUT_FILE", "missing/test.xml", None, "opening",
+             "No such file or directory (os error 2)"),
+            ("missing folder", "logfile", "missing/log", None, "opening",
+             "No such file or directory (os error 2)"),
+            ("read-only file system", "XML_OUTPUT_FILE", "mounted/test.xml", ("ro", "mounted", ""),
+             "opening", "Read-only file system (os error 30)"),
+            ("read-only file system", "logfile", "mounted/log", ("ro", "mounted", ""), "opening",
+             "Read-only file system (os error 30)"),
+            # The file beside the report is made at the start; the bytes
+            # find no room at the end.
+            ("full file system", "XML_OUTPUT_FILE", "mounted/test.xml",
+             ("size=16k", "mounted", "full"), "writing", no_space),
+            ("full file system", "logfile", "/dev/full", None, "writing", no_space),
+            ("fifo without a reader", "XML_OUTPUT_FILE", "fifo", None, "opening",
+             "No such device or address (os error 6)"),
+            ("fifo without a reader", "logfile", "fifo", None, "opening",
+             "No such device or address (os error 6)"),
+        ]
+        for where, variable, name, mount, doing, reason in rows:
+            for format_name in ("pretty", "json", "junit"):
+                with self.subTest(where=where, file=variable, format=format_name), \
+                        tempfile.TemporaryDirectory() as folder:
+                    if mount is not None and not mounts:
+                        self.skipTest("no mount namespace here")
+                    path = os.path.join(folder, name)
+                    if name == "fifo":
+                        os.mkfifo(path)
+                    mounted = None
+                    if mount is not None:
+                        mounted = (mount[0], os.path.join(folder, mount[1]), mount[2])
+                        os.mkdir(mounted[1])
+                    good_xml = os.path.join(folder, "good.xml")
+                    result = self.run_with_file(variable, path, format_name, good_xml, mounted)
+                    if variable == "logfile":
+                        error = "io error when %s the logfile `%s`: %s" % (doing, path, reason)
+                    else:
+                        error = 'io error when %s %s "%s": %s' % (doing, variable, path, reason)
+                    context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out,
+                                                                       result.err)
+                    self.assertEqual(result.status, 101, context)
+                    self.assertIn("error: " + error + "\n", result.err, context)
+                    documents = [good_xml] if variable == "logfile" else []
+                    if format_name == "pretty":
+                        self.assertIn("test result: FAILED.", result.out, context)
+                    elif format_name == "json":
+                        last = json.loads(result.out.splitlines()[-1])
+                        self.assertEqual(last["event"], "failed", context)
+                        self.assertIn(error, last["message"], context)
+                    else:
+                        documents.append(result.out)
+                    for document in documents:
+                        if document == good_xml:
+                            with open(good_xml, encoding="utf-8") as file:
+                                document = file.read()
+                        suite = ElementTree.fromstring(document).find("testsuite")
+                        self.assertEqual(suite.get("errors"), "1", context)
+                        self.assertIn(error, suite.find("system-err").text, context)
+                    leftovers = [entry for entry in os.listdir(folder) if ".tmp-" in entry]
+                    self.assertEqual(leftovers, [], context)
+
+    def test_concurrent_runs_in_other_pid_namespaces_keep_each_others_files(self):
+        # Each run's process has an id of its own in a namespace of its own,
+        # where the others' ids are those of processes that have ended.
+        if not works(["unshare", "-rp", "--fork", "true"]):
+            self.skipTest("no PID namespace here")
         with tempfile.TemporaryDirectory() as folder:
-            cases = [
-                (os.path.join(folder, "missing", "test.xml"), "No such file or directory (os error 2)"),
-                (folder, "Is a directory (os error 21)"),  # the rename onto a folder fails
-            ]
-            for path, description in cases:
-                with self.subTest(path=path):
-                    result = run(["pass_"], {"XML_OUTPUT_FILE": path})
-                    self.assertIn("test result: ok. 3 passed", result.out)
-                    self.assertEqual(result.err, 'error: io error when writing XML_OUTPUT_FILE "%s": %s\n'
-                                     % (path, description))
-                    self.assertEqual(result.status, 101)
-                    self.assertEqual(os.listdir(folder), [])
+            xml = os.path.join(folder, "test.xml")
+            env = driver.clean_environment({"XML_OUTPUT_FILE": xml})
+            runs = []
+            for earlier in range(4):
+                script = "/bin/true; " * earlier + '"$@"; exit $?'
+                runs.append(subprocess.Popen(
+                    ["unshare", "-rp", "--fork", "sh", "-c", script, "sh", driver.PROGRAM,
+                     "--test-threads", "1", "sleep_", "pass_"],
+                    env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+            for process in runs:
+                result = driver.finished(process)
+                self.assertEqual((result.status, result.err), (0, ""), result.out)
+            self.assertEqual(os.listdir(folder), ["test.xml"])
+            self.assertEqual(len(report_cases(xml)), 6)
 
 
 class PrematureExitFile(unittest.TestCase):
@@ -244,7 +361,8 @@ class PrematureExitFile(unittest.TestCase):
             result = run(["pass_"], {"TEST_PREMATURE_EXIT_FILE": marker})
             self.assertEqual(result.err, 'error: io error when creating TEST_PREMATURE_EXIT_FILE "%s": '
                              "No such file or directory (os error 2)\n" % marker)
-            self.assertEqual(result.out, "")
+            self.assertIn("\n\ntest result: FAILED. 0 passed; 0 failed; 0 ignored; 0 measured; "
+                          "29 filtered out; 3 not run;", result.out)
             self.assertEqual(result.status, 101)
 
 
@@ -320,13 +438,21 @@ class PathsThatAreNotNewFiles(unittest.TestCase):
             os.utime(path, (1000, 1000))
             return path
 
-        leftovers = ["test.xml.tmp-99999999-0", "test.xml.tmp-%d-3" % live,
-                     "test.xml.tmp-99999999-0.bak", "other.xml.tmp-99999999-0"]
+        # The lock of the file beside the report, not the process id in its
+        # name, tells a live writer: this test holds the lock of the second,
+        # as a run in another PID namespace would.
+        leftovers = ["test.xml.tmp-99999999-0", "test.xml.tmp-99999999-1",
+                     "test.xml.tmp-99999999-0.bak", "other.xml.tmp-99999999-0",
+                     "test.xml.tmp-%d-3" % live]
+        kept = leftovers[1:4]
 
         def with_leftovers(folder):
             for name in leftovers:
                 with open(os.path.join(folder, name), "w") as file:
                     file.write("partial")
+            held = open(os.path.join(folder, leftovers[1]))
+            self.addCleanup(held.close)
+            fcntl.flock(held, fcntl.LOCK_EX)
             return os.path.join(folder, "test.xml")
 
         def kind(check):
@@ -339,9 +465,9 @@ class PathsThatAreNotNewFiles(unittest.TestCase):
         def still_link_to(check):
             return lambda path: os.path.islink(path) and check(os.stat(path).st_mode)
 
-        def leftovers_of_live_processes_only(path):
+        def leftovers_of_live_writers_only(path):
             folder = os.path.dirname(path)
-            return (sorted(os.listdir(folder)) == sorted(["test.xml"] + leftovers[1:])
+            return (sorted(os.listdir(folder)) == sorted(["test.xml"] + kept)
                     and "pass_plain" in report_cases(path))
 
         def touched(path):
@@ -352,13 +478,14 @@ class PathsThatAreNotNewFiles(unittest.TestCase):
             os.utime(path, (1000, 1000))
             return path
 
-        no_reader = "No such device or address (os error 6)"
-        # name, variable, what to make, reader, status, error reason, what is there after
+        # Refused when the run opens the file, before the first case.
+        no_reader = "opening", "No such device or address (os error 6)"
+        # name, variable, what to make, reader, status, (doing, error reason), what is there after
         cases = [
             ("null device", "XML_OUTPUT_FILE", lambda folder: device(folder, 3), False, 0, None,
              kind(stat.S_ISCHR)),
             ("full device", "XML_OUTPUT_FILE", full_device, False, 101,
-             "No space left on device (os error 28)", kind(stat.S_ISCHR)),
+             ("writing", "No space left on device (os error 28)"), kind(stat.S_ISCHR)),
             ("link to a device", "XML_OUTPUT_FILE", link_to(lambda folder: device(folder, 3)),
              False, 0, None, still_link_to(stat.S_ISCHR)),
             ("fifo with a reader", "XML_OUTPUT_FILE", fifo, True, 0, None, kind(stat.S_ISFIFO)),
@@ -366,9 +493,9 @@ class PathsThatAreNotNewFiles(unittest.TestCase):
              kind(stat.S_ISFIFO)),
             ("socket", "XML_OUTPUT_FILE", bound_socket, False, 101, no_reader, kind(stat.S_ISSOCK)),
             ("link to a directory", "XML_OUTPUT_FILE", link_to(subfolder), False, 101,
-             "Is a directory (os error 21)", still_link_to(stat.S_ISDIR)),
+             ("opening", "Is a directory (os error 21)"), still_link_to(stat.S_ISDIR)),
             ("leftovers of killed runs", "XML_OUTPUT_FILE", with_leftovers, False, 0, None,
-             leftovers_of_live_processes_only),
+             leftovers_of_live_writers_only),
             ("another's premature exit file", "TEST_PREMATURE_EXIT_FILE", anothers_file, False, 0,
              None, unchanged_file),
             ("status file a fifo without a reader", "TEST_SHARD_STATUS_FILE", untouched_fifo, False,
@@ -385,9 +512,10 @@ class PathsThatAreNotNewFiles(unittest.TestCase):
                 if variable == "TEST_SHARD_STATUS_FILE":
                     env.update(shard(0, 1))
                 result = run(["pass_"], env, timeout=30)
-                self.assertIn("test result: ok. 3 passed", result.out)
-                expected_err = ("" if reason is None else 'error: io error when writing %s "%s": %s\n'
-                                % (variable, path, reason))
+                self.assertIn("test result: ok. 3 passed" if status == 0 else "test result: FAILED.",
+                              result.out)
+                expected_err = ("" if reason is None else 'error: io error when %s %s "%s": %s\n'
+                                % (reason[0], variable, path, reason[1]))
                 self.assertEqual(result.err, expected_err)
                 self.assertEqual(result.status, status)
                 self.assertTrue(after(path), sorted(os.listdir(folder)))

@@ -402,8 +402,13 @@ constexpr std::array counted_cases{
 
 TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
   for (const bool terminal : {true, false}) {
-    for (const auto& args : std::vector<std::vector<std::string_view>>{
-             {"--test-threads", "1"}, {"--test-threads", "2"}, {"--list"}, {"--help"}}) {
+    // What the harness was doing when the write failed.
+    for (const auto& [args, doing] :
+         std::vector<std::pair<std::vector<std::string_view>, std::string>>{
+             {{"--test-threads", "1"}, "writing the report"},
+             {{"--test-threads", "2"}, "writing the report"},
+             {{"--list"}, "listing tests"},
+             {{"--help"}, "writing the help"}}) {
       BrokenSink out;
       kiv::harness::detail::StringSink err;
       kiv::harness::detail::RunContext context;
@@ -415,7 +420,7 @@ TEST(Report, AnOutputErrorEndsTheRunWithItsMessage) {
       context.out_is_terminal = terminal;
       cases_run = 0;
       EXPECT_EQ(kiv::harness::detail::run_with(context, counted_cases), 101);
-      EXPECT_EQ(err.text, "error: io error when listing tests: Broken pipe (os error 32)\n");
+      EXPECT_EQ(err.text, "error: io error when " + doing + ": Broken pipe (os error 32)\n");
       // On a terminal the announcement fails at once and nothing starts;
       // gathered output fails at its first send, and no case starts after.
       if (terminal) {

@@ -1,8 +1,10 @@
 // Cases whose run must not read as a success, for the end-to-end tests of
 // the verdict in every report: they crash or exit on threads, fail checks
-// on threads they start, print to standard output by every route, or
-// sleep to be interrupted. All but `a_passes` are ignored and selected
+// on threads they start, print to standard output by every route, move
+// the working directory, or sleep to be interrupted. All but `a_passes` are ignored and selected
 // explicitly.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -144,6 +147,45 @@ const kiv::harness::Registered overwrites_results_area =
           state ^= state << 17;
           std::memcpy(begin + at, &state, sizeof state);
         }
+      }
+    }).mark_ignored(selected);
+
+}  // namespace
+
+namespace {
+
+// Moves the process to another working directory and masks every
+// permission, then fails: in thread mode the report of the run must still
+// replace the one at the relative path it was given, with the mode the
+// run started with.
+const kiv::harness::Registered moves_and_masks =
+    kiv::harness::test("moves_and_masks", [] {
+      mkdir("moved", 0777);  // there already after an earlier run
+      KIV_REQUIRE(chdir("moved") == 0);
+      umask(0777);
+      kiv::harness::fail("moved to another directory and masked every permission");
+    }).mark_ignored(selected);
+
+}  // namespace
+
+namespace {
+
+// Puts a file of its own, `victim` in the working directory, on every
+// descriptor of the process that leads to the run's report files (the file
+// beside XML_OUTPUT_FILE, a logfile named `log`), as a case that closes
+// descriptors and opens files might. In thread mode those are the
+// harness's; the harness must then write nothing through them.
+const kiv::harness::Registered takes_the_report_descriptors =
+    kiv::harness::test("takes_the_report_descriptors", [] {
+      const int victim = open("victim", O_RDWR | O_CLOEXEC);
+      KIV_REQUIRE(victim >= 0);
+      for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.find("report.xml.tmp-") == std::string::npos && !target.ends_with("/log")) {
+          continue;
+        }
+        KIV_REQUIRE(dup2(victim, std::stoi(entry.path().filename().string())) >= 0);
       }
     }).mark_ignored(selected);
 

@@ -18,11 +18,9 @@ struct HarnessError {
   std::string message;  // without the "error: " that run() prints before it
 
   static HarnessError usage(std::string message) { return {Kind::usage, std::move(message)}; }
-  // `description` is the system's, e.g. "Broken pipe (os error 32)".
-  static HarnessError io(const std::string& description) {
-    return {Kind::io, "io error when listing tests: " + description};
-  }
-  // `doing` says what failed, e.g. "writing XML_OUTPUT_FILE \"report.xml\"".
+  // `doing` says what failed, e.g. "writing XML_OUTPUT_FILE \"report.xml\""
+  // or "listing tests"; `description` is the system's, e.g. "Broken pipe
+  // (os error 32)".
   static HarnessError io_when(const std::string& doing, const std::string& description) {
     return {Kind::io, "io error when " + doing + ": " + description};
   }

@@ -21,7 +21,9 @@
 namespace kiv::harness::detail {
 namespace {
 
-constexpr int unanswered_status = 1;
+// The harness's failure status: a process started with a request it cannot
+// answer (one a user set by hand, say) ends as any failed run does.
+constexpr int unanswered_status = 101;
 
 [[noreturn]] void end_unanswered() {
   flush_every_stream();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace kiv::harness::detail {
 
@@ -25,38 +24,40 @@ int touch_file(const std::string& path) {
 }
 
 int PrematureExitMarker::create(const std::string& path) {
+  // The folder is held open: a case in thread mode may change the
+  // working directory before the file is removed.
+  if (const int error = path_.pin(path)) return error;
   // O_EXCL: the run removes only a file it made. One already there is
   // another's: that of a test program that runs this one with its own
   // environment, or one a dead run left where nothing removes it between
   // runs. It is left where it is, as it is, and the run goes on.
-  const int descriptor =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int descriptor = openat(path_.folder(), path_.name().c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) return errno == EEXIST ? 0 : errno;
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     const int error = errno;
     close(descriptor);
-    unlink(path.c_str());
+    unlinkat(path_.folder(), path_.name().c_str(), 0);
     return error;
   }
   close(descriptor);
-  // By an absolute name: a case in thread mode may change the directory.
-  path_ = path;
-  if (!path.starts_with('/')) {
-    if (char* const folder = getcwd(nullptr, 0)) {
-      path_ = std::string(folder) + "/" + path;
-      free(folder);
-    }
-  }
+  made_ = true;
   device_ = status.st_dev;
   inode_ = status.st_ino;
   return 0;
 }
 
-PrematureExitMarker::~PrematureExitMarker() {
+int PrematureExitMarker::remove() {
+  if (!made_) return 0;
+  made_ = false;
+  if (!path_.intact()) return EBADF;
   struct stat status {};
-  if (path_.empty() || lstat(path_.c_str(), &status) != 0) return;
-  if (status.st_dev == device_ && status.st_ino == inode_) unlink(path_.c_str());
+  if (fstatat(path_.folder(), path_.name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (status.st_dev != device_ || status.st_ino != inode_) return 0;
+  return unlinkat(path_.folder(), path_.name().c_str(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace kiv::harness::detail

@@ -2,15 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
-#include <optional>
+#include <string>
 
 namespace kiv::harness::detail {
 namespace {
@@ -19,76 +18,132 @@ namespace {
 // attempt number such a file can carry, plus one.
 constexpr int attempts = 100;
 
-int write_all(int descriptor, std::string_view bytes) {
+// Writes `bytes` at the descriptor's offset, or from the start of the file
+// when `from_start`.
+int write_all(int descriptor, std::string_view bytes, bool from_start) {
+  off_t offset = 0;
   while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    const ssize_t written = from_start ? pwrite(descriptor, bytes.data(), bytes.size(), offset)
+                                       : ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
   }
   return 0;
 }
 
-// `digits` as a number from 0 to `most`, written as std::to_string writes
-// it: no sign, no leading zero.
-std::optional<long> plain_number(std::string_view digits, long most) {
-  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+// Whether `digits` is a number from 0 to `most`, written as std::to_string
+// writes it: no sign, no leading zero.
+bool plain_number(std::string_view digits, long most) {
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
   long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > most) {
-    return std::nullopt;
-  }
-  return value;
+  return error == std::errc() && end == digits.data() + digits.size() && value <= most;
 }
 
-// The process id in `name` if it is exactly `prefix` PID "-" ATTEMPT, as
-// write_file_whole names the file beside the report.
-std::optional<pid_t> writer_of(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix)) return std::nullopt;
+// Whether `name` is exactly `prefix` PID "-" ATTEMPT, as open() names the
+// file beside the report.
+bool is_temporary_name(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return false;
   name.remove_prefix(prefix.size());
   const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto pid = plain_number(name.substr(0, dash), INT_MAX);
-  if (!pid || *pid == 0 || !plain_number(name.substr(dash + 1), attempts - 1)) return std::nullopt;
-  return static_cast<pid_t>(*pid);
+  if (dash == std::string_view::npos || name.substr(0, dash) == "0") return false;
+  return plain_number(name.substr(0, dash), INT_MAX) &&
+         plain_number(name.substr(dash + 1), attempts - 1);
 }
 
-// Removes the files beside `path` that a run killed while writing it left
-// (`PATH.tmp-PID-N` of a process that no longer exists), so that they
-// cannot pile up. Those of a live process may be in the middle of being
-// written and stay; so do this process's own, whose attempt number steps
-// past them. Nothing here is an error: the write reports its own.
-void remove_leftovers(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
-  if (prefix == ".tmp-") return;
-  DIR* const entries = opendir(folder.c_str());
-  if (entries == nullptr) return;
-  const pid_t self = getpid();
+bool same_file(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the regular file `name` in `folder` is still the one open as
+// `descriptor`.
+bool still_named(int folder, const std::string& name, int descriptor) {
+  struct stat held {};
+  struct stat named {};
+  return fstat(descriptor, &held) == 0 &&
+         fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named);
+}
+
+// Removes the file `name` in `folder` if no writer holds its lock. A writer
+// holds it from just after it makes the file until the file is renamed or
+// removed, and a file found unlocked and still under its name is removed
+// while the lock is held here, so no writer can be in the middle of it:
+// one that made it and had not locked it yet finds it locked, or gone from
+// its name, and makes another (see make_temporary). The process that wrote
+// the name may be alive in another PID namespace; only the lock tells.
+void remove_if_abandoned(int folder, const char* name) {
+  struct stat named {};
+  if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return;
+  constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int descriptor = openat(folder, name, O_RDONLY | flags);
+  if (descriptor < 0 && errno == EACCES) descriptor = openat(folder, name, O_WRONLY | flags);
+  if (descriptor < 0) return;
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && still_named(folder, name, descriptor)) {
+    unlinkat(folder, name, 0);
+  }
+  close(descriptor);
+}
+
+// Removes the files beside the report that runs killed while writing it
+// left, so that they cannot pile up. Nothing here is an error: the write
+// reports its own.
+void remove_leftovers(const PinnedPath& path) {
+  const std::string prefix = path.name() + ".tmp-";
+  const int listing = openat(path.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* const entries = fdopendir(listing);
+  if (entries == nullptr) {
+    close(listing);
+    return;
+  }
   while (const dirent* entry = readdir(entries)) {
-    const auto writer = writer_of(entry->d_name, prefix);
-    if (!writer || *writer == self) continue;
-    if (kill(*writer, 0) != 0 && errno == ESRCH) unlinkat(dirfd(entries), entry->d_name, 0);
+    if (is_temporary_name(entry->d_name, prefix)) remove_if_abandoned(path.folder(), entry->d_name);
   }
   closedir(entries);
 }
 
-// Writes to a descriptor opened without O_CREAT or O_TRUNC on a device or
-// a FIFO, in blocking mode, and closes it.
-int write_stream(int descriptor, std::string_view contents) {
-  const int flags = fcntl(descriptor, F_GETFL);
-  int error = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
-  if (error == 0) error = write_all(descriptor, contents);
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  return error;
+// Makes the file beside the report and takes its lock; returns its
+// descriptor, or -1 with errno set. O_EXCL: never write through a file or
+// link that is already there. The process id keeps concurrent runs apart;
+// the attempt number gets past a file of another process with the same id
+// (another PID namespace, or a killed run whose id came round again).
+int make_temporary(const PinnedPath& path, std::string& temporary) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    temporary = path.name() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const int descriptor =
+        openat(path.folder(), temporary.c_str(),
+               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Between the open and the lock, another run's sweep may have found
+    // the file unlocked: it then holds the lock, or has removed the file.
+    // Either way the file is that sweep's to remove. A file system without
+    // locks fails every sweep's lock too, so the file is safe there.
+    const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    if ((locked || errno != EWOULDBLOCK) && still_named(path.folder(), temporary, descriptor)) {
+      return descriptor;
+    }
+    close(descriptor);
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
 
-int write_file_whole(const std::string& path, std::string_view contents) {
+ReportFile::~ReportFile() {
+  if (!identity_.matches(descriptor_)) return;
+  if (!in_place_ && path_.intact()) unlinkat(path_.folder(), temporary_.c_str(), 0);
+  close(descriptor_);
+}
+
+int ReportFile::open(const std::string& path) {
   // What `path` leads to, through links, decides. A device, a FIFO or a
   // socket takes the report in place, as a shell's `>` would give it: never
   // replaced by a regular file (as root, that would be the system's
@@ -99,32 +154,62 @@ int write_file_whole(const std::string& path, std::string_view contents) {
   if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     if (S_ISDIR(status.st_mode)) return EISDIR;
     const int descriptor =
-        open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);  // never creates
+        ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);  // never creates
     if (descriptor < 0) return errno;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-      return write_stream(descriptor, contents);
+      const int flags = fcntl(descriptor, F_GETFL);
+      if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(descriptor);
+        return error;
+      }
+      descriptor_ = descriptor;
+      identity_ = FileIdentity::of(descriptor);
+      in_place_ = true;
+      return 0;
     }
     // A regular file took its place since: written whole below.
     close(descriptor);
   }
 
-  remove_leftovers(path);
-  // O_EXCL: never write through a file or link that is already there. The
-  // process id keeps concurrent runs apart; the attempt number gets past a
-  // file left by a killed run whose process id came round again.
-  std::string temporary;
-  int descriptor = -1;
-  for (int attempt = 0; descriptor < 0 && attempt < attempts; ++attempt) {
-    temporary = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST) return errno;
-  }
-  if (descriptor < 0) return EEXIST;
+  if (const int error = path_.pin(path)) return error;
+  remove_leftovers(path_);
+  descriptor_ = make_temporary(path_, temporary_);
+  if (descriptor_ < 0) return errno;
+  identity_ = FileIdentity::of(descriptor_);
+  return 0;
+}
 
-  int error = write_all(descriptor, contents);
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
+int ReportFile::write(std::string_view contents) {
+  if (!identity_.matches(descriptor_)) {
+    descriptor_ = -1;  // the number is another's now: left alone
+    return EBADF;
+  }
+  if (!in_place_ && !path_.intact()) {
+    close(descriptor_);
+    descriptor_ = -1;
+    return EBADF;
+  }
+  // The file beside the report is emptied and written from its start,
+  // whatever a process that inherited the descriptor put there.
+  int error = in_place_ || ftruncate(descriptor_, 0) == 0 ? 0 : errno;
+  if (error == 0) error = write_all(descriptor_, contents, !in_place_);
+  if (!in_place_) {
+    // A file system that reports a failed write only when the file is
+    // closed (NFS) reports it at each close: a copy is closed now, so that
+    // the lock stays on the original until the rename is done.
+    if (error == 0) {
+      const int copy = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+      if (copy < 0 || close(copy) != 0) error = errno;
+    }
+    if (error == 0 &&
+        renameat(path_.folder(), temporary_.c_str(), path_.folder(), path_.name().c_str()) != 0) {
+      error = errno;
+    }
+    if (error != 0) unlinkat(path_.folder(), temporary_.c_str(), 0);
+  }
+  if (close(descriptor_) != 0 && error == 0 && in_place_) error = errno;
+  descriptor_ = -1;
   return error;
 }
 

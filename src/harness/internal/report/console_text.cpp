@@ -58,8 +58,10 @@ void write_running_long(Output& out, const TestCase& test, std::chrono::seconds 
 
 namespace {
 
-void write_section(Output& out, std::string_view title, const std::vector<NamedResult>& results) {
-  out.text("\n" + std::string(title) + ":\n");
+// The outputs of `results` under `title`, then their names under it
+// again. The first heading stands alone only when `always_both`.
+void write_section(Output& out, std::string_view title, const std::vector<NamedResult>& results,
+                   bool always_both = true) {
   std::string outputs;
   std::vector<std::string_view> names;
   for (const NamedResult& named : results) {
@@ -69,6 +71,7 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
     text::append_lossy_utf8(outputs, named.result.output);
     outputs += '\n';
   }
+  if (always_both || !outputs.empty()) out.text("\n" + std::string(title) + ":\n");
   if (!outputs.empty()) {
     out.text("\n");
     out.text(outputs);
@@ -88,7 +91,7 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
   if (show_output) write_section(out, "successes", summary.successes);
   if (!summary.failures.empty()) write_section(out, "failures", summary.failures);
   if (!summary.time_failures.empty()) {
-    write_section(out, "failures (time limit exceeded)", summary.time_failures);
+    write_section(out, "failures (time limit exceeded)", summary.time_failures, false);
   }
   out.text("\ntest result: ");
   if (summary.ok()) {

@@ -14,13 +14,18 @@ std::string RunSummary::run_failure() const {
   add(run_error);
   add(interruption);
   for (const std::string& stray : stray_failures) add(stray);
-  // Cases left unrun with no failure to explain them (--fail-fast stops
-  // only after one) are a failure of the run itself.
-  if (reasons.empty() && not_run != 0 && failed == 0) {
-    add(std::to_string(not_run) + (not_run == 1 ? " selected case" : " selected cases") +
-        " did not run");
-  }
+  add(unexplained_not_run());
+  for (const std::string& error : file_errors) add(error);
   return reasons;
+}
+
+std::string RunSummary::unexplained_not_run() const {
+  if (not_run == 0 || failed != 0 || !run_error.empty() || !interruption.empty() ||
+      !stray_failures.empty()) {
+    return "";
+  }
+  return std::to_string(not_run) + (not_run == 1 ? " selected case" : " selected cases") +
+         " did not run";
 }
 
 std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& settings) {

@@ -39,8 +39,9 @@ struct RunSummary {
   // them from starting, or a signal ended the run.
   std::size_t not_run = 0;
   // Why the run failed although every case may have passed: the output
-  // error that stopped it (a logfile that cannot be written), as the error
-  // message reads; empty when there was none.
+  // error that stopped it (a logfile that cannot be written, a report file
+  // that cannot be opened), as the error message reads; empty when there
+  // was none.
   std::string run_error;
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.
@@ -48,6 +49,10 @@ struct RunSummary {
   // Checks that failed on threads that run no case while none or several
   // cases ran, so that no case could take them: each report.
   std::vector<std::string> stray_failures;
+  // Report files that could not be written when the run ended
+  // (XML_OUTPUT_FILE, the premature exit file): each as the error message
+  // reads. Settled before the console's report ends, so that it tells them.
+  std::vector<std::string> file_errors;
   std::chrono::nanoseconds elapsed{0};
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;
@@ -59,11 +64,15 @@ struct RunSummary {
   // a run that was interrupted or left cases unrun never reads as ok.
   bool ok() const {
     return failed == 0 && not_run == 0 && run_error.empty() && interruption.empty() &&
-           stray_failures.empty();
+           stray_failures.empty() && file_errors.empty();
   }
   // Why the run failed apart from its failed cases, one reason a line;
   // empty when only cases failed, or nothing did.
   std::string run_failure() const;
+  // "N selected cases did not run" when cases were left unrun with no
+  // failure, error or signal to explain them (--fail-fast stops only after
+  // a failure); empty otherwise.
+  std::string unexplained_not_run() const;
 };
 
 class Reporter {

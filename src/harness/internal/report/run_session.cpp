@@ -58,8 +58,13 @@ bool RunSession::may_start_more() const {
   return !stopped_ && !output_error();
 }
 
+void RunSession::stop_on(HarnessError error) {
+  if (!stopped_on_) stopped_on_ = std::move(error);
+}
+
 std::optional<HarnessError> RunSession::output_error() const {
-  if (const auto error = out_.error()) return HarnessError::io(*error);
+  if (stopped_on_) return stopped_on_;
+  if (const auto error = out_.error()) return HarnessError::io_when("writing the report", *error);
   return reporter_.output_error();
 }
 

@@ -32,10 +32,14 @@ class RunSession {
   // they wake while waiting.
   void flush_if_due();
 
+  // Stops the run before its next case on an error of the harness's own
+  // (a report file that cannot be opened): it is the run's output error.
+  void stop_on(HarnessError error);
+
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;
-  // The first output error (the console's, then the reporter's), as the
-  // harness reports it.
+  // The first output error (the one the run stopped on, the console's,
+  // then the reporter's), as the harness reports it.
   std::optional<HarnessError> output_error() const;
 
   // Cases of `plan` that did not finish count as not run.
@@ -49,6 +53,7 @@ class RunSession {
   RunSummary totals_;
   std::vector<const TestCase*> finished_;
   bool stopped_ = false;
+  std::optional<HarnessError> stopped_on_;
 };
 
 }  // namespace kiv::harness::detail

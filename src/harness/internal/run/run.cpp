@@ -24,9 +24,7 @@
 #include "execute/scheduler.h"
 #include "kiv/text/quote.h"
 #include "os/broken_pipe.h"
-#include "os/marker_files.h"
 #include "os/os_text.h"
-#include "os/report_file.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
 #include "plan/selection.h"
@@ -34,11 +32,11 @@
 #include "plan/shuffle.h"
 #include "report/fan_out.h"
 #include "report/listing.h"
-#include "report/logfile.h"
 #include "report/output.h"
 #include "report/reporter.h"
 #include "report/reporters.h"
 #include "report/run_session.h"
+#include "run/report_files.h"
 #include "run/run_context.h"
 
 namespace kiv::harness {
@@ -68,11 +66,10 @@ bool colored(const Settings& settings, bool terminal) {
   return settings.capture && terminal && !settings.no_color;
 }
 
-// An io error on a file a build system named.
-HarnessError file_error(std::string_view doing, const ProtocolFile& file, int error_number) {
-  std::string what = std::string(doing) + " " + std::string(file.variable) + " ";
-  text::append_quoted(what, file.path);
-  return HarnessError::io_when(what, describe_os_error(error_number));
+// The report files that could not be written, after the console's
+// report.
+void print_file_errors(Output& err, const RunSummary& summary) {
+  for (const std::string& error : summary.file_errors) err.text("error: " + error + "\n");
 }
 
 // "`a`", "`a`, `b`".
@@ -131,18 +128,18 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // lines cannot wait.
   Output out(*context.out, colored(settings, context.out_is_terminal),
              settings.capture && !context.out_is_terminal);
-  const auto io_error = [&](const std::string& description) {
-    return fail(err, HarnessError::io(description));
+  const auto io_error = [&](std::string_view doing, const std::string& description) {
+    return fail(err, HarnessError::io_when(std::string(doing), description));
   };
   if (settings.help) {
     out.text(help_text(settings.program));
     out.flush();
-    return out.error() ? io_error(*out.error()) : 0;
+    return out.error() ? io_error("writing the help", *out.error()) : 0;
   }
   Plan plan = select_cases(registry, plan_settings(settings));
   if (settings.list) {
     write_listing(out, settings.format, plan.cases);
-    return out.error() ? io_error(*out.error()) : 0;
+    return out.error() ? io_error("listing tests", *out.error()) : 0;
   }
 
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
@@ -157,45 +154,19 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   if (planning.shard) keep_shard(plan, *planning.shard);
   if (planning.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *planning.shuffle_seed);
 
-  if (files.shard_status) {
-    if (const int error = touch_file(files.shard_status->path)) {
-      return fail(err, file_error("touching", *files.shard_status, error));
-    }
-  }
-  PrematureExitMarker premature_exit;
-  if (files.premature_exit) {
-    if (const int error = premature_exit.create(files.premature_exit->path)) {
-      return fail(err, file_error("creating", *files.premature_exit, error));
-    }
-  }
-
-  std::unique_ptr<Reporter> logfile;
-  if (reporting.logfile) {
-    auto opened = open_logfile(reporting);
-    if (const auto* error = std::get_if<HarnessError>(&opened)) return fail(err, *error);
-    logfile = std::move(std::get<std::unique_ptr<Reporter>>(opened));
-  }
+  // Opened before the first case; a file that cannot be opened stops the
+  // run before it, and every report says why.
+  ReportFiles report_files(files, reporting);
+  const std::optional<HarnessError> unopened = report_files.open();
 
   // The console's report first, so that its text for an event comes
   // before what the others write for it.
   std::vector<std::unique_ptr<Reporter>> reporters;
   reporters.push_back(make_reporter(out, reporting));
-  // The JUnit report a build system asked for gathers here and is written
-  // when the run ends; it never shares a descriptor with what cases print.
-  StringSink xml_sink;
-  Output xml_out(xml_sink, false);
-  if (files.xml_output) reporters.push_back(make_junit_reporter(xml_out, reporting));
-  if (logfile) reporters.push_back(std::move(logfile));
+  reporters.push_back(report_files.case_events());
   const std::unique_ptr<Reporter> reporter = fan_out(std::move(reporters));
   RunSession session(*reporter, out, err, reporting);
-
-  // The JUnit report a build system asked for, written whole at the end.
-  const auto write_xml_report = [&]() -> std::optional<HarnessError> {
-    if (!files.xml_output) return std::nullopt;
-    const int error = write_file_whole(files.xml_output->path, xml_sink.text);
-    if (error == 0) return std::nullopt;
-    return file_error("writing", *files.xml_output, error);
-  };
+  if (unopened) session.stop_on(*unopened);
 
   // A check failing on a thread that runs no case is kept for the report.
   const SoftFailures::RunScope failures_elsewhere;
@@ -220,28 +191,29 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       RunSummary summary = session.summary(plan, execution.clock() - started);
       summary.interruption = stop_reason(caught);
       strays(summary);
-      reporter->run_finished(summary);
       // A build system that stops a run still gets the report of what finished.
-      if (const auto error = write_xml_report()) fail(err, *error);
+      report_files.settle(summary, false);
+      reporter->run_finished(summary);
+      print_file_errors(err, summary);
       err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
       err.flush();
       guard.end_process(caught);
     };
-    run_cases(plan.cases, execution, session, guard, stop_run);
+    if (!unopened) run_cases(plan.cases, execution, session, guard, stop_run);
     // A signal while cases ran on this very thread is noticed here.
     if (const auto caught = guard.caught()) stop_run(*caught);
   }
   RunSummary summary = session.summary(plan, execution.clock() - started);
   strays(summary);
+  report_files.settle(summary, true);
   reporter->run_finished(summary);
   err.flush();
-  if (summary.failed == 0 && summary.run_error.empty() && summary.interruption.empty() &&
-      summary.stray_failures.empty() && summary.not_run != 0) {
-    err.text("error: " + summary.run_failure() + "\n");
+  if (const std::string unrun = summary.unexplained_not_run(); !unrun.empty()) {
+    err.text("error: " + unrun + "\n");
     err.flush();
   }
-
-  if (const auto error = write_xml_report()) return fail(err, *error);
+  print_file_errors(err, summary);
+  err.flush();
   if (const auto error = session.output_error()) return fail(err, *error);
   return summary.ok() ? 0 : failure_status;
 }

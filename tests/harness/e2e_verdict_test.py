@@ -24,22 +24,31 @@ PROGRAM = None
 # its own, which a process mode then reports instead of the signal.
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 MODES = ("thread", "process", "case")
+PROCESS_MODES = ("process", "case")
 FORMATS = ("pretty", "json", "junit")
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None):
-    """Runs `a_passes` and `case` in `mode`; with `interrupt_after`, sends
-    SIGTERM that many seconds after the start."""
+def run(case, mode, format_name, xml_path, interrupt_after=None, extra_env=None):
+    """Runs `a_passes` and `case` (a name, or names run in their order) in
+    `mode`; with `interrupt_after`, sends SIGTERM that many seconds after
+    the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
-                                    "XML_OUTPUT_FILE": xml_path})
+                                    "XML_OUTPUT_FILE": xml_path, **(extra_env or {})})
+    cases = [case] if isinstance(case, str) else list(case)
     args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
-            "--include-ignored", "--exact", "a_passes", case]
+            "--include-ignored", "--exact", "a_passes"] + cases
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     if interrupt_after is not None:
         time.sleep(interrupt_after)
         process.send_signal(signal.SIGTERM)
-    out, err = process.communicate(timeout=60)
+    try:
+        out, err = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()  # its children die with it
+        out, err = process.communicate()
+        raise AssertionError("the run did not end within 60 s\nstdout:\n%s\nstderr:\n%s" % (
+            out.decode("utf-8", "replace"), err.decode("utf-8", "replace")))
     return driver.Run(process.returncode, out.decode("utf-8", "replace"),
                       err.decode("utf-8", "replace"))
 
@@ -58,7 +67,9 @@ def junit_verdict(document):
 
 
 class VerdictTest(unittest.TestCase):
-    # case, modes, how the case ends up, what its failure says, SIGTERM after
+    # case (or cases run in that order, the last one checked), modes, how
+    # the case ends up, what its failure says, SIGTERM after, and optionally
+    # more environment
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -66,22 +77,41 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        # The process modes end what they started, whatever group it is in.
+        ("leaves_its_process_group", PROCESS_MODES, "failed", "timed out after 1 s", None,
+         {"KIV_TEST_TIMEOUT": "1"}),
+        ("leaves_its_process_group", PROCESS_MODES, "not run", "", 1.0),
+        # A limit a case changes does not reach the next case: put back (the
+        # soft file size), or the worker replaced (a hard limit it cannot raise).
+        (("limits_file_size_1_lowers", "limits_file_size_2_writes"), PROCESS_MODES, "passed", "",
+         None),
+        (("limits_processor_time_1_lowers", "limits_processor_time_2_spins"), PROCESS_MODES,
+         "passed", "", None),
+        # Nothing of the harness is open in a case's process.
+        ("writes_to_every_descriptor", PROCESS_MODES, "failed", "open descriptors", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
         with tempfile.TemporaryDirectory() as directory:
             xml_path = os.path.join(directory, "report.xml")
-            for case, modes, outcome, says, interrupt in self.ROWS:
+            for case, modes, outcome, says, interrupt, *extra_env in self.ROWS:
                 for mode in modes:
                     for format_name in FORMATS:
                         with self.subTest(case=case, mode=mode, format=format_name):
                             if os.path.exists(xml_path):
                                 os.remove(xml_path)
-                            result = run(case, mode, format_name, xml_path, interrupt)
-                            self.check(result, format_name, case, outcome, says, xml_path)
+                            result = run(case, mode, format_name, xml_path, interrupt,
+                                         *extra_env)
+                            checked = case if isinstance(case, str) else case[-1]
+                            self.check(result, format_name, checked, outcome, says, xml_path)
+                            if interrupt is not None and mode in PROCESS_MODES:
+                                self.assertIn("; every case's process was killed\n", result.err)
 
     def check(self, result, format_name, case, outcome, says, xml_path):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
+        if outcome == "passed":
+            self.check_passed(result, format_name, case, xml_path, context)
+            return
         self.assertNotEqual(result.status, 0, context)
         if format_name == "pretty":
             self.assertIn("test result: FAILED.", result.out, context)
@@ -111,6 +141,24 @@ class VerdictTest(unittest.TestCase):
             self.assertGreater(failed, 0, where + "\n" + context)
             expected = "failure" if outcome == "failed" else "skipped"
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
+
+    def check_passed(self, result, format_name, case, xml_path, context):
+        self.assertEqual(result.status, 0, context)
+        if format_name == "pretty":
+            self.assertIn("test %s ... ok" % case, result.out, context)
+            self.assertIn("test result: ok.", result.out, context)
+        elif format_name == "json":
+            events = [json.loads(line) for line in result.out.splitlines()]
+            self.assertEqual(events[-1]["event"], "ok", context)
+            ends = {e["name"]: e["event"] for e in events if e["type"] == "test"}
+            self.assertEqual(ends.get(case), "ok", context)
+        with open(xml_path, encoding="utf-8") as report:
+            documents = [report.read()]
+        if format_name == "junit":
+            documents.append(result.out)
+        for document in documents:
+            failed, outcomes = junit_verdict(document)
+            self.assertEqual((failed, outcomes.get(case)), (0, "passed"), context)
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

@@ -18,8 +18,10 @@
 
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
+#include "os/case_limits.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
+#include "os/open_descriptors.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
 
@@ -146,13 +148,13 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
 
 void prepare_child(const ChildSetup& setup) {
   restore_signals_in_child();
+  close_descriptors_except(setup.kept_descriptors);
   watch_for_forked_copies();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
   // A crashing case is reported; it need not leave a core file behind.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  for (const int descriptor : setup.foreign_descriptors) close(descriptor);
   // The other children's mailboxes are none of this one's business.
   for (Mailbox* mailbox : setup.foreign_mailboxes) Mailbox::destroy(mailbox);
   if (setup.capture >= 0) {
@@ -172,6 +174,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   // As prepare_child left them: those of the start of the run.
   CaseSignals signals;
+  CaseLimits limits;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
     queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
   }
@@ -189,8 +192,10 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     if (run_case(writer, plan, index, settings, worker) && settings.fail_fast) {
       queue.stop.store(true);
     }
+    // A limit first: the others may need it (open files, a file's size).
+    const bool limits_restored = limits.restore();
     signals.restore();
-    const bool fit = fit_for_another_case(worker);
+    const bool fit = limits_restored && fit_for_another_case(worker);
     if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }
   _exit(0);

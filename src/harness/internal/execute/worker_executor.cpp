@@ -173,7 +173,7 @@ void WorkerExecutor::overwritten(Slot& slot) {
     noted(running.index, overwrite_note, settings_.clock() - running.started_on_clock,
           output_of(slot, running.output_begin, UINT64_MAX));
   }
-  slot.child.kill_group();
+  kill_child(slot);
 }
 
 void WorkerExecutor::process_ended(Slot& slot, std::optional<int> status) {

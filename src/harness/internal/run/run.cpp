@@ -25,6 +25,7 @@
 #include "kiv/text/quote.h"
 #include "os/broken_pipe.h"
 #include "os/marker_files.h"
+#include "os/open_descriptors.h"
 #include "os/os_text.h"
 #include "os/report_file.h"
 #include "os/signal_guard.h"
@@ -100,12 +101,22 @@ std::string stop_reason(const CaughtSignal& caught) {
   return reason + ", which ended the run";
 }
 
-std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
+std::string stop_advice(const CaughtSignal& caught) {
   if (caught.ends_process()) {
     return "; run with " + isolation_setting(Isolation::workers) + " to have " +
            (caught.crash ? "a crash" : "an exit") + " fail only its own case";
   }
-  return isolation == Isolation::threads ? "" : "; every case's process was killed";
+  if (!caught.processes_left.empty()) {
+    std::string ids;
+    for (const pid_t pid : caught.processes_left) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(pid);
+    }
+    const bool one = caught.processes_left.size() == 1;
+    return "; every case's process was sent SIGKILL, but " +
+           std::string(one ? "process " : "processes ") + ids + " had not ended when the " +
+           "harness stopped waiting for " + (one ? "it" : "them") + ", and may still run";
+  }
+  return caught.processes_killed ? "; every case's process was killed" : "";
 }
 
 }  // namespace
@@ -148,7 +159,11 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
   // Each part of the run takes its own part of the settled settings.
   const PlanSettings planning = plan_settings(settings);
-  const ExecutionSettings execution = execution_settings(settings);
+  ExecutionSettings execution = execution_settings(settings);
+  // Taken before the harness opens any descriptor of its own.
+  if (execution.isolation != Isolation::threads) {
+    execution.program_descriptors = open_descriptors_above_standard();
+  }
   const ReportSettings reporting = report_settings(settings);
   const ProtocolFiles files = protocol_files(settings);
 
@@ -223,7 +238,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       reporter->run_finished(summary);
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
-      err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
+      err.text("error: " + summary.interruption + stop_advice(caught) + "\n");
       err.flush();
       guard.end_process(caught);
     };
@@ -270,7 +285,7 @@ struct ClosedStandardDescriptors {
 // and the report would land in that file; park /dev/null there instead.
 bool reserve_if_closed(int descriptor, const ClosedStandardDescriptors& is_closed) {
   if (!is_closed(descriptor)) return false;
-  const int placeholder = open("/dev/null", O_RDWR);
+  const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (placeholder >= 0 && placeholder != descriptor) {
     dup2(placeholder, descriptor);
     close(placeholder);

@@ -6,6 +6,11 @@
 // differ. One that cannot be put back (a hard limit lowered, without the
 // privilege to raise it again) makes the worker unfit for another case:
 // it ends, and a fresh one from the scheduler takes its place.
+//
+// Reading them is a system call a limit, 16, about 2 us a case: nothing
+// the kernel offers tells of all of a process's limits, or of a change to
+// any, for less, and catching the calls that change them would miss a
+// raw system call.
 #pragma once
 
 #include <sys/resource.h>

@@ -28,7 +28,7 @@ PROCESS_MODES = ("process", "case")
 FORMATS = ("pretty", "json", "junit")
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None, extra_env=None):
+def run(case, mode, format_name, xml_path, interrupt_after=None, extra_env=None, extra_args=()):
     """Runs `a_passes` and `case` (a name, or names run in their order) in
     `mode`; with `interrupt_after`, sends SIGTERM that many seconds after
     the start."""
@@ -36,7 +36,7 @@ def run(case, mode, format_name, xml_path, interrupt_after=None, extra_env=None)
                                     "XML_OUTPUT_FILE": xml_path, **(extra_env or {})})
     cases = [case] if isinstance(case, str) else list(case)
     args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
-            "--include-ignored", "--exact", "a_passes"] + cases
+            "--include-ignored", *extra_args, "--exact", "a_passes"] + cases
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     if interrupt_after is not None:
@@ -159,6 +159,23 @@ class VerdictTest(unittest.TestCase):
         for document in documents:
             failed, outcomes = junit_verdict(document)
             self.assertEqual((failed, outcomes.get(case)), (0, "passed"), context)
+
+    def test_a_case_process_holds_none_of_the_harness_s_files(self):
+        for mode in PROCESS_MODES:
+            for format_name in ("json", "junit"):
+                with self.subTest(mode=mode, format=format_name), \
+                        tempfile.TemporaryDirectory() as directory:
+                    log_path = os.path.join(directory, "run.log")
+                    xml_path = os.path.join(directory, "report.xml")
+                    result = run("writes_to_every_descriptor", mode, format_name, xml_path,
+                                 extra_args=("--logfile", log_path))
+                    context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                    self.check(result, format_name, "writes_to_every_descriptor", "failed",
+                               "open descriptors", xml_path)
+                    with open(log_path, encoding="utf-8") as log:
+                        logged = log.read()
+                    self.assertIn("writes_to_every_descriptor", logged, context)
+                    self.assertNotIn("INJECTED", logged, context)
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

@@ -201,9 +201,9 @@ void ProcessExecutor::settle_processes() {
     check(slot, sweep);
   }
   for (Slot& slot : slots_) {
-    if (slot.child.alive() && slot.killed_at && now - *slot.killed_at >= kill_allowance) {
-      leave_behind(slot);
-    }
+    if (!slot.child.alive() || !slot.killed_at || now - *slot.killed_at < kill_allowance) continue;
+    check(slot, false);  // once more, in case it has just ended
+    if (slot.child.alive()) leave_behind(slot);
   }
 }
 

@@ -285,7 +285,7 @@ struct ClosedStandardDescriptors {
 // and the report would land in that file; park /dev/null there instead.
 bool reserve_if_closed(int descriptor, const ClosedStandardDescriptors& is_closed) {
   if (!is_closed(descriptor)) return false;
-  const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int placeholder = open("/dev/null", O_RDWR);
   if (placeholder >= 0 && placeholder != descriptor) {
     dup2(placeholder, descriptor);
     close(placeholder);

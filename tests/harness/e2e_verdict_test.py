@@ -53,6 +53,15 @@ def run(case, mode, format_name, xml_path, interrupt_after=None, extra_env=None,
                       err.decode("utf-8", "replace"))
 
 
+def running(pid):
+    """Whether the process is there and not a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
 def junit_verdict(document):
     """The suite's failures and errors, and each case's outcome."""
     suite = ElementTree.fromstring(document).find("testsuite")
@@ -176,6 +185,26 @@ class VerdictTest(unittest.TestCase):
                         logged = log.read()
                     self.assertIn("writes_to_every_descriptor", logged, context)
                     self.assertNotIn("INJECTED", logged, context)
+
+    def test_a_case_s_children_end_with_its_process_whatever_a_case_before_it_did(self):
+        cases = ("group_1_moves_to_the_harness_s", "group_2_leaves_a_child_running")
+        for mode in PROCESS_MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                result = run(cases, mode, "json", os.path.join(directory, "report.xml"),
+                             extra_args=("--show-output",))
+                context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                self.assertEqual(result.status, 0, context)
+                ends = {e["name"]: e for e in map(json.loads, result.out.splitlines())
+                        if e["type"] == "test" and e["event"] == "ok"}
+                words = ends[cases[1]]["stdout"].split()
+                child = int(words[words.index("child") + 1])
+                deadline = time.monotonic() + 5
+                while time.monotonic() < deadline and running(child):
+                    time.sleep(0.05)
+                alive = running(child)
+                if alive:
+                    os.kill(child, signal.SIGKILL)
+                self.assertFalse(alive, "the case's child %d outlived it\n%s" % (child, context))
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

@@ -150,12 +150,31 @@ constexpr kiv::harness::TestCase writes_to_every_descriptor =
       kiv::harness::fail("wrote INJECTED into " + std::to_string(reached) + " open descriptors");
     }).mark_ignored(selected);
 
+// Moves its process to the harness's process group and returns; the next
+// case leaves a child running, which must end with that case's process.
+constexpr kiv::harness::TestCase group_1_moves_to_the_harness_s =
+    kiv::harness::test("group_1_moves_to_the_harness_s", [] {
+      KIV_REQUIRE(setpgid(0, getpgid(getppid())) == 0);
+    }).mark_ignored(selected);
+
+constexpr kiv::harness::TestCase group_2_leaves_a_child_running =
+    kiv::harness::test("group_2_leaves_a_child_running", [] {
+      const pid_t child = fork();
+      KIV_REQUIRE(child >= 0);
+      if (child == 0) {
+        for (;;) pause();
+      }
+      std::printf("left child %d running\n", static_cast<int>(child));
+    }).mark_ignored(selected);
+
 constexpr std::array registry{
     a_passes,
     check_fails_on_its_thread,
     crashes_on_its_thread,
     exits_on_its_thread,
     exits_with_0,
+    group_1_moves_to_the_harness_s,
+    group_2_leaves_a_child_running,
     leaves_its_process_group,
     limits_file_size_1_lowers,
     limits_file_size_2_writes,

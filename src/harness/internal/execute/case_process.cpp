@@ -59,6 +59,7 @@ struct WorkerState {
   FileIdentity capture;          // the capture file, as standard output and error
   std::uint64_t output_end = 0;  // where the last case's output ended
   bool descriptors_changed = false;
+  pid_t pid = 0;  // also the process group the harness started it in
 };
 
 // Runs one planned case into the mailbox's next entry and hands it over;
@@ -115,13 +116,14 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   return failed;
 }
 
-// Whether the worker is as it was before the case: its capture in place
-// and no child of the case still running, so that the next case does not
-// inherit what this one changed. (Each check is a system call per case,
-// which is most of a worker's cost: a closed wake-up descriptor shows when
-// a wake-up fails.)
+// Whether the worker is as it was before the case: its capture in place,
+// in the process group that the harness kills with whatever the next case
+// starts, and no child of the case still running, so that the next case
+// does not inherit what this one changed. (Each check is a system call per
+// case, which is most of a worker's cost: a closed wake-up descriptor
+// shows when a wake-up fails.)
 bool fit_for_another_case(const WorkerState& worker) {
-  if (worker.descriptors_changed) return false;
+  if (worker.descriptors_changed || getpgrp() != worker.pid) return false;
   for (;;) {
     const pid_t child = waitpid(-1, nullptr, WNOHANG);
     if (child > 0) continue;  // a child the case did not wait for
@@ -171,6 +173,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
                 const ExecutionSettings& settings, int wake_descriptor) {
   MailboxWriter writer(mailbox);
   WorkerState worker;
+  worker.pid = getpid();
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   // As prepare_child left them: those of the start of the run.
   CaseSignals signals;

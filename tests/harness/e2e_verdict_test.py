@@ -29,6 +29,7 @@ PROGRAM = None
 # its own, which a process mode then reports instead of the signal.
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
 MODES = ("thread", "process", "case")
+PROCESS_MODES = ("process", "case")
 FORMATS = ("pretty", "json", "junit")
 # Cases of 20 ms each, so that more workers start and one of them runs the
 # overwriting case after a case of its own.
@@ -42,22 +43,41 @@ STALE_REPORT = ('<?xml version="1.0"?>\n<testsuites><testsuite name="verdict" te
                 'errors="0"><testcase name="stale"/></testsuite></testsuites>\n')
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None, threads=1, before=()):
-    """Runs `a_passes`, the cases `before` and `case` in `mode`, in the
-    folder of `xml_path`, which XML_OUTPUT_FILE names relative to it; with
-    `interrupt_after`, sends SIGTERM that many seconds after the start."""
+def run(case, mode, format_name, xml_path, interrupt_after=None, threads=1, before=(), env=None,
+        extra_args=()):
+    """Runs `a_passes`, the cases `before` and `case` (a name, or names run
+    in their order) in `mode`, in the folder of `xml_path`, which
+    XML_OUTPUT_FILE names relative to it, with `env` added to the
+    environment and `extra_args` to the options; with `interrupt_after`,
+    sends SIGTERM that many seconds after the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
-                                    "XML_OUTPUT_FILE": os.path.basename(xml_path)})
+                                    "XML_OUTPUT_FILE": os.path.basename(xml_path), **(env or {})})
+    cases = [case] if isinstance(case, str) else list(case)
     args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads",
-            str(threads), "--include-ignored", "--exact", "a_passes", *before, case]
+            str(threads), "--include-ignored", *extra_args, "--exact", "a_passes", *before, *cases]
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, cwd=os.path.dirname(xml_path))
     if interrupt_after is not None:
         time.sleep(interrupt_after)
         process.send_signal(signal.SIGTERM)
-    out, err = process.communicate(timeout=60)
+    try:
+        out, err = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()  # its children die with it
+        out, err = process.communicate()
+        raise AssertionError("the run did not end within 60 s\nstdout:\n%s\nstderr:\n%s" % (
+            out.decode("utf-8", "replace"), err.decode("utf-8", "replace")))
     return driver.Run(process.returncode, out.decode("utf-8", "replace"),
                       err.decode("utf-8", "replace"))
+
+
+def running(pid):
+    """Whether the process is there and not a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 def junit_verdict(document):
@@ -74,8 +94,10 @@ def junit_verdict(document):
 
 
 class VerdictTest(unittest.TestCase):
-    # case, modes, how the case ends up, what its failure says, SIGTERM after;
-    # optionally the cases run before it, which must pass, and the workers.
+    # case (or cases run in that order, the last one checked), modes, how
+    # the case ends up, what its failure says, SIGTERM after; optionally
+    # the cases run before it, which must pass, the workers, and more
+    # environment.
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -89,6 +111,18 @@ class VerdictTest(unittest.TestCase):
            "the case's process overwrote the harness's results area", None,
            {"threads": threads, "before": OVERWRITE_BEFORE}) for threads in (1, 3)),
         ("moves_and_masks", MODES, "failed", "moved to another directory", None),
+        # The process modes end what they started, whatever group it is in.
+        ("leaves_its_process_group", PROCESS_MODES, "failed", "timed out after 1 s", None,
+         {"env": {"KIV_TEST_TIMEOUT": "1"}}),
+        ("leaves_its_process_group", PROCESS_MODES, "not run", "", 1.0),
+        # A limit a case changes does not reach the next case: put back (the
+        # soft file size), or the worker replaced (a hard limit it cannot raise).
+        (("limits_file_size_1_lowers", "limits_file_size_2_writes"), PROCESS_MODES, "passed", "",
+         None),
+        (("limits_processor_time_1_lowers", "limits_processor_time_2_spins"), PROCESS_MODES,
+         "passed", "", None),
+        # Nothing of the harness is open in a case's process.
+        ("writes_to_every_descriptor", PROCESS_MODES, "failed", "open descriptors", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
@@ -102,7 +136,10 @@ class VerdictTest(unittest.TestCase):
                             with open(xml_path, "w", encoding="utf-8") as stale:
                                 stale.write(STALE_REPORT)
                             result = run(case, mode, format_name, xml_path, interrupt, **options)
-                            self.check(result, format_name, case, outcome, says, xml_path)
+                            checked = case if isinstance(case, str) else case[-1]
+                            self.check(result, format_name, checked, outcome, says, xml_path)
+                            if interrupt is not None and mode in PROCESS_MODES:
+                                self.assertIn("; every case's process was killed\n", result.err)
                             if "before" in options:
                                 self.check_passed(result, format_name, ["a_passes", *options["before"]],
                                                   xml_path)
@@ -124,6 +161,9 @@ class VerdictTest(unittest.TestCase):
 
     def check(self, result, format_name, case, outcome, says, xml_path):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
+        if outcome == "passed":
+            self.check_run_passed(result, format_name, case, xml_path, context)
+            return
         self.assertNotEqual(result.status, 0, context)
         if format_name == "pretty":
             self.assertIn("test result: FAILED.", result.out, context)
@@ -154,6 +194,62 @@ class VerdictTest(unittest.TestCase):
             self.assertGreater(failed, 0, where + "\n" + context)
             expected = "failure" if outcome == "failed" else "skipped"
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
+
+    def check_run_passed(self, result, format_name, case, xml_path, context):
+        """The run passed, `case` with it, in every report."""
+        self.assertEqual(result.status, 0, context)
+        if format_name == "pretty":
+            self.assertIn("test %s ... ok" % case, result.out, context)
+            self.assertIn("test result: ok.", result.out, context)
+        elif format_name == "json":
+            events = [json.loads(line) for line in result.out.splitlines()]
+            self.assertEqual(events[-1]["event"], "ok", context)
+            ends = {e["name"]: e["event"] for e in events if e["type"] == "test"}
+            self.assertEqual(ends.get(case), "ok", context)
+        with open(xml_path, encoding="utf-8") as report:
+            documents = [report.read()]
+        if format_name == "junit":
+            documents.append(result.out)
+        for document in documents:
+            failed, outcomes = junit_verdict(document)
+            self.assertEqual((failed, outcomes.get(case)), (0, "passed"), context)
+
+    def test_a_case_process_holds_none_of_the_harness_s_files(self):
+        for mode in PROCESS_MODES:
+            for format_name in ("json", "junit"):
+                with self.subTest(mode=mode, format=format_name), \
+                        tempfile.TemporaryDirectory() as directory:
+                    log_path = os.path.join(directory, "run.log")
+                    xml_path = os.path.join(directory, "report.xml")
+                    result = run("writes_to_every_descriptor", mode, format_name, xml_path,
+                                 extra_args=("--logfile", log_path))
+                    context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                    self.check(result, format_name, "writes_to_every_descriptor", "failed",
+                               "open descriptors", xml_path)
+                    with open(log_path, encoding="utf-8") as log:
+                        logged = log.read()
+                    self.assertIn("writes_to_every_descriptor", logged, context)
+                    self.assertNotIn("INJECTED", logged, context)
+
+    def test_a_case_s_children_end_with_its_process_whatever_a_case_before_it_did(self):
+        cases = ("group_1_moves_to_the_harness_s", "group_2_leaves_a_child_running")
+        for mode in PROCESS_MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                result = run(cases, mode, "json", os.path.join(directory, "report.xml"),
+                             extra_args=("--show-output",))
+                context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                self.assertEqual(result.status, 0, context)
+                ends = {e["name"]: e for e in map(json.loads, result.out.splitlines())
+                        if e["type"] == "test" and e["event"] == "ok"}
+                words = ends[cases[1]]["stdout"].split()
+                child = int(words[words.index("child") + 1])
+                deadline = time.monotonic() + 5
+                while time.monotonic() < deadline and running(child):
+                    time.sleep(0.05)
+                alive = running(child)
+                if alive:
+                    os.kill(child, signal.SIGKILL)
+                self.assertFalse(alive, "the case's child %d outlived it\n%s" % (child, context))
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

@@ -1,10 +1,16 @@
 // Cases whose run must not read as a success, for the end-to-end tests of
 // the verdict in every report: they crash or exit on threads, fail checks
 // on threads they start, print to standard output by every route, move
-// the working directory, or sleep to be interrupted. All but `a_passes` are ignored and selected
-// explicitly.
+// the working directory, sleep to be interrupted, leave their process
+// group, lower their resource limits before a case that needs them, write
+// to every descriptor or overwrite their results area. All but `a_passes`
+// are ignored and selected explicitly.
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +24,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -85,9 +92,108 @@ constexpr kiv::harness::TestCase sleeps = kiv::harness::test("sleeps", [] {
                                             std::this_thread::sleep_for(30s);
                                           }).mark_ignored(selected);
 
+// Leaves the process group the harness started it in for the harness's
+// own, where killing its group does not reach it, and waits forever.
+constexpr kiv::harness::TestCase leaves_its_process_group =
+    kiv::harness::test("leaves_its_process_group", [] {
+      KIV_REQUIRE(setpgid(0, getpgid(getppid())) == 0);
+      for (;;) pause();
+    }).mark_ignored(selected);
+
+// Lowers its soft limit on file sizes, which it could raise again; the
+// next case writes a file.
+constexpr kiv::harness::TestCase limits_file_size_1_lowers =
+    kiv::harness::test("limits_file_size_1_lowers", [] {
+      rlimit limit{};
+      KIV_REQUIRE(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+      limit.rlim_cur = 0;
+      KIV_REQUIRE(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }).mark_ignored(selected);
+
+constexpr kiv::harness::TestCase limits_file_size_2_writes =
+    kiv::harness::test("limits_file_size_2_writes", [] {
+      std::FILE* file = std::tmpfile();
+      KIV_REQUIRE(file != nullptr);
+      const std::string block(4096, 'x');
+      const bool written = std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+                           std::fflush(file) == 0;
+      std::fclose(file);
+      KIV_CHECK(written);
+    }).mark_ignored(selected);
+
+// Lowers its CPU time limit, soft and hard, to one second, after giving
+// up the right to raise a hard limit again (a process running as root has
+// it); the next case spins for longer than that.
+constexpr kiv::harness::TestCase limits_processor_time_1_lowers =
+    kiv::harness::test("limits_processor_time_1_lowers", [] {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[2]{};
+      KIV_REQUIRE(syscall(SYS_capget, &header, data) == 0);
+      data[CAP_SYS_RESOURCE / 32].effective &= ~(1U << (CAP_SYS_RESOURCE % 32));
+      data[CAP_SYS_RESOURCE / 32].permitted &= ~(1U << (CAP_SYS_RESOURCE % 32));
+      data[CAP_SYS_RESOURCE / 32].inheritable &= ~(1U << (CAP_SYS_RESOURCE % 32));
+      KIV_REQUIRE(syscall(SYS_capset, &header, data) == 0);
+      const rlimit limit{1, 1};
+      KIV_REQUIRE(setrlimit(RLIMIT_CPU, &limit) == 0);
+    }).mark_ignored(selected);
+
+constexpr kiv::harness::TestCase limits_processor_time_2_spins =
+    kiv::harness::test("limits_processor_time_2_spins", [] {
+      const auto used = [] {
+        timespec time{};
+        KIV_REQUIRE(clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time) == 0);
+        return std::chrono::seconds{time.tv_sec} + std::chrono::nanoseconds{time.tv_nsec};
+      };
+      while (used() < 1200ms) {
+      }
+    }).mark_ignored(selected);
+
+// Writes to every descriptor it finds open but standard input, then fails:
+// nothing of it may land in a document the harness writes.
+constexpr kiv::harness::TestCase writes_to_every_descriptor =
+    kiv::harness::test("writes_to_every_descriptor", [] {
+      constexpr std::string_view line = "INJECTED\n";
+      int reached = 0;
+      for (int descriptor = 1; descriptor < 1024; ++descriptor) {
+        if (write(descriptor, line.data(), line.size()) > 0) ++reached;
+      }
+      kiv::harness::fail("wrote INJECTED into " + std::to_string(reached) + " open descriptors");
+    }).mark_ignored(selected);
+
+// Moves its process to the harness's process group and returns; the next
+// case leaves a child running, which must end with that case's process.
+constexpr kiv::harness::TestCase group_1_moves_to_the_harness_s =
+    kiv::harness::test("group_1_moves_to_the_harness_s", [] {
+      KIV_REQUIRE(setpgid(0, getpgid(getppid())) == 0);
+    }).mark_ignored(selected);
+
+constexpr kiv::harness::TestCase group_2_leaves_a_child_running =
+    kiv::harness::test("group_2_leaves_a_child_running", [] {
+      const pid_t child = fork();
+      KIV_REQUIRE(child >= 0);
+      if (child == 0) {
+        for (;;) pause();
+      }
+      std::printf("left child %d running\n", static_cast<int>(child));
+    }).mark_ignored(selected);
+
 constexpr std::array registry{
-    a_passes,     check_fails_on_its_thread, crashes_on_its_thread, exits_on_its_thread,
-    exits_with_0, prints_everywhere,         quick_exits,           sleeps,
+    a_passes,
+    check_fails_on_its_thread,
+    crashes_on_its_thread,
+    exits_on_its_thread,
+    exits_with_0,
+    group_1_moves_to_the_harness_s,
+    group_2_leaves_a_child_running,
+    leaves_its_process_group,
+    limits_file_size_1_lowers,
+    limits_file_size_2_writes,
+    limits_processor_time_1_lowers,
+    limits_processor_time_2_spins,
+    prints_everywhere,
+    quick_exits,
+    sleeps,
+    writes_to_every_descriptor,
 };
 static_assert(kiv::harness::is_sorted_and_unique(registry));
 

@@ -31,9 +31,9 @@ PlanSettings plan_settings(const Settings& settings) {
 }
 
 ExecutionSettings execution_settings(const Settings& settings) {
-  return {settings.threads,   settings.isolation,         settings.capture,
-          settings.fail_fast, time_limit(settings),       settings.case_timeout,
-          settings.clock,     settings.long_running_after};
+  return {settings.threads,   settings.isolation,          settings.capture,
+          settings.fail_fast, time_limit(settings),        settings.case_timeout,
+          settings.clock,     settings.long_running_after, {}};
 }
 
 ReportSettings report_settings(const Settings& settings) {

@@ -62,6 +62,10 @@ struct ExecutionSettings {
   // others gets a line; the harness's own tests replace them.
   Clock clock = &steady_now;
   std::chrono::seconds long_running_after{60};
+  // The process modes: the descriptors above standard error that the test
+  // program had open before the harness opened any of its own. A child
+  // keeps these for its cases and closes every other.
+  std::vector<int> program_descriptors;
 };
 
 // What the reports show.

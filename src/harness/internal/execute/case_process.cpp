@@ -19,8 +19,10 @@
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
 #include "execute/mailbox_writer.h"
+#include "os/case_limits.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
+#include "os/open_descriptors.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
 
@@ -58,6 +60,7 @@ struct WorkerState {
   FileIdentity capture;          // the capture file, as standard output and error
   std::uint64_t output_end = 0;  // where the last case's output ended
   bool descriptors_changed = false;
+  pid_t pid = 0;  // also the process group the harness started it in
 };
 
 // Runs one planned case into the mailbox's next entry and hands it over;
@@ -116,13 +119,14 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   return failed;
 }
 
-// Whether the worker is as it was before the case: its capture in place
-// and no child of the case still running, so that the next case does not
-// inherit what this one changed. (Each check is a system call per case,
-// which is most of a worker's cost: a closed wake-up descriptor shows when
-// a wake-up fails.)
+// Whether the worker is as it was before the case: its capture in place,
+// in the process group that the harness kills with whatever the next case
+// starts, and no child of the case still running, so that the next case
+// does not inherit what this one changed. (Each check is a system call per
+// case, which is most of a worker's cost: a closed wake-up descriptor
+// shows when a wake-up fails.)
 bool fit_for_another_case(const WorkerState& worker) {
-  if (worker.descriptors_changed) return false;
+  if (worker.descriptors_changed || getpgrp() != worker.pid) return false;
   for (;;) {
     const pid_t child = waitpid(-1, nullptr, WNOHANG);
     if (child > 0) continue;  // a child the case did not wait for
@@ -149,13 +153,13 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
 
 void prepare_child(const ChildSetup& setup) {
   restore_signals_in_child();
+  close_descriptors_except(setup.kept_descriptors);
   watch_for_forked_copies();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
   // A crashing case is reported; it need not leave a core file behind.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  for (const int descriptor : setup.foreign_descriptors) close(descriptor);
   // The other children's mailboxes are none of this one's business.
   for (Mailbox* mailbox : setup.foreign_mailboxes) Mailbox::destroy(mailbox);
   if (setup.capture >= 0) {
@@ -172,9 +176,11 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
                 const ExecutionSettings& settings, int wake_descriptor) {
   MailboxWriter writer(mailbox);
   WorkerState worker;
+  worker.pid = getpid();
   if (settings.capture) worker.capture = state_of(STDOUT_FILENO).identity;
   // As prepare_child left them: those of the start of the run.
   CaseSignals signals;
+  CaseLimits limits;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
     queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
   }
@@ -192,8 +198,10 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     if (run_case(writer, plan, index, settings, worker) && settings.fail_fast) {
       queue.stop.store(true);
     }
+    // A limit first: the others may need it (open files, a file's size).
+    const bool limits_restored = limits.restore();
     signals.restore();
-    const bool fit = fit_for_another_case(worker);
+    const bool fit = limits_restored && fit_for_another_case(worker);
     if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }
   _exit(0);

@@ -18,15 +18,17 @@ namespace kiv::harness::detail {
 struct ChildSetup {
   pid_t scheduler = 0;
   int capture = -1;  // the case output file; -1 without capture
-  // The scheduler's descriptors and mailboxes for its other children.
-  std::span<const int> foreign_descriptors;
+  // The descriptors above standard error that the child keeps, in order
+  // (the program's own and those it needs); it closes every other.
+  std::span<const int> kept_descriptors;
+  // The scheduler's mailboxes for its other children.
   std::span<Mailbox* const> foreign_mailboxes;
 };
 
 // Everything before the first case, in a child that is in a process group
-// of its own already: the signal settings from before the run, death with
-// the scheduler, no core
-// files, no mapping of the other children's mailboxes, the capture file as
+// of its own already: none of the harness's descriptors, the signal
+// settings from before the run, death with the scheduler, no core files,
+// no mapping of the other children's mailboxes, the capture file as
 // standard output and error, and a mark on any copy a case forks of it.
 void prepare_child(const ChildSetup& setup);
 

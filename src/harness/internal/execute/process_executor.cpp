@@ -22,6 +22,10 @@ namespace {
 constexpr std::chrono::milliseconds check_interval{100};
 // Without pidfds, how often it looks for ended children.
 constexpr std::chrono::milliseconds reap_interval{10};
+// How long a process may take to end after SIGKILL before the executor
+// gives up on it. SIGKILL ends a process at once, unless the kernel holds
+// it in a wait nothing interrupts (a hung file system).
+constexpr std::chrono::seconds kill_allowance{2};
 
 std::string describe_ending(int status) {
   if (WIFSIGNALED(status))
@@ -70,21 +74,23 @@ int ProcessExecutor::spawn(Slot& slot, std::optional<std::size_t> single) {
     // Appending: the worker starts the file again between cases.
     fcntl(slot.capture, F_SETFL, O_APPEND);
   }
-  foreign_.clear();
+  // Every other descriptor is the harness's: the saved standard output,
+  // report files, the signal pipe, the other children's files and pidfds.
+  kept_ = settings_.program_descriptors;
+  for (const int own : {settings_.capture ? slot.capture : -1, wake_descriptor()}) {
+    if (own > STDERR_FILENO) kept_.push_back(own);
+  }
+  std::sort(kept_.begin(), kept_.end());
   foreign_mailboxes_.clear();
   for (const Slot& other : slots_) {
-    if (&other == &slot) continue;
-    if (other.capture >= 0) foreign_.push_back(other.capture);
-    if (other.child.pidfd() >= 0) foreign_.push_back(other.child.pidfd());
-    if (other.mailbox != nullptr) foreign_mailboxes_.push_back(other.mailbox);
+    if (&other != &slot && other.mailbox != nullptr) foreign_mailboxes_.push_back(other.mailbox);
   }
   flush_every_stream();  // nothing buffered may be written twice
   slot.forked_on_clock = settings_.clock();
   slot.forked_since = Steady::now();
   if (single) slot.current = RunningCase{*single, slot.forked_since, slot.forked_on_clock, 0};
   const int error = slot.child.start([&] {
-    prepare_child(
-        {scheduler_, settings_.capture ? slot.capture : -1, foreign_, foreign_mailboxes_});
+    prepare_child({scheduler_, settings_.capture ? slot.capture : -1, kept_, foreign_mailboxes_});
     run_in_child(slot, single);
   });
   if (error != 0) return error;
@@ -102,7 +108,13 @@ void ProcessExecutor::kill(std::size_t index, std::string why) {
   Slot& slot = slots_[index];
   if (!slot.child.alive() || slot.ending) return;
   slot.ending = std::move(why);
-  slot.child.kill_group();
+  kill_child(slot);
+}
+
+void ProcessExecutor::kill_child(Slot& slot) {
+  if (!slot.child.alive()) return;
+  if (!slot.killed_at) slot.killed_at = Steady::now();
+  slot.child.kill();
 }
 
 void ProcessExecutor::collect() {
@@ -110,8 +122,9 @@ void ProcessExecutor::collect() {
   settle_processes();
 }
 
-void ProcessExecutor::stop(CaughtSignal& /*caught*/) {
-  end_children();
+void ProcessExecutor::stop(CaughtSignal& caught) {
+  caught.processes_killed = true;
+  for (const pid_t left : end_children()) caught.processes_left.push_back(left);
   collect_results();
 }
 
@@ -187,6 +200,11 @@ void ProcessExecutor::settle_processes() {
     slot.ready = false;
     check(slot, sweep);
   }
+  for (Slot& slot : slots_) {
+    if (!slot.child.alive() || !slot.killed_at || now - *slot.killed_at < kill_allowance) continue;
+    check(slot, false);  // once more, in case it has just ended
+    if (slot.child.alive()) leave_behind(slot);
+  }
 }
 
 void ProcessExecutor::check(Slot& slot, bool stops) {
@@ -199,7 +217,7 @@ void ProcessExecutor::check(Slot& slot, bool stops) {
         slot.ending = "the case's process was stopped by " + describe_signal(change.signal) +
                       ", and the harness killed it";
       }
-      slot.child.kill_group();
+      kill_child(slot);
       return;
     case ForkedChild::Change::Kind::ended:
       ended(slot, change.status);
@@ -207,10 +225,21 @@ void ProcessExecutor::check(Slot& slot, bool stops) {
   }
 }
 
+// Whatever the case left running in its group went with it (poll).
 void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
-  // Whatever the case left running in its group goes with it.
-  slot.child.kill_group();
   process_ended(slot, status);
+  forget(slot);
+}
+
+void ProcessExecutor::leave_behind(Slot& slot) {
+  slot.ending = slot.ending.value_or("the harness killed the case's process") +
+                "; the process (pid " + std::to_string(slot.child.pid()) + ") had not ended " +
+                std::to_string(kill_allowance.count()) + " s after SIGKILL, and was left behind";
+  process_ended(slot, std::nullopt);
+  // Nothing more is read from what it shares; the next process of the
+  // slot gets a mailbox of its own.
+  Mailbox::destroy(slot.mailbox);
+  slot.mailbox = nullptr;
   forget(slot);
 }
 
@@ -218,14 +247,21 @@ void ProcessExecutor::forget(Slot& slot) {
   slot.child.forget();
   slot.ready = false;
   slot.ending.reset();
+  slot.killed_at.reset();
 }
 
-void ProcessExecutor::end_children() {
+// All are killed before any is waited for, so that they end together.
+std::vector<pid_t> ProcessExecutor::end_children() {
+  for (Slot& slot : slots_) kill_child(slot);
+  const auto deadline = Steady::now() + kill_allowance;
+  std::vector<pid_t> left;
   for (Slot& slot : slots_) {
     if (!slot.child.alive()) continue;
-    slot.child.end();
+    const pid_t pid = slot.child.pid();
+    if (!slot.child.reap_by(deadline)) left.push_back(pid);
     forget(slot);
   }
+  return left;
 }
 
 // Waiting.
@@ -233,7 +269,9 @@ void ProcessExecutor::end_children() {
 void ProcessExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {
   const auto now = Steady::now();
   for (const Slot& slot : slots_) {
-    if (slot.child.alive() && slot.child.pidfd() < 0) until = std::min(until, now + reap_interval);
+    if (!slot.child.alive()) continue;
+    if (slot.child.pidfd() < 0) until = std::min(until, now + reap_interval);
+    if (slot.killed_at) until = std::min(until, *slot.killed_at + kill_allowance);
   }
   until = sleep_until(until);
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);

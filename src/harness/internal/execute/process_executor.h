@@ -8,6 +8,8 @@
 // The scheduler's thread does all of it, and never blocks on a child: it
 // sleeps in poll() on a pidfd per child (readable when the process ends),
 // a wake-up counter and the signal guard's pipe, and reaps with WNOHANG.
+// A child it killed that has not ended after kill_allowance (the kernel
+// holds it) is reported and left behind, never waited for without end.
 #pragma once
 
 #include <poll.h>
@@ -35,7 +37,8 @@ class ProcessExecutor : public Executor {
   void collect() override;
   void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
   // Kills every child and reaps it without reporting its case; what had
-  // finished before is still taken.
+  // finished before is still taken. `caught` learns whether every child
+  // ended.
   void stop(CaughtSignal& caught) override;
   void finish() override {}
 
@@ -76,6 +79,8 @@ class ProcessExecutor : public Executor {
     bool overwritten = false;
     // Why the executor killed the process (a deadline, a stop).
     std::optional<std::string> ending;
+    // When the executor killed it.
+    std::optional<Steady::time_point> killed_at;
   };
 
   static constexpr std::string_view overwrite_note =
@@ -118,9 +123,12 @@ class ProcessExecutor : public Executor {
              std::string output);
 
   bool any_alive() const;
+  // SIGKILL to the slot's process and its group; it is reaped as it ends.
+  void kill_child(Slot& slot);
   // Every child and its group, reaped without reporting the cases they
-  // ran; the cases they announced stay announced.
-  void end_children();
+  // ran; the cases they announced stay announced. The ids of those that
+  // had not ended after kill_allowance, left behind.
+  std::vector<pid_t> end_children();
 
   RunControl& control_;
   const SignalGuard& guard_;
@@ -133,13 +141,17 @@ class ProcessExecutor : public Executor {
   // that a signal has stopped, which nothing would ever continue.
   void check(Slot& slot, bool stops);
   void ended(Slot& slot, std::optional<int> status);
+  // A killed process that has not ended in time: its case is reported
+  // with that, and the slot is free for another.
+  void leave_behind(Slot& slot);
   // The process is gone; what the slot knows of its mailbox stays until
   // the next process (an interrupted run still collects what finished).
   void forget(Slot& slot);
 
   pid_t scheduler_;  // this process, which its children die with
   Steady::time_point last_sweep_ = Steady::now();
-  std::vector<int> foreign_;
+  // What the next child keeps: the program's descriptors and its own.
+  std::vector<int> kept_;
   std::vector<Mailbox*> foreign_mailboxes_;
   std::vector<pollfd> watched_;
 };

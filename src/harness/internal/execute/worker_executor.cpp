@@ -181,7 +181,7 @@ void WorkerExecutor::give_up(Slot& slot, std::string_view note) {
     noted(running.index, note, settings_.clock() - running.started_on_clock,
           output_of(slot, running.output_begin, UINT64_MAX));
   }
-  slot.child.kill_group();
+  kill_child(slot);
 }
 
 void WorkerExecutor::overwritten(Slot& slot) {

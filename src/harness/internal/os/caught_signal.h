@@ -2,6 +2,8 @@
 // the report: an interrupt, or (thread mode) a case's crash or exit.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,11 @@ struct CaughtSignal {
   // A crash or exit on a thread that runs no case (one a case started):
   // the cases running then, in thread mode, each a suspect.
   std::vector<const TestCase*> suspects;
+  // Set by a process mode as it stops the run: it killed every process it
+  // had started; those of `processes_left` had still not ended when it
+  // stopped waiting for them.
+  bool processes_killed = false;
+  std::vector<pid_t> processes_left;
 
   // A crash or an exit: the process ends whatever the report says.
   bool ends_process() const { return crash || exit; }

@@ -1,13 +1,15 @@
 // A forked child in a process group of its own, as the process modes keep
 // their children: a pidfd that becomes readable when it ends (where the
-// kernel has them), reaping without blocking, and killing the whole group,
-// so that whatever a case left running goes with it.
+// kernel has them), reaping without blocking, and killing the child itself
+// as well as its group, so that whatever a case left running goes with
+// it, and a case that moved its process to another group still ends.
 #pragma once
 
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 
 namespace kiv::harness::detail {
@@ -30,6 +32,7 @@ class ForkedChild {
   }
 
   bool alive() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Readable once the child has ended; -1 where the kernel has no pidfds.
   int pidfd() const { return pidfd_; }
 
@@ -39,14 +42,18 @@ class ForkedChild {
     int signal = 0;             // stopped: the signal that stopped it
     std::optional<int> status;  // ended: its wait status, when it could be had
   };
-  // With `stops`, a child that a signal has stopped is reported too.
+  // With `stops`, a child that a signal has stopped is reported too. An
+  // ended child is reaped, and its group killed first, while its id still
+  // names nobody else's.
   Change poll(bool stops);
 
-  // SIGKILL to the child's group.
-  void kill_group() const;
-  // Kills the group and waits for the child, then forgets it.
-  void end();
-  // The child is gone: its descriptor is closed.
+  // SIGKILL to the child, wherever it went (through its pidfd where the
+  // kernel has them), and to the process group it was started in.
+  void kill() const;
+  // Waits until `deadline` at most for a killed child to end, and reaps
+  // it; false when it had not ended by then. Either way it is forgotten.
+  bool reap_by(std::chrono::steady_clock::time_point deadline);
+  // The child is gone, or left behind: its descriptor is closed.
   void forget();
 
  private:

@@ -24,6 +24,7 @@
 #include "execute/scheduler.h"
 #include "kiv/text/quote.h"
 #include "os/broken_pipe.h"
+#include "os/open_descriptors.h"
 #include "os/os_text.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
@@ -97,12 +98,22 @@ std::string stop_reason(const CaughtSignal& caught) {
   return reason + ", which ended the run";
 }
 
-std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
+std::string stop_advice(const CaughtSignal& caught) {
   if (caught.ends_process()) {
     return "; run with " + isolation_setting(Isolation::workers) + " to have " +
            (caught.crash ? "a crash" : "an exit") + " fail only its own case";
   }
-  return isolation == Isolation::threads ? "" : "; every case's process was killed";
+  if (!caught.processes_left.empty()) {
+    std::string ids;
+    for (const pid_t pid : caught.processes_left) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(pid);
+    }
+    const bool one = caught.processes_left.size() == 1;
+    return "; every case's process was sent SIGKILL, but " +
+           std::string(one ? "process " : "processes ") + ids + " had not ended when the " +
+           "harness stopped waiting for " + (one ? "it" : "them") + ", and may still run";
+  }
+  return caught.processes_killed ? "; every case's process was killed" : "";
 }
 
 }  // namespace
@@ -145,7 +156,11 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
   // Each part of the run takes its own part of the settled settings.
   const PlanSettings planning = plan_settings(settings);
-  const ExecutionSettings execution = execution_settings(settings);
+  ExecutionSettings execution = execution_settings(settings);
+  // Taken before the harness opens any descriptor of its own.
+  if (execution.isolation != Isolation::threads) {
+    execution.program_descriptors = open_descriptors_above_standard();
+  }
   const ReportSettings reporting = report_settings(settings);
   const ProtocolFiles files = protocol_files(settings);
 
@@ -195,7 +210,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       report_files.settle(summary, false);
       reporter->run_finished(summary);
       print_file_errors(err, summary);
-      err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
+      err.text("error: " + summary.interruption + stop_advice(caught) + "\n");
       err.flush();
       guard.end_process(caught);
     };

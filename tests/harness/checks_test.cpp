@@ -100,7 +100,7 @@ Ran run_as_case(Body body) {
   } catch (const kiv::harness::Failure& failure) {
     stop = failure;
   }
-  ran.failures = recorded.take();
+  ran.failures = recorded.take().first;
   if (stop) ran.failures.push_back(*stop);
   ran.stopped = stop.has_value();
   return ran;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <thread>
 
@@ -75,9 +76,33 @@ constexpr kiv::harness::TestCase sleeps = kiv::harness::test("sleeps", [] {
                                             std::this_thread::sleep_for(30s);
                                           }).mark_ignored(selected);
 
+// An exception whose what() gives no text at all.
+struct NoWhat : std::exception {
+  const char* what() const noexcept override { return nullptr; }
+};
+
+constexpr kiv::harness::TestCase what_returns_nullptr =
+    kiv::harness::test("what_returns_nullptr", [] { throw NoWhat{}; }).mark_ignored(selected);
+
+// A wrong constant in a lookup table: every entry of a large loop fails a
+// continuing check.
+constexpr kiv::harness::TestCase two_million_failed_checks =
+    kiv::harness::test("two_million_failed_checks", [] {
+      constexpr int entries = 2'098'176;
+      for (int entry = 0; entry < entries; ++entry) kiv::harness::check_eq(entry, entry + 1);
+    }).mark_ignored(selected);
+
 constexpr std::array registry{
-    a_passes,     check_fails_on_its_thread, crashes_on_its_thread, exits_on_its_thread,
-    exits_with_0, prints_everywhere,         quick_exits,           sleeps,
+    a_passes,
+    check_fails_on_its_thread,
+    crashes_on_its_thread,
+    exits_on_its_thread,
+    exits_with_0,
+    prints_everywhere,
+    quick_exits,
+    sleeps,
+    two_million_failed_checks,
+    what_returns_nullptr,
 };
 static_assert(kiv::harness::is_sorted_and_unique(registry));
 

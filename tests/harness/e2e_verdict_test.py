@@ -66,6 +66,9 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        ("what_returns_nullptr", MODES, "failed", "NoWhat (its what() returned nullptr)", None),
+        # A case keeps its first 100 and last 10 failed checks in full.
+        ("two_million_failed_checks", MODES, "failed", "and 2,098,066 more failed checks", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):

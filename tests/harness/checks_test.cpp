@@ -19,6 +19,7 @@
 
 #include "authoring/soft_failures.h"
 #include "kiv/harness/child_process.h"
+#include "kiv/harness/context.h"
 
 namespace {
 
@@ -238,6 +239,17 @@ TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {
   const Ran added = run_as_case([] { kiv::harness::add_failure("bell\a\u202e"); });
   ASSERT_EQ(added.failures.size(), 1u);
   EXPECT_EQ(added.failures[0].message(), "bell\\u{7}\\u{202e}");
+  // So is a context's note or label.
+  const Ran in_context = run_as_case([] {
+    const kiv::harness::Context note("note \x1b[31m");
+    const kiv::harness::Context labelled("label\r", 1);
+    kiv::harness::add_failure("x");
+  });
+  ASSERT_EQ(in_context.failures.size(), 1u);
+  EXPECT_NE(in_context.failures[0].context().find(": note \\u{1b}[31m\n"), std::string::npos)
+      << in_context.failures[0].context();
+  EXPECT_NE(in_context.failures[0].context().find(": label\\r = 1"), std::string::npos)
+      << in_context.failures[0].context();
 
   const std::uint32_t line = __LINE__ + 3;
   const kiv::harness::Failure absent = failure_of([] {

@@ -14,6 +14,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -514,6 +515,25 @@ TEST(Checks, ACaseKeepsItsFirstAndLastFailuresAndCountsTheRest) {
             SoftFailures::kept_first + SoftFailures::kept_last);
   EXPECT_EQ(full.omitted, 0u);
   EXPECT_TRUE(recorded.take().empty());
+}
+
+// The run keeps the failures of threads that run no case up to the same
+// bound, and one last report counts the others.
+TEST(Checks, TheRunKeepsItsStrayFailuresUpToTheBound) {
+  using kiv::harness::detail::SoftFailures;
+  {
+    const SoftFailures::RunScope run;
+    std::thread([] {
+      for (int failure = 0; failure < 150; ++failure) kiv::harness::check_eq(failure, -1);
+    }).join();
+  }
+  const std::vector<std::string> stray = SoftFailures::take_stray();
+  ASSERT_EQ(stray.size(), SoftFailures::kept_first + 1);
+  EXPECT_NE(stray[SoftFailures::kept_first - 1].find("actual: 99\n"), std::string::npos);
+  EXPECT_EQ(stray.back(),
+            "... and 50 more failed checks, counted but not kept (the run keeps the first 100 on "
+            "threads that run no case)\n");
+  EXPECT_TRUE(SoftFailures::take_stray().empty());
 }
 
 struct NoText : std::exception {

@@ -57,6 +57,18 @@ def junit_verdict(document):
     return int(suite.get("failures")) + int(suite.get("errors")), outcomes
 
 
+def junit_case_text(document, name):
+    """Every text of the case's entry: attributes, elements and output."""
+    suite = ElementTree.fromstring(document).find("testsuite")
+    texts = []
+    for case in suite.findall("testcase"):
+        if case.get("name") == name:
+            for element in case.iter():
+                texts.extend(element.attrib.values())
+                texts.extend(element.itertext())
+    return "\n".join(texts)
+
+
 class VerdictTest(unittest.TestCase):
     # case, modes, how the case ends up, what its failure says, SIGTERM after
     ROWS = [
@@ -114,6 +126,8 @@ class VerdictTest(unittest.TestCase):
             self.assertGreater(failed, 0, where + "\n" + context)
             expected = "failure" if outcome == "failed" else "skipped"
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
+            if outcome == "failed":
+                self.assertIn(says, junit_case_text(document, case), where + "\n" + context)
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

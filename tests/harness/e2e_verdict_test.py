@@ -79,8 +79,10 @@ class VerdictTest(unittest.TestCase):
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
         ("what_returns_nullptr", MODES, "failed", "NoWhat (its what() returned nullptr)", None),
-        # A case keeps its first 100 and last 10 failed checks in full.
-        ("two_million_failed_checks", MODES, "failed", "and 2,098,066 more failed checks", None),
+        # A case keeps its first 100 and last 10 failed checks in full; a
+        # sanitized build fails 209,817 checks instead of 2,098,176.
+        ("two_million_failed_checks", MODES, "failed",
+         "and %s more failed checks" % ("209,707" if SANITIZED else "2,098,066"), None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):

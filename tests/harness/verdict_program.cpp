@@ -85,11 +85,25 @@ constexpr kiv::harness::TestCase what_returns_nullptr =
     kiv::harness::test("what_returns_nullptr", [] { throw NoWhat{}; }).mark_ignored(selected);
 
 // A wrong constant in a lookup table: every entry of a large loop fails a
-// continuing check.
+// continuing check. A sanitizer makes each failed check some ten times
+// slower: a sanitized build fails a tenth as many, as the verdict test
+// expects there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VERDICT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VERDICT_SANITIZED 1
+#endif
+#endif
+#ifdef VERDICT_SANITIZED
+constexpr int table_entries = 209'817;
+#else
+constexpr int table_entries = 2'098'176;
+#endif
+
 constexpr kiv::harness::TestCase two_million_failed_checks =
     kiv::harness::test("two_million_failed_checks", [] {
-      constexpr int entries = 2'098'176;
-      for (int entry = 0; entry < entries; ++entry) kiv::harness::check_eq(entry, entry + 1);
+      for (int entry = 0; entry < table_entries; ++entry) kiv::harness::check_eq(entry, entry + 1);
     }).mark_ignored(selected);
 
 constexpr std::array registry{

@@ -146,7 +146,7 @@ KeptFailures SoftFailures::take() {
   return take_locked();
 }
 
-bool SoftFailures::record(Failure failure) {
+bool SoftFailures::record(Failure& failure) {
   if (collecting == nullptr) return record_elsewhere(failure);
   const std::lock_guard lock(shared().lock);
   collecting->keep(std::move(failure));

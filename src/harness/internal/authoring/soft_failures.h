@@ -53,8 +53,9 @@ class SoftFailures {
   KeptFailures take();
 
   // Records on this thread's innermost collection, or, on a thread without
-  // one, as record_elsewhere does; false when neither can take it.
-  static bool record(Failure failure);
+  // one, as record_elsewhere does; false when neither can take it. Moves
+  // from `failure` only when this thread's collection takes it.
+  static bool record(Failure& failure);
   // During a run, on a thread that runs no case: records for the one
   // running case, or for the run; false on a case's own thread or outside
   // a run.

@@ -14,11 +14,13 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "authoring/soft_failures.h"
 #include "kiv/harness/child_process.h"
+#include "kiv/harness/context.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ Ran run_as_case(Body body) {
   } catch (const kiv::harness::Failure& failure) {
     stop = failure;
   }
-  ran.failures = recorded.take();
+  ran.failures = recorded.take().first;
   if (stop) ran.failures.push_back(*stop);
   ran.stopped = stop.has_value();
   return ran;
@@ -231,6 +233,24 @@ TEST(Checks, OwnMessagesAndTheErrorAndAbsentValueFailures) {
       "expected a success, found an error: ParseError { kind: BadValue }");
   EXPECT_EQ(failure_of([] { kiv::harness::unexpected_absent(); }).message(),
             "expected a value, found None");
+  // A message of the case's own cannot move the terminal; its lines, tabs,
+  // quotes and backslashes stay as written, UTF-8 too.
+  EXPECT_EQ(failure_of([] { kiv::harness::fail("\x1b[2Jred\rgone\n\t\"x\\y\" \xff é"); }).message(),
+            "\\u{1b}[2Jred\\rgone\n\t\"x\\y\" \\xff é");
+  const Ran added = run_as_case([] { kiv::harness::add_failure("bell\a\u202e"); });
+  ASSERT_EQ(added.failures.size(), 1u);
+  EXPECT_EQ(added.failures[0].message(), "bell\\u{7}\\u{202e}");
+  // So is a context's note or label.
+  const Ran in_context = run_as_case([] {
+    const kiv::harness::Context note("note \x1b[31m");
+    const kiv::harness::Context labelled("label\r", 1);
+    kiv::harness::add_failure("x");
+  });
+  ASSERT_EQ(in_context.failures.size(), 1u);
+  EXPECT_NE(in_context.failures[0].context().find(": note \\u{1b}[31m\n"), std::string::npos)
+      << in_context.failures[0].context();
+  EXPECT_NE(in_context.failures[0].context().find(": label\\r = 1"), std::string::npos)
+      << in_context.failures[0].context();
 
   const std::uint32_t line = __LINE__ + 3;
   const kiv::harness::Failure absent = failure_of([] {
@@ -369,6 +389,175 @@ TEST(Checks, AChildThatNeverEndsIsKilledAtItsDeadline) {
   }
   EXPECT_EQ(message.value_or(""),
             "the call's process did not end within 200 ms and was killed\nstderr: \"\"");
+}
+
+struct NullTextRow {
+  const char* name;
+  void (*check)();      // one continuing check
+  const char* message;  // empty: the check passes
+};
+
+// Null C strings are null texts: equal to nullptr and to other null
+// pointers, unequal to every text and before it, never read through, in
+// either argument order and for every character type.
+TEST(Checks, NullTextsCompareWithNullptrAndWithTexts) {
+  static const char* const null_text = nullptr;
+  static char* const mutable_null = nullptr;
+  static const char* const text = "abc";
+  static char buffer[] = "abc";
+  static char* const mutable_text = buffer;
+  static const wchar_t* const wide_null = nullptr;
+  static const wchar_t wide_buffer[] = L"abc";
+  static const wchar_t* const wide_text = wide_buffer;
+  static const char8_t* const utf8_null = nullptr;
+  static const char8_t utf8_buffer[] = u8"é";
+  static const char8_t* const utf8_text = utf8_buffer;
+  const std::vector<NullTextRow> rows{
+      {"eq null, nullptr", [] { kiv::harness::check_eq(null_text, nullptr); }, ""},
+      {"eq nullptr, null", [] { kiv::harness::check_eq(nullptr, mutable_null); }, ""},
+      {"eq null, other null", [] { KIV_CHECK_EQ(null_text, mutable_null); }, ""},
+      {"eq text, nullptr", [] { kiv::harness::check_eq(text, nullptr); },
+       "values differ\n  actual: \"abc\"\nexpected: nullptr"},
+      {"eq nullptr, text", [] { kiv::harness::check_eq(nullptr, mutable_text); },
+       "values differ\n  actual: nullptr\nexpected: \"abc\""},
+      {"eq null, literal", [] { KIV_CHECK_EQ(null_text, "abc"); },
+       "check failed: null_text == \"abc\"\n  actual: nullptr\nexpected: \"abc\""},
+      {"ne text, nullptr", [] { KIV_CHECK_NE(text, nullptr); }, ""},
+      {"ne nullptr, text", [] { KIV_CHECK_NE(nullptr, mutable_text); }, ""},
+      {"ne null, nullptr", [] { KIV_CHECK_NE(null_text, nullptr); },
+       "check failed: null_text != nullptr\n  actual: nullptr\n   other: nullptr"},
+      {"ne nullptr, null", [] { kiv::harness::check_ne(nullptr, mutable_null); },
+       "expected actual != other\n  actual: nullptr\n   other: nullptr"},
+      {"lt null, text", [] { kiv::harness::check_lt(null_text, text); }, ""},
+      {"lt nullptr, text", [] { KIV_CHECK_LT(nullptr, mutable_text); }, ""},
+      {"lt text, nullptr", [] { KIV_CHECK_LT(text, nullptr); },
+       "check failed: text < nullptr\n  actual: \"abc\"\n   other: nullptr"},
+      {"lt null, nullptr", [] { kiv::harness::check_lt(null_text, nullptr); },
+       "expected actual < other\n  actual: nullptr\n   other: nullptr"},
+      {"le nullptr, null", [] { kiv::harness::check_le(nullptr, null_text); }, ""},
+      {"le null, text", [] { kiv::harness::check_le(mutable_null, text); }, ""},
+      {"le text, null", [] { kiv::harness::check_le(mutable_text, null_text); },
+       "expected actual <= other\n  actual: \"abc\"\n   other: nullptr"},
+      {"gt text, nullptr", [] { KIV_CHECK_GT(mutable_text, nullptr); }, ""},
+      {"gt nullptr, text", [] { kiv::harness::check_gt(nullptr, text); },
+       "expected actual > other\n  actual: nullptr\n   other: \"abc\""},
+      {"gt null, null", [] { kiv::harness::check_gt(null_text, mutable_null); },
+       "expected actual > other\n  actual: nullptr\n   other: nullptr"},
+      {"ge text, nullptr", [] { kiv::harness::check_ge(text, nullptr); }, ""},
+      {"ge null, null", [] { KIV_CHECK_GE(nullptr, null_text); }, ""},
+      {"ge null, text", [] { kiv::harness::check_ge(null_text, mutable_text); },
+       "expected actual >= other\n  actual: nullptr\n   other: \"abc\""},
+      {"std::string ne nullptr", [] { kiv::harness::check_ne(std::string("abc"), nullptr); }, ""},
+      {"std::string eq nullptr", [] { kiv::harness::check_eq(std::string(), nullptr); },
+       "values differ\n  actual: \"\"\nexpected: nullptr"},
+      {"wide null eq nullptr", [] { kiv::harness::check_eq(wide_null, nullptr); }, ""},
+      {"wide texts by their characters", [] { kiv::harness::check_eq(wide_text, L"abc"); }, ""},
+      {"wide ne nullptr", [] { KIV_CHECK_NE(nullptr, wide_text); }, ""},
+      {"wide text eq null", [] { kiv::harness::check_eq(wide_text, wide_null); },
+       "values differ\n  actual: \"abc\"\nexpected: nullptr"},
+      {"utf-8 null lt text", [] { kiv::harness::check_lt(utf8_null, utf8_text); }, ""},
+      {"utf-8 text lt nullptr", [] { kiv::harness::check_lt(utf8_text, nullptr); },
+       "expected actual < other\n  actual: \"é\"\n   other: nullptr"},
+  };
+  for (const NullTextRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Ran ran = run_as_case(row.check);
+    EXPECT_FALSE(ran.stopped);
+    if (*row.message == '\0') {
+      EXPECT_TRUE(ran.failures.empty()) << ran.failures.front().message();
+    } else {
+      ASSERT_EQ(ran.failures.size(), 1u);
+      EXPECT_EQ(ran.failures[0].message(), row.message);
+    }
+  }
+  // The stopping forms compare alike.
+  kiv::harness::require_eq(null_text, nullptr);
+  KIV_REQUIRE_NE(nullptr, mutable_text);
+  EXPECT_EQ(failure_of([] { kiv::harness::require_ne(mutable_null, nullptr); }).message(),
+            "expected actual != other\n  actual: nullptr\n   other: nullptr");
+}
+
+// A case keeps its first and its last failures and counts those between,
+// exactly; the last ones stay in the order they happened.
+TEST(Checks, ACaseKeepsItsFirstAndLastFailuresAndCountsTheRest) {
+  using kiv::harness::detail::SoftFailures;
+  constexpr int failures = 250;
+  kiv::harness::detail::KeptFailures kept;
+  {
+    SoftFailures recorded;
+    for (int failure = 0; failure < failures; ++failure) kiv::harness::check_eq(failure, -1);
+    kept = recorded.take();
+  }
+  ASSERT_EQ(kept.first.size(), SoftFailures::kept_first);
+  ASSERT_EQ(kept.last.size(), SoftFailures::kept_last);
+  EXPECT_EQ(kept.omitted, failures - SoftFailures::kept_first - SoftFailures::kept_last);
+  EXPECT_EQ(kept.first.front().message(), "values differ\n  actual: 0\nexpected: -1");
+  EXPECT_EQ(kept.first.back().message(), "values differ\n  actual: 99\nexpected: -1");
+  for (std::size_t i = 0; i < kept.last.size(); ++i) {
+    EXPECT_EQ(kept.last[i].message(),
+              "values differ\n  actual: " + std::to_string(failures - 10 + static_cast<int>(i)) +
+                  "\nexpected: -1");
+  }
+  EXPECT_EQ(SoftFailures::case_omitted_note(2'098'066),
+            "... and 2,098,066 more failed checks, counted but not kept (a case keeps its "
+            "first 100 and its last 10)");
+  EXPECT_EQ(SoftFailures::case_omitted_note(1).substr(0, 30), "... and 1 more failed check, c");
+
+  // Up to the bound nothing is counted, and the collection starts again
+  // empty once taken.
+  SoftFailures recorded;
+  for (std::size_t failure = 0; failure < SoftFailures::kept_first + SoftFailures::kept_last;
+       ++failure) {
+    kiv::harness::add_failure("one");
+  }
+  const kiv::harness::detail::KeptFailures full = recorded.take();
+  EXPECT_EQ(full.first.size() + full.last.size(),
+            SoftFailures::kept_first + SoftFailures::kept_last);
+  EXPECT_EQ(full.omitted, 0u);
+  EXPECT_TRUE(recorded.take().empty());
+}
+
+// The run keeps the failures of threads that run no case up to the same
+// bound, and one last report counts the others.
+TEST(Checks, TheRunKeepsItsStrayFailuresUpToTheBound) {
+  using kiv::harness::detail::SoftFailures;
+  {
+    const SoftFailures::RunScope run;
+    std::thread([] {
+      for (int failure = 0; failure < 150; ++failure) kiv::harness::check_eq(failure, -1);
+    }).join();
+  }
+  const std::vector<std::string> stray = SoftFailures::take_stray();
+  ASSERT_EQ(stray.size(), SoftFailures::kept_first + 1);
+  EXPECT_NE(stray[SoftFailures::kept_first - 1].find("actual: 99\n"), std::string::npos);
+  EXPECT_EQ(stray.back(),
+            "... and 50 more failed checks, counted but not kept (the run keeps the first 100 on "
+            "threads that run no case)\n");
+  EXPECT_TRUE(SoftFailures::take_stray().empty());
+}
+
+struct NoText : std::exception {
+  const char* what() const noexcept override { return nullptr; }
+};
+
+// An exception without a what() text is named by its type; a check that
+// wants a text in it fails instead of reading through nullptr.
+TEST(Checks, AnExceptionWhoseWhatIsNullIsDescribedByItsType) {
+  try {
+    throw NoText{};
+  } catch (...) {
+    EXPECT_EQ(kiv::harness::detail::describe_current_exception(),
+              "(anonymous namespace)::NoText (its what() returned nullptr)");
+  }
+  kiv::harness::require_throws<NoText>([] { throw NoText{}; });
+  EXPECT_EQ(failure_of([] {
+              kiv::harness::require_throws<NoText>([] { throw NoText{}; }, "why");
+            }).message(),
+            "the call threw (anonymous namespace)::NoText as expected, but its what() returned "
+            "nullptr, which has no text\n   text: \"why\"");
+  EXPECT_EQ(failure_of([] { kiv::harness::require_no_throw([] { throw NoText{}; }); }).message(),
+            "expected the call not to throw, but it threw (anonymous namespace)::NoText (its "
+            "what() returned nullptr)");
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST(Diagnostic, EveryKindOfValueHasAForm) {
 TEST(Diagnostic, ComparisonsOfAnUnprintableTypeShowItsBytes) {
   kiv::harness::detail::SoftFailures recorded;
   kiv::harness::check_eq(shapes::Opaque{{1, 2, 3}}, shapes::Opaque{{1, 2, 4}});
-  const std::vector<kiv::harness::Failure> failures = recorded.take();
+  const std::vector<kiv::harness::Failure> failures = recorded.take().first;
   ASSERT_EQ(failures.size(), 1U);
   EXPECT_NE(failures[0].message().find("  actual: <3-byte object 01 02 03>\n"
                                        "expected: <3-byte object 01 02 04>"),

@@ -93,6 +93,18 @@ def junit_verdict(document):
     return int(suite.get("failures")) + int(suite.get("errors")), outcomes
 
 
+def junit_case_text(document, name):
+    """Every text of the case's entry: attributes, elements and output."""
+    suite = ElementTree.fromstring(document).find("testsuite")
+    texts = []
+    for case in suite.findall("testcase"):
+        if case.get("name") == name:
+            for element in case.iter():
+                texts.extend(element.attrib.values())
+                texts.extend(element.itertext())
+    return "\n".join(texts)
+
+
 class VerdictTest(unittest.TestCase):
     # case (or cases run in that order, the last one checked), modes, how
     # the case ends up, what its failure says, SIGTERM after; optionally
@@ -123,6 +135,11 @@ class VerdictTest(unittest.TestCase):
          "passed", "", None),
         # Nothing of the harness is open in a case's process.
         ("writes_to_every_descriptor", PROCESS_MODES, "failed", "open descriptors", None),
+        ("what_returns_nullptr", MODES, "failed", "NoWhat (its what() returned nullptr)", None),
+        # A case keeps its first 100 and last 10 failed checks in full; a
+        # sanitized build fails 209,817 checks instead of 2,098,176.
+        ("two_million_failed_checks", MODES, "failed",
+         "and %s more failed checks" % ("209,707" if SANITIZED else "2,098,066"), None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
@@ -194,6 +211,8 @@ class VerdictTest(unittest.TestCase):
             self.assertGreater(failed, 0, where + "\n" + context)
             expected = "failure" if outcome == "failed" else "skipped"
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
+            if outcome == "failed":
+                self.assertIn(says, junit_case_text(document, case), where + "\n" + context)
 
     def check_run_passed(self, result, format_name, case, xml_path, context):
         """The run passed, `case` with it, in every report."""

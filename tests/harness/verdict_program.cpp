@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -177,6 +178,36 @@ constexpr kiv::harness::TestCase group_2_leaves_a_child_running =
       std::printf("left child %d running\n", static_cast<int>(child));
     }).mark_ignored(selected);
 
+// An exception whose what() gives no text at all.
+struct NoWhat : std::exception {
+  const char* what() const noexcept override { return nullptr; }
+};
+
+constexpr kiv::harness::TestCase what_returns_nullptr =
+    kiv::harness::test("what_returns_nullptr", [] { throw NoWhat{}; }).mark_ignored(selected);
+
+// A wrong constant in a lookup table: every entry of a large loop fails a
+// continuing check. A sanitizer makes each failed check some ten times
+// slower: a sanitized build fails a tenth as many, as the verdict test
+// expects there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VERDICT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VERDICT_SANITIZED 1
+#endif
+#endif
+#ifdef VERDICT_SANITIZED
+constexpr int table_entries = 209'817;
+#else
+constexpr int table_entries = 2'098'176;
+#endif
+
+constexpr kiv::harness::TestCase two_million_failed_checks =
+    kiv::harness::test("two_million_failed_checks", [] {
+      for (int entry = 0; entry < table_entries; ++entry) kiv::harness::check_eq(entry, entry + 1);
+    }).mark_ignored(selected);
+
 constexpr std::array registry{
     a_passes,
     check_fails_on_its_thread,
@@ -193,6 +224,8 @@ constexpr std::array registry{
     prints_everywhere,
     quick_exits,
     sleeps,
+    two_million_failed_checks,
+    what_returns_nullptr,
     writes_to_every_descriptor,
 };
 static_assert(kiv::harness::is_sorted_and_unique(registry));

@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <string>
+
+#include "authoring/own_text.h"
 #include "authoring/soft_failures.h"
 
 namespace kiv::harness {
@@ -22,11 +25,11 @@ namespace {
 }  // namespace
 
 void fail(std::string_view message, SourceLocation where) {
-  stop(Failure(std::string{message}, where));
+  stop(Failure(own_text(message), where));
 }
 
 void add_failure(std::string_view message, SourceLocation where) {
-  detail::report_failure(detail::Severity::go_on, std::string{message}, where);
+  detail::report_failure(detail::Severity::go_on, own_text(message), where);
 }
 
 void require(bool condition, std::string_view condition_text, SourceLocation where) {

@@ -74,10 +74,13 @@ CallReport call_and_report(detail::ChildBody body, void* call, int& status) {
     report.ending = CallEnding::threw;
     stopped = "it threw " + detail::describe_current_exception();
   }
-  for (const Failure& failure : soft.take()) {
-    report.ending = CallEnding::check_failed;
-    report.description += failure_text(failure) + "\n";
+  const KeptFailures recorded = soft.take();
+  if (!recorded.empty()) report.ending = CallEnding::check_failed;
+  for (const Failure& failure : recorded.first) report.description += failure_text(failure) + "\n";
+  if (recorded.omitted != 0) {
+    report.description += SoftFailures::case_omitted_note(recorded.omitted) + "\n";
   }
+  for (const Failure& failure : recorded.last) report.description += failure_text(failure) + "\n";
   report.description += stopped;
   if (report.ending == CallEnding::returned) {
     report.description = "it returned normally";

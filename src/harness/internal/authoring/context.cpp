@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/own_text.h"
+
 namespace kiv::harness {
 
 // The implementation of the public names uses the library's internals.
@@ -65,7 +67,7 @@ ContextLine* listed(ContextChain*& chain, std::string text, SourceLocation where
 }
 
 std::string labelled(std::string_view label, printing::Shown value) {
-  std::string text(label);
+  std::string text = own_text(label);
   text += " = ";
   value.append(text, value.value);
   return text;
@@ -103,7 +105,7 @@ ContextChain*& Context::chain_of_this_thread() {
 }
 
 Context::Context(std::string_view note, SourceLocation where)
-    : line_(listed(chain_of_this_thread(), std::string(note), where)) {}
+    : line_(listed(chain_of_this_thread(), own_text(note), where)) {}
 
 Context::Context(std::string_view label, printing::Shown value, SourceLocation where, Made)
     : line_(listed(chain_of_this_thread(), labelled(label, value), where)) {}

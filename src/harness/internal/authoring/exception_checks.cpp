@@ -33,7 +33,10 @@ std::string describe_current_exception() {
   try {
     throw;
   } catch (const std::exception& thrown) {
-    return type_name(typeid(thrown)) + ": " + diagnostic(std::string_view(thrown.what()));
+    // A what() of the thrower's own may give no text at all.
+    const char* const what = thrown.what();
+    if (what == nullptr) return type_name(typeid(thrown)) + " (its what() returned nullptr)";
+    return type_name(typeid(thrown)) + ": " + diagnostic(std::string_view(what));
   } catch (...) {
     const std::type_info* type = abi::__cxa_current_exception_type();
     return (type != nullptr ? type_name(*type) : std::string("an unknown type")) +
@@ -81,8 +84,11 @@ void throws_check(Severity severity, ErasedCall call, void* callable,
     const Caught caught = probe();
     if (!caught.expected) {
       problem = expectation + ", but it threw " + describe_unless_failure();
-    } else if (caught.what != nullptr && text &&
-               std::string_view(caught.what).find(*text) == std::string_view::npos) {
+    } else if (text && caught.what == nullptr) {
+      problem = "the call threw " + type_name(*caught.type) +
+                " as expected, but its what() returned nullptr, which has no text\n   text: " +
+                diagnostic(*text);
+    } else if (text && std::string_view(caught.what).find(*text) == std::string_view::npos) {
       problem = message_lacks_text(*caught.type, caught.what, *text);
     }
   }

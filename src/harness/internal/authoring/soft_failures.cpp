@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
@@ -20,6 +21,7 @@ struct Shared {
   pid_t run_process = 0;
   std::vector<SoftFailures*> running_cases;
   std::vector<std::string> stray;
+  std::uint64_t stray_omitted = 0;
 };
 
 Shared& shared() {
@@ -46,7 +48,11 @@ std::string stray_report(const Failure& failure, const std::string& when) {
 // the lock held.
 void keep_stray(Shared& all, std::string report) {
   if (getpid() == all.run_process) {
-    all.stray.push_back(std::move(report));
+    if (all.stray.size() < SoftFailures::kept_first) {
+      all.stray.push_back(std::move(report));
+    } else {
+      ++all.stray_omitted;
+    }
     return;
   }
   // A process of the process modes, between its cases: its standard error
@@ -59,7 +65,24 @@ void keep_stray(Shared& all, std::string report) {
   }
 }
 
+// 2098066 as "2,098,066".
+std::string grouped(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 }  // namespace
+
+std::string SoftFailures::omitted_note(std::uint64_t omitted, std::string_view kept) {
+  return "... and " + grouped(omitted) + " more failed check" + (omitted == 1 ? "" : "s") +
+         ", counted but not kept (" + std::string(kept) + ")";
+}
+
+std::string SoftFailures::case_omitted_note(std::uint64_t omitted) {
+  return omitted_note(omitted, "a case keeps its first " + std::to_string(kept_first) +
+                                   " and its last " + std::to_string(kept_last));
+}
 
 SoftFailures::SoftFailures() : outer_(collecting), is_case_(false) {
   collecting = this;
@@ -78,18 +101,55 @@ SoftFailures::~SoftFailures() {
   std::erase(all.running_cases, this);
   // Recorded by another thread after the case took its list: too late for
   // the case, not too late for the run.
-  for (const Failure& late : failures_) keep_stray(all, stray_report(late, "as its case ended"));
+  const KeptFailures late = take_locked();
+  for (const Failure& failure : late.first) {
+    keep_stray(all, stray_report(failure, "as its case ended"));
+  }
+  if (late.omitted != 0) {
+    if (getpid() == all.run_process) {
+      all.stray_omitted += late.omitted;
+    } else {
+      keep_stray(all, omitted_note(late.omitted, "as their case ended") + "\n");
+    }
+  }
+  for (const Failure& failure : late.last) {
+    keep_stray(all, stray_report(failure, "as its case ended"));
+  }
 }
 
-std::vector<Failure> SoftFailures::take() {
+void SoftFailures::keep(Failure failure) {
+  if (first_.size() < kept_first) {
+    first_.push_back(std::move(failure));
+  } else if (last_.size() < kept_last) {
+    last_.push_back(std::move(failure));
+  } else {
+    // The oldest of the last ones becomes one between the first and the last.
+    last_[next_last_] = std::move(failure);
+    next_last_ = (next_last_ + 1) % kept_last;
+    ++omitted_;
+  }
+}
+
+KeptFailures SoftFailures::take_locked() {
+  KeptFailures kept;
+  kept.first = std::exchange(first_, {});
+  kept.omitted = std::exchange(omitted_, 0);
+  kept.last = std::exchange(last_, {});
+  std::rotate(kept.last.begin(),
+              kept.last.begin() + static_cast<std::ptrdiff_t>(std::exchange(next_last_, 0)),
+              kept.last.end());
+  return kept;
+}
+
+KeptFailures SoftFailures::take() {
   const std::lock_guard lock(shared().lock);
-  return std::exchange(failures_, {});
+  return take_locked();
 }
 
-bool SoftFailures::record(Failure failure) {
+bool SoftFailures::record(Failure& failure) {
   if (collecting == nullptr) return record_elsewhere(failure);
   const std::lock_guard lock(shared().lock);
-  collecting->failures_.push_back(std::move(failure));
+  collecting->keep(std::move(failure));
   return true;
 }
 
@@ -99,9 +159,9 @@ bool SoftFailures::record_elsewhere(const Failure& failure) {
   const std::lock_guard lock(all.lock);
   if (!all.run_active) return false;
   if (all.running_cases.size() == 1) {
-    all.running_cases.front()->failures_.emplace_back(
+    all.running_cases.front()->keep(Failure(
         failure.message() + "\n(on a thread that runs no case, while this case was running)",
-        failure.where());
+        failure.where()));
     return true;
   }
   const std::size_t running = all.running_cases.size();
@@ -128,7 +188,14 @@ SoftFailures::RunScope::~RunScope() {
 std::vector<std::string> SoftFailures::take_stray() {
   Shared& all = shared();
   const std::lock_guard lock(all.lock);
-  return std::exchange(all.stray, {});
+  std::vector<std::string> reports = std::exchange(all.stray, {});
+  if (const std::uint64_t omitted = std::exchange(all.stray_omitted, 0); omitted != 0) {
+    reports.push_back(omitted_note(omitted, "the run keeps the first " +
+                                                std::to_string(kept_first) +
+                                                " on threads that run no case") +
+                      "\n");
+  }
+  return reports;
 }
 
 }  // namespace kiv::harness::detail

@@ -120,10 +120,16 @@ Execution run_case_body(const TestCase& test) {
   // A copy of the process that the case forked, back here, ends before it
   // takes a lock another thread may have held when it was copied.
   end_if_forked_copy(ended);
-  std::vector<Failure> recorded = soft.take();
+  const KeptFailures recorded = soft.take();
   if (recorded.empty()) return ended;
   Execution execution;
-  for (const Failure& failure : recorded) add_failure(execution, test, failure);
+  for (const Failure& failure : recorded.first) add_failure(execution, test, failure);
+  if (recorded.omitted != 0) {
+    const std::string note = SoftFailures::case_omitted_note(recorded.omitted);
+    execution.report += note + "\n";
+    execution.message += '\n' + note;
+  }
+  for (const Failure& failure : recorded.last) add_failure(execution, test, failure);
   if (ended.failed) {
     execution.report += ended.report;
     execution.message += '\n' + ended.message;

@@ -4,9 +4,11 @@
 //   require_eq(actual, expected)   stops the case at a failure
 //
 // A continuing check (check_*, KIV_CHECK*, add_failure) records its failure
-// and returns; the case fails when it ends, with every failure in the
-// order they happened. A stopping check (require_*, KIV_REQUIRE*, fail)
-// throws kiv::harness::Failure, which the harness catches on the case's
+// and returns; the case fails when it ends, with its failures in the
+// order they happened (the first 100 and the last 10; a line counts the
+// others, so that a check failing in a long loop costs bounded memory). A
+// stopping check (require_*, KIV_REQUIRE*, fail) throws
+// kiv::harness::Failure, which the harness catches on the case's
 // own thread: the case ends there. Each failure is reported as "case 'NAME' failed
 // at FILE:LINE:COL:", its message and the context alive then (context.h).
 //

@@ -50,24 +50,73 @@ namespace kiv::harness {
 
 namespace detail {
 
-// C strings compare as texts, not as pointers; so do a C string and a
-// std::string. A null pointer is no text: it compares as a pointer.
+// The character type a value compares as a text in; void for a value that
+// is no text (nor for an array or pointer of anything but characters).
 template <class T>
-constexpr bool is_c_string =
-    std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>;
+struct TextUnitOf {
+  using type = void;
+};
+template <class T>
+requires requires {
+  typename printing::TextUnit<T>::type;
+}
+struct TextUnitOf<T> {
+  using type = typename printing::TextUnit<T>::type;
+};
+template <class T>
+using text_unit = typename TextUnitOf<std::decay_t<T>>::type;
+
+// C strings (pointers to characters of any type, and the arrays that decay
+// to them) compare as texts, not as pointers; so do a C string and another
+// text of its character type (a std::string). A null pointer is a null
+// text: equal to another null text only, and less than every text, so a
+// null C string compares with nullptr, and a std::string with nullptr,
+// without reading through it.
+template <class T>
+constexpr bool is_c_string = std::is_pointer_v<std::decay_t<T>> && !std::is_void_v<text_unit<T>>;
+template <class T>
+constexpr bool is_text = !std::is_null_pointer_v<T> && !std::is_void_v<text_unit<T>>;
 
 template <class A, class B>
-constexpr bool compares_as_text = (is_c_string<A> || is_c_string<B>)&&std::is_convertible_v<
-    const A&, std::string_view>&& std::is_convertible_v<const B&, std::string_view>;
+consteval bool text_comparison() {
+  if constexpr (is_c_string<A> || is_c_string<B>) {
+    using Unit = text_unit<std::conditional_t<is_c_string<A>, A, B>>;
+    return (std::is_null_pointer_v<A> || std::is_same_v<text_unit<A>, Unit>)&&(
+        std::is_null_pointer_v<B> || std::is_same_v<text_unit<B>, Unit>);
+  } else if constexpr (std::is_null_pointer_v<A>) {
+    return is_text<B>;
+  } else if constexpr (std::is_null_pointer_v<B>) {
+    return is_text<A>;
+  } else {
+    return false;
+  }
+}
+template <class A, class B>
+constexpr bool compares_as_text = text_comparison<A, B>();
 
 template <class T>
 bool is_null_text(const T& value) {
-  if constexpr (std::is_pointer_v<T>) {  // an array is never null
+  if constexpr (std::is_null_pointer_v<T>) {
+    return true;
+  } else if constexpr (std::is_pointer_v<T>) {  // an array is never null
     return value == nullptr;
   } else {
     return false;
   }
 }
+
+// A text that is not null, as a view of its characters.
+template <class Unit, class T>
+std::basic_string_view<Unit> text_view(const T& value) {
+  if constexpr (std::is_null_pointer_v<T>) {
+    return {};
+  } else {
+    return std::basic_string_view<Unit>(value);
+  }
+}
+
+template <class A, class B>
+using comparison_unit = text_unit<std::conditional_t<is_text<A>, A, B>>;
 
 template <class A, class B>
 bool equal(const A& a, const B& b) {
@@ -76,7 +125,8 @@ bool equal(const A& a, const B& b) {
     return std::cmp_equal(a, b);
   } else if constexpr (compares_as_text<A, B>) {
     if (is_null_text(a) || is_null_text(b)) return is_null_text(a) && is_null_text(b);
-    return std::string_view(a) == std::string_view(b);
+    using Unit = comparison_unit<A, B>;
+    return text_view<Unit>(a) == text_view<Unit>(b);
   } else {
     return a == b;
   }
@@ -87,9 +137,10 @@ bool less(const A& a, const B& b) {
   if constexpr (DiagnosticInteger<A> && DiagnosticInteger<B>) {
     return std::cmp_less(a, b);
   } else if constexpr (compares_as_text<A, B>) {
-    // No order with a null pointer: never less.
-    if (is_null_text(a) || is_null_text(b)) return false;
-    return std::string_view(a) < std::string_view(b);
+    // A null text comes before every other text.
+    if (is_null_text(a) || is_null_text(b)) return is_null_text(a) && !is_null_text(b);
+    using Unit = comparison_unit<A, B>;
+    return text_view<Unit>(a) < text_view<Unit>(b);
   } else {
     return a < b;
   }

@@ -86,3 +86,38 @@ static_assert(kiv::harness::is_sorted_and_unique(registry));
 int main(int argc, char** argv) {
   return kiv::harness::run(argc, argv, registry);
 }
+
+// Cases that run until a signal ends the run, and expected failures that a
+// deadline or a crash must not satisfy; they register themselves, so the
+// registry above stays as it is. A running case touches the file
+// VERDICT_RUNNING_FILE names, if set, so that a test knows when to signal.
+namespace {
+
+void say_running() {
+  if (const char* path = std::getenv("VERDICT_RUNNING_FILE")) {
+    if (std::FILE* file = std::fopen(path, "w")) std::fclose(file);
+  }
+}
+
+const kiv::harness::Registered stuck_in_pause = kiv::harness::test("stuck_in_pause", [] {
+                                                  say_running();
+                                                  for (;;) pause();
+                                                }).mark_ignored(selected);
+
+const kiv::harness::Registered spins = kiv::harness::test("spins", [] {
+                                         say_running();
+                                         volatile unsigned turns = 0;
+                                         for (;;) turns = turns + 1;
+                                       }).mark_ignored(selected);
+
+const kiv::harness::Registered expected_failure_times_out =
+    kiv::harness::test("expected_failure_times_out", [] { std::this_thread::sleep_for(3s); })
+        .expect_failure()
+        .mark_ignored(selected);
+
+const kiv::harness::Registered expected_failure_crashes =
+    kiv::harness::test("expected_failure_crashes", [] { write_through_null(); })
+        .expect_failure()
+        .mark_ignored(selected);
+
+}  // namespace

@@ -75,31 +75,6 @@ HarnessError file_error(std::string_view doing, const ProtocolFile& file, int er
   return HarnessError::io_when(what, describe_os_error(error_number));
 }
 
-// "`a`", "`a`, `b`".
-std::string case_names(const std::vector<const TestCase*>& cases) {
-  std::string names;
-  for (const TestCase* test : cases) {
-    if (!names.empty()) names += ", ";
-    names += "`" + text::escaped(test->name, '`') + "`";
-  }
-  return names;
-}
-
-// Why the cases that did not finish were not run.
-std::string stop_reason(const CaughtSignal& caught) {
-  if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
-  if (caught.test != nullptr) {
-    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended(caught) +
-           ", which ended the run";
-  }
-  std::string reason = "a thread that runs no case " + what_ended(caught);
-  if (!caught.suspects.empty()) {
-    reason += " while " + case_names(caught.suspects) +
-              (caught.suspects.size() == 1 ? " was running" : " were running");
-  }
-  return reason + ", which ended the run";
-}
-
 std::string stop_advice(const CaughtSignal& caught, Isolation isolation) {
   if (caught.ends_process()) {
     return "; run with " + isolation_setting(Isolation::workers) + " to have " +
@@ -223,7 +198,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       reporter->run_finished(summary);
       // A build system that stops a run still gets the report of what finished.
       if (const auto error = write_xml_report()) fail(err, *error);
-      err.text("error: " + summary.interruption + stop_advice(caught, execution.isolation) + "\n");
+      // The cases the stop failed besides any the reason names.
+      err.text("error: " + summary.interruption + while_running(caught.interrupted) +
+               stop_advice(caught, execution.isolation) + "\n");
       err.flush();
       guard.end_process(caught);
     };

@@ -154,6 +154,9 @@ class Scheduler final : public RunControl {
   // case that had begun and not finished fails as interrupted, with how
   // long it had run; then the report, and the end of the process.
   void stop(Executor& executor, CaughtSignal& caught) {
+    // A worker announces the case it runs when the scheduler looks: look
+    // once more, so that each running case is known with its start.
+    executor.collect();
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
       if (!running) continue;

@@ -116,6 +116,9 @@ class Executor {
   // report; a case's thread, which cannot be stopped, may run on until
   // then, and never reports its case.
   virtual void stop(CaughtSignal& caught) = 0;
+  // After stop: what a case the stop cut short had written, where that
+  // can be read safely; empty where not (a thread that may write on).
+  virtual std::string output_of_stopped(std::size_t /*index*/) const { return {}; }
   // Every slot has ended and the run is over.
   virtual void finish() = 0;
 };

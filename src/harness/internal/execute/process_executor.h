@@ -37,6 +37,7 @@ class ProcessExecutor : public Executor {
   // Kills every child and reaps it without reporting its case; what had
   // finished before is still taken.
   void stop(CaughtSignal& caught) override;
+  std::string output_of_stopped(std::size_t index) const override;
   void finish() override {}
 
  protected:

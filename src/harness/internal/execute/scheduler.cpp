@@ -174,6 +174,7 @@ class Scheduler final : public RunControl {
       CaseResult result = result_of(execution);
       result.interrupted = true;
       result.time = now - open.since;
+      if (settings_.capture) result.output = executor.output_of_stopped(open.index);
       finished(open.index, std::move(result), execution.report);
       caught.interrupted.push_back(plan_[open.index].test);
     }

@@ -278,6 +278,38 @@ class InterruptTest(unittest.TestCase):
         self.assertRegex(log, r"\nfailed: %s[0-9.]+ s when %s %s\n$"
                          % (re.escape(note), re.escape(interrupt), re.escape(case)))
 
+    # Thread mode: a case that ends the process while another runs beside
+    # it. The case, what it did, how the process ends.
+    ENDED_BESIDE_ROWS = [
+        ("crashes_beside_another", "received signal 11 (Segmentation fault)", -signal.SIGSEGV),
+        ("exits_beside_another", "exited with status 3", 101),
+    ]
+
+    def test_a_case_that_ends_the_process_fails_the_one_beside_it(self):
+        for case, did, status in self.ENDED_BESIDE_ROWS:
+            if SANITIZED and status < 0:
+                continue  # the sanitizer takes the fault
+            with self.subTest(case=case), tempfile.TemporaryDirectory() as directory:
+                xml_path = os.path.join(directory, "report.xml")
+                env = driver.clean_environment({"KIV_TEST_UNSTABLE": "1", "XML_OUTPUT_FILE": xml_path,
+                                                "VERDICT_RUNNING_FILE": os.path.join(directory, "running")})
+                result = driver.finished(subprocess.Popen(
+                    ["verdict", "-Z", "unstable-options", "--format", "junit", "--test-threads", "2",
+                     "--include-ignored", "--exact", case, "stuck_in_pause"], executable=PROGRAM, env=env,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+                context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
+                self.assertEqual(result.status, status, context)
+                ended = "the case `%s` %s, which ended the run" % (case, did)
+                self.assertIn("error: %s while `stuck_in_pause` was running;" % ended, result.err, context)
+                with open(xml_path, encoding="utf-8") as report:
+                    documents = (result.out, report.read())
+                for document in documents:
+                    suite = ElementTree.fromstring(document).find("testsuite")
+                    self.assertIsNotNone(suite.find("testcase[@name='%s']/failure" % case), document)
+                    message = suite.find("testcase[@name='stuck_in_pause']/error").get("message")
+                    self.assertRegex(message, r"^the case was running for [0-9.]+ s when %s$" % re.escape(ended))
+                    self.assertEqual((suite.get("failures"), suite.get("errors")), ("1", "2"), document)
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)

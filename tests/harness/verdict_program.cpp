@@ -110,6 +110,27 @@ const kiv::harness::Registered spins = kiv::harness::test("spins", [] {
                                          for (;;) turns = turns + 1;
                                        }).mark_ignored(selected);
 
+// Thread mode: a crash or an exit while another case runs on another
+// thread; each waits until that case has said it runs.
+void wait_for_the_running_case() {
+  const char* path = std::getenv("VERDICT_RUNNING_FILE");
+  for (int step = 0; path != nullptr && access(path, F_OK) != 0 && step < 1000; ++step) {
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+const kiv::harness::Registered crashes_beside_another =
+    kiv::harness::test("crashes_beside_another", [] {
+      wait_for_the_running_case();
+      write_through_null();
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered exits_beside_another =
+    kiv::harness::test("exits_beside_another", [] {
+      wait_for_the_running_case();
+      std::exit(3);
+    }).mark_ignored(selected);
+
 const kiv::harness::Registered expected_failure_times_out =
     kiv::harness::test("expected_failure_times_out", [] { std::this_thread::sleep_for(3s); })
         .expect_failure()

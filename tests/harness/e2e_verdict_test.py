@@ -26,6 +26,9 @@ PROGRAM = None
 # A sanitizer reports a fault itself and ends the process with a status of
 # its own, which a process mode then reports instead of the signal.
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
+# The thread sanitizer runs a signal's handler only when the thread it
+# landed on calls into the library, which a thread that spins never does.
+THREAD_SANITIZER = os.environ.get("HARNESS_THREAD_SANITIZER") == "1"
 MODES = ("thread", "process", "case")
 FORMATS = ("pretty", "json", "junit")
 
@@ -222,7 +225,8 @@ class InterruptTest(unittest.TestCase):
     def test_every_report_names_the_case_a_signal_cut_short(self):
         cells = [(number, mode, case, delivery, format_name)
                  for number in self.SIGNALS for mode in MODES for case in self.RUNNING_CASES
-                 for delivery in self.DELIVERIES for format_name in ("json", "junit", "pretty")]
+                 for delivery in self.DELIVERIES for format_name in ("json", "junit", "pretty")
+                 if not (THREAD_SANITIZER and mode == "thread" and case == "spins")]
         with tempfile.TemporaryDirectory() as top:
             def one(index_and_cell):
                 index, (number, mode, case, delivery, format_name) = index_and_cell

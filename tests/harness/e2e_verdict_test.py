@@ -165,9 +165,9 @@ class VerdictTest(unittest.TestCase):
 RUNNING_FOR = 0.3
 
 
-def run_until_signal(case, mode, number, delivery, format_name, directory):
-    """Runs `a_passes` and `case` (which runs until the run ends) on two
-    slots in `mode` and, once `a_passes` has passed and `case` has run for
+def run_until_signal(case, beside, mode, number, delivery, format_name, directory):
+    """Runs `beside` and `case` (which runs until the run ends) on two
+    slots in `mode` and, once `beside` has passed and `case` has run for
     RUNNING_FOR, sends signal `number`: once to the process, or as
     coreutils' `timeout` sends it, to the process and then to its process
     group. Gives the run and its report files."""
@@ -176,7 +176,7 @@ def run_until_signal(case, mode, number, delivery, format_name, directory):
                                     "XML_OUTPUT_FILE": paths["report.xml"],
                                     "VERDICT_RUNNING_FILE": paths["running"]})
     args = ["-Z", "unstable-options", "--format", format_name, "--test-threads", "2",
-            "--logfile", paths["log"], "--include-ignored", "--exact", "a_passes", case]
+            "--logfile", paths["log"], "--include-ignored", "--exact", beside, case]
     if delivery == "once":
         process = subprocess.Popen(["verdict"] + args, executable=PROGRAM, env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -189,7 +189,7 @@ def run_until_signal(case, mode, number, delivery, format_name, directory):
         if not os.path.exists(paths["running"]):
             return False
         with open(paths["log"], encoding="utf-8") as log:
-            return "ok a_passes\n" in log.read()
+            return "ok %s\n" % beside in log.read()
     deadline = time.monotonic() + 60
     while not ready() and time.monotonic() < deadline:
         time.sleep(0.01)
@@ -215,6 +215,11 @@ class InterruptTest(unittest.TestCase):
     SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
     RUNNING_CASES = ("stuck_in_pause", "spins")
     DELIVERIES = ("once", "as timeout does")
+    # The case on the other slot. In thread mode the first slot is the
+    # run's own thread: `a_passes` leaves the running case to it, the other
+    # holds it until the running case has begun on a thread of its own.
+    BESIDE = {"thread": ("a_passes", "passes_once_another_runs"), "process": ("a_passes",),
+              "case": ("a_passes",)}
 
     @classmethod
     def setUpClass(cls):
@@ -223,25 +228,26 @@ class InterruptTest(unittest.TestCase):
         resource.setrlimit(resource.RLIMIT_CORE, (0, hard))
 
     def test_every_report_names_the_case_a_signal_cut_short(self):
-        cells = [(number, mode, case, delivery, format_name)
+        cells = [(number, mode, case, beside, delivery, format_name)
                  for number in self.SIGNALS for mode in MODES for case in self.RUNNING_CASES
-                 for delivery in self.DELIVERIES for format_name in ("json", "junit", "pretty")
+                 for beside in self.BESIDE[mode] for delivery in self.DELIVERIES
+                 for format_name in ("json", "junit", "pretty")
                  if not (THREAD_SANITIZER and mode == "thread" and case == "spins")]
         with tempfile.TemporaryDirectory() as top:
             def one(index_and_cell):
-                index, (number, mode, case, delivery, format_name) = index_and_cell
+                index, (number, mode, case, beside, delivery, format_name) = index_and_cell
                 directory = os.path.join(top, str(index))
                 os.mkdir(directory)
-                return run_until_signal(case, mode, number, delivery, format_name, directory)
+                return run_until_signal(case, beside, mode, number, delivery, format_name, directory)
             with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
                 results = list(pool.map(one, enumerate(cells)))
         for cell, (result, reports) in zip(cells, results):
-            number, mode, case, delivery, format_name = cell
-            with self.subTest(signal=signal.Signals(number).name, mode=mode, case=case,
+            number, mode, case, beside, delivery, format_name = cell
+            with self.subTest(signal=signal.Signals(number).name, mode=mode, case=case, beside=beside,
                               delivery=delivery, format=format_name):
-                self.check(number, case, delivery, format_name, result, reports)
+                self.check(number, case, beside, delivery, format_name, result, reports)
 
-    def check(self, number, case, delivery, format_name, result, reports):
+    def check(self, number, case, beside, delivery, format_name, result, reports):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
         # `timeout` ends with the program's signal, or with 128 + it.
         endings = (-number,) if delivery == "once" else (-number, 128 + number)
@@ -255,7 +261,7 @@ class InterruptTest(unittest.TestCase):
         for where, document in documents:
             self.assertIsNotNone(document, where + "\n" + context)
             suite = ElementTree.fromstring(document).find("testsuite")
-            self.assertEqual(suite.find("testcase[@name='a_passes']").findall("*"), [], where)
+            self.assertEqual(suite.find("testcase[@name='%s']" % beside).findall("*"), [], where)
             running = suite.find("testcase[@name='%s']" % case)
             error = running.find("error")
             self.assertIsNotNone(error, where + "\n" + document)
@@ -278,7 +284,7 @@ class InterruptTest(unittest.TestCase):
             self.assertIn("\nfailures:\n    %s\n" % case, result.out, context)
             self.assertIn("test result: FAILED. 1 passed; 1 failed;", result.out, context)
         log = reports["log"]
-        self.assertIn("ok a_passes\n", log, context)
+        self.assertIn("ok %s\n" % beside, log, context)
         self.assertRegex(log, r"\nfailed: %s[0-9.]+ s when %s %s\n$"
                          % (re.escape(note), re.escape(interrupt), re.escape(case)))
 

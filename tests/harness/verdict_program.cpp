@@ -131,6 +131,12 @@ const kiv::harness::Registered exits_beside_another =
       std::exit(3);
     }).mark_ignored(selected);
 
+// Holds the first slot until the case on another one runs.
+const kiv::harness::Registered passes_once_another_runs =
+    kiv::harness::test("passes_once_another_runs", [] {
+      wait_for_the_running_case();
+    }).mark_ignored(selected);
+
 const kiv::harness::Registered expected_failure_times_out =
     kiv::harness::test("expected_failure_times_out", [] { std::this_thread::sleep_for(3s); })
         .expect_failure()

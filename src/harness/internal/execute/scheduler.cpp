@@ -170,10 +170,11 @@ class Scheduler final : public RunControl {
     const std::vector<OpenCase> unfinished = open_;
     for (const OpenCase& open : unfinished) {
       if (delivered_[open.index]) continue;
-      Execution execution = noted_failure(interrupted_note(now - open.since, caught));
+      const auto running_for = now - open.since;
+      const Execution execution = noted_failure(interrupted_note(running_for, caught));
       CaseResult result = result_of(execution);
       result.interrupted = true;
-      result.time = now - open.since;
+      result.time = running_for;
       if (settings_.capture) result.output = executor.output_of_stopped(open.index);
       finished(open.index, std::move(result), execution.report);
       caught.interrupted.push_back(plan_[open.index].test);

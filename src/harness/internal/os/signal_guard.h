@@ -8,11 +8,10 @@
 // it (for 10 s at most: then a repeat ends the process at once). In thread
 // mode the fatal signals of a case are caught too, and the crashing thread
 // waits in its handler while the run's own thread writes the report, then
-// lets the signal go on. A
-// call of exit() or quick_exit() on another thread during a thread-mode run
-// is noted the same way: the exiting thread waits while the report is
-// written, and the run then ends with the harness's failure status (see
-// crash_report.h for that side).
+// lets the signal go on. A call of exit() or quick_exit() on another
+// thread during a thread-mode run is noted the same way: the exiting
+// thread waits while the report is written, and the run then ends with the
+// harness's failure status (see crash_report.h for that side).
 #pragma once
 
 #include <sys/types.h>

@@ -237,6 +237,25 @@ class Signals(unittest.TestCase):
             self.assertEqual(suite.find("testcase[@name='huge_message']/skipped").get("message"),
                              "not run: the run was interrupted by signal 2 (Interrupt)")
 
+    def test_a_repeated_signal_waits_for_the_report_unless_it_is_stuck(self):
+        # Thread mode without capture: the case fills standard output, which
+        # nobody reads, so the report can never be written. A repeat soon
+        # after the first signal waits for it; one 10 s later ends the run.
+        process = start(["--nocapture", "--include-ignored", "--exact", "loud_failure"])
+        try:
+            time.sleep(0.5)
+            process.send_signal(signal.SIGTERM)
+            time.sleep(0.5)
+            process.send_signal(signal.SIGINT)
+            time.sleep(1)
+            self.assertIsNone(process.poll())
+            time.sleep(9)
+            process.send_signal(signal.SIGINT)
+            self.assertEqual(process.wait(timeout=30), -signal.SIGINT)
+        finally:
+            process.kill()
+            process.communicate()
+
 
 class ThreadModeCrash(unittest.TestCase):
     ARGS = ["--include-ignored", "before_crash", "crash_segfault", "--test-threads", "1"]

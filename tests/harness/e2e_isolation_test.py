@@ -237,6 +237,8 @@ class Signals(unittest.TestCase):
             self.assertEqual(suite.find("testcase[@name='huge_message']/skipped").get("message"),
                              "not run: the run was interrupted by signal 2 (Interrupt)")
 
+    @unittest.skipIf(THREAD_SANITIZER, "the thread sanitizer defers a signal's handler on a thread "
+                     "blocked in a write")
     def test_a_repeated_signal_waits_for_the_report_unless_it_is_stuck(self):
         # Thread mode without capture: the case fills standard output, which
         # nobody reads, so the report can never be written. A repeat soon

@@ -195,7 +195,15 @@ def run_until_signal(case, beside, mode, number, delivery, format_name, director
         time.sleep(0.01)
     time.sleep(RUNNING_FOR)
     process.send_signal(number)
-    out, err = process.communicate(timeout=60)
+    try:
+        out, err = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        # A run that hangs fails its cell, and leaves nothing running.
+        if delivery == "once":
+            process.kill()
+        else:
+            os.killpg(process.pid, signal.SIGKILL)
+        out, err = process.communicate()
     reports = {}
     for name in ("report.xml", "log"):
         try:

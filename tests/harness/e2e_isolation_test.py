@@ -196,10 +196,11 @@ class Signals(unittest.TestCase):
                 with self.subTest(mode=mode, signal=number):
                     out, err = self.interrupt(env, number)
                     self.assertIn("test before_crash_1 ... ok\n", out)
-                    self.assertIn("\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; "
-                                  "25 filtered out; 1 not run; finished in ", out)
-                    self.assertEqual(err, "error: the run was interrupted by signal %d (%s); every case's "
-                                     "process was killed\n" % (number, signal.strsignal(number)))
+                    self.assertIn("\ntest result: FAILED. 2 passed; 2 failed; 0 ignored; 0 measured; "
+                                  "25 filtered out; finished in ", out)
+                    self.assertEqual(err, "error: the run was interrupted by signal %d (%s) while `hang` was "
+                                     "running; every case's process was killed\n"
+                                     % (number, signal.strsignal(number)))
 
     def test_an_interrupted_case_is_announced_once(self):
         for mode, env in PROCESS_MODES.items():
@@ -213,14 +214,15 @@ class Signals(unittest.TestCase):
 
     def test_an_interrupt_in_thread_mode_reports_what_finished(self):
         out, err = self.interrupt({}, signal.SIGINT)
-        self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 25 filtered out; 1 not run;", out)
-        self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt)\n")
+        self.assertIn("2 passed; 2 failed; 0 ignored; 0 measured; 25 filtered out; finished", out)
+        self.assertEqual(err, "error: the run was interrupted by signal 2 (Interrupt) while `hang` was running\n")
 
-    def test_an_interrupt_lists_the_unfinished_cases_as_not_run_in_junit(self):
+    def test_an_interrupt_fails_the_running_case_and_lists_the_others_as_not_run_in_junit(self):
         # On the console, and in the file a build system asked for.
         with PidDir() as pids, tempfile.TemporaryDirectory() as folder:
             report = os.path.join(folder, "test.xml")
-            process = start(Z + ["--format", "junit", "--include-ignored", "before_crash_1", "hang"],
+            process = start(Z + ["--format", "junit", "--include-ignored", "--exact", "before_crash_1", "hang",
+                                 "huge_message", "--test-threads", "1"],
                             {**pids.env(PROCESS_MODES["process"]), **UNSTABLE, "XML_OUTPUT_FILE": report})
             pids.wait_for("hang")
             process.send_signal(signal.SIGINT)
@@ -230,8 +232,35 @@ class Signals(unittest.TestCase):
         for document in (out.decode(), written):
             suite = ElementTree.fromstring(document).find("testsuite")
             self.assertEqual(suite.find("testcase[@name='before_crash_1']").findall("*"), [])
-            self.assertEqual(suite.find("testcase[@name='hang']/skipped").get("message"),
+            error = suite.find("testcase[@name='hang']/error")
+            self.assertRegex(error.get("message"),
+                             r"^the case was running for \d+\.\d s when the run was interrupted by signal 2 "
+                             r"\(Interrupt\)$")
+            # What it wrote before the signal, then the note.
+            self.assertEqual(error.text, "hanging\nnote: %s\n" % error.get("message"))
+            self.assertEqual(suite.find("testcase[@name='huge_message']/skipped").get("message"),
                              "not run: the run was interrupted by signal 2 (Interrupt)")
+
+    @unittest.skipIf(THREAD_SANITIZER, "the thread sanitizer defers a signal's handler on a thread "
+                     "blocked in a write")
+    def test_a_repeated_signal_waits_for_the_report_unless_it_is_stuck(self):
+        # Thread mode without capture: the case fills standard output, which
+        # nobody reads, so the report can never be written. A repeat soon
+        # after the first signal waits for it; one 10 s later ends the run.
+        process = start(["--nocapture", "--include-ignored", "--exact", "loud_failure"])
+        try:
+            time.sleep(0.5)
+            process.send_signal(signal.SIGTERM)
+            time.sleep(0.5)
+            process.send_signal(signal.SIGINT)
+            time.sleep(1)
+            self.assertIsNone(process.poll())
+            time.sleep(9)
+            process.send_signal(signal.SIGINT)
+            self.assertEqual(process.wait(timeout=30), -signal.SIGINT)
+        finally:
+            process.kill()
+            process.communicate()
 
 
 class ThreadModeCrash(unittest.TestCase):

@@ -238,13 +238,17 @@ class ProcessIsolation(unittest.TestCase):
             "note: the case's process exited with status 0 before the case finished\n"))
         self.assertTrue(blocks["crash_segfault"].startswith("about to crash\n"))
         self.assertIn("test pass_plain ... ok\n", result.out)
-        self.assertIn("\ntest result: FAILED. 2 passed; 5 failed; 0 ignored; 0 measured; 25 filtered out; ",
+        self.assertIn("\ntest result: FAILED. 1 passed; 6 failed; 0 ignored; 0 measured; 25 filtered out; ",
                       result.out)
 
-    def test_an_expected_failure_may_be_a_crash(self):
+    def test_a_crash_never_meets_an_expected_failure(self):
+        # Not even one that expects the crash's very words.
         result = run(["--include-ignored", "expect_fail_crash"], self.PROCESS)
-        if "signal 6" in result.out or result.status == 0:  # sanitizers may turn the abort into an exit
-            self.assertIn("test expect_fail_crash_aborts ... ok\n", result.out)
+        self.assertEqual(result.status, 101)
+        self.assertIn("test expect_fail_crash_aborts ... FAILED\n", result.out)
+        self.assertRegex(driver.stdout_blocks(result.out)["expect_fail_crash_aborts"],
+                         r"note: the case's process (was killed by signal \d+ \(.+\)|exited with status \d+ "
+                         r"before the case finished)\n$")
 
     def test_every_output_channel_is_captured_in_process_mode(self):
         result = run(["--include-ignored", "print_every_channel"], self.PROCESS)

@@ -344,3 +344,65 @@ const kiv::harness::Registered says_it_began_then_sleeps =
     }).mark_ignored(selected);
 
 }  // namespace
+
+// Cases that run until a signal ends the run, and expected failures that a
+// deadline or a crash must not satisfy; they register themselves, so the
+// registry above stays as it is. A running case touches the file
+// VERDICT_RUNNING_FILE names, if set, so that a test knows when to signal.
+namespace {
+
+void say_running() {
+  if (const char* path = std::getenv("VERDICT_RUNNING_FILE")) {
+    if (std::FILE* file = std::fopen(path, "w")) std::fclose(file);
+  }
+}
+
+const kiv::harness::Registered stuck_in_pause = kiv::harness::test("stuck_in_pause", [] {
+                                                  say_running();
+                                                  for (;;) pause();
+                                                }).mark_ignored(selected);
+
+const kiv::harness::Registered spins = kiv::harness::test("spins", [] {
+                                         say_running();
+                                         volatile unsigned turns = 0;
+                                         for (;;) turns = turns + 1;
+                                       }).mark_ignored(selected);
+
+// Thread mode: a crash or an exit while another case runs on another
+// thread; each waits until that case has said it runs.
+void wait_for_the_running_case() {
+  const char* path = std::getenv("VERDICT_RUNNING_FILE");
+  for (int step = 0; path != nullptr && access(path, F_OK) != 0 && step < 1000; ++step) {
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+const kiv::harness::Registered crashes_beside_another =
+    kiv::harness::test("crashes_beside_another", [] {
+      wait_for_the_running_case();
+      write_through_null();
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered exits_beside_another =
+    kiv::harness::test("exits_beside_another", [] {
+      wait_for_the_running_case();
+      std::exit(3);
+    }).mark_ignored(selected);
+
+// Holds the first slot until the case on another one runs.
+const kiv::harness::Registered passes_once_another_runs =
+    kiv::harness::test("passes_once_another_runs", [] {
+      wait_for_the_running_case();
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered expected_failure_times_out =
+    kiv::harness::test("expected_failure_times_out", [] { std::this_thread::sleep_for(3s); })
+        .expect_failure()
+        .mark_ignored(selected);
+
+const kiv::harness::Registered expected_failure_crashes =
+    kiv::harness::test("expected_failure_crashes", [] { write_through_null(); })
+        .expect_failure()
+        .mark_ignored(selected);
+
+}  // namespace

@@ -63,8 +63,9 @@ class RunControl {
   // follows its output when captured and goes to standard error otherwise.
   virtual void finished(std::size_t index, CaseResult result, std::string_view report) = 0;
   // A case whose run ended before the case did (it crashed, exited, hit
-  // its deadline or was stopped); `note` says how. Its expected failure
-  // still applies.
+  // its deadline or was stopped); `note` says how. No expected failure
+  // turns it into a pass: only a failed check or an exception leaving the
+  // case satisfies one.
   virtual void ended_early(std::size_t index, std::string note,
                            std::optional<std::chrono::nanoseconds> time, std::string output) = 0;
   // A failure the harness notes itself, which no expected failure turns
@@ -110,10 +111,14 @@ class Executor {
   // caught a signal, or `until`.
   virtual void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) = 0;
   // A signal stopped the run: takes no further result, fails the case a
-  // crash or an exit ended, and ends what can be ended. The process ends
-  // after the report; a case's thread, which cannot be stopped, may run on
-  // until then.
+  // crash or an exit ended, and ends what can be ended; the scheduler then
+  // fails the cases that were still running. The process ends after the
+  // report; a case's thread, which cannot be stopped, may run on until
+  // then, and never reports its case.
   virtual void stop(CaughtSignal& caught) = 0;
+  // After stop: what a case the stop cut short had written, where that
+  // can be read safely; empty where not (a thread that may write on).
+  virtual std::string output_of_stopped(std::size_t /*index*/) const { return {}; }
   // Every slot has ended and the run is over.
   virtual void finish() = 0;
 };

@@ -128,6 +128,16 @@ void ProcessExecutor::stop(CaughtSignal& caught) {
   collect_results();
 }
 
+std::string ProcessExecutor::output_of_stopped(std::size_t index) const {
+  for (const Slot& slot : slots_) {
+    // The slot keeps its last case and its capture until its next process.
+    if (slot.current && slot.current->index == index) {
+      return output_of(slot, slot.current->output_begin, UINT64_MAX);
+    }
+  }
+  return {};
+}
+
 bool ProcessExecutor::any_alive() const {
   return std::any_of(slots_.begin(), slots_.end(),
                      [](const Slot& slot) { return slot.child.alive(); });

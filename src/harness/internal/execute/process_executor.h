@@ -40,6 +40,7 @@ class ProcessExecutor : public Executor {
   // finished before is still taken. `caught` learns whether every child
   // ended.
   void stop(CaughtSignal& caught) override;
+  std::string output_of_stopped(std::size_t index) const override;
   void finish() override {}
 
  protected:

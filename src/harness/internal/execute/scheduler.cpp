@@ -36,6 +36,15 @@ std::string timeout_note(std::chrono::milliseconds timeout) {
   return "timed out after " + seconds + " s";
 }
 
+// "the case was running for 1.2 s when the run was interrupted by ...",
+// to the nearest tenth of a second.
+std::string interrupted_note(std::chrono::nanoseconds running_for, const CaughtSignal& caught) {
+  const auto tenths =
+      (std::chrono::duration_cast<std::chrono::milliseconds>(running_for).count() + 50) / 100;
+  return "the case was running for " + std::to_string(tenths / 10) + "." +
+         std::to_string(tenths % 10) + " s when " + stop_reason(caught);
+}
+
 class Scheduler final : public RunControl {
  public:
   Scheduler(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
@@ -81,7 +90,10 @@ class Scheduler final : public RunControl {
   bool cases_left() const override { return next_ < plan_.size() && takes_more(); }
   bool takes_more() const override { return session_.may_start_more(); }
 
-  void announce(std::size_t index) override { session_.started(*plan_[index].test); }
+  void announce(std::size_t index) override {
+    open_.push_back({index, Steady::now()});
+    session_.started(*plan_[index].test);
+  }
   bool delivered(std::size_t index) const override { return delivered_[index]; }
 
   void finished(std::size_t index, CaseResult result, std::string_view report) override {
@@ -91,13 +103,18 @@ class Scheduler final : public RunControl {
       session_.uncaptured_report(report);
     }
     delivered_[index] = true;
+    const auto open = std::find_if(open_.begin(), open_.end(),
+                                   [&](const OpenCase& began) { return began.index == index; });
+    if (open != open_.end()) {
+      *open = open_.back();
+      open_.pop_back();
+    }
     session_.finished(*plan_[index].test, std::move(result));
   }
 
   void ended_early(std::size_t index, std::string note,
                    std::optional<std::chrono::nanoseconds> time, std::string output) override {
-    finished(index, judge_expected_failure(*plan_[index].test, noted_failure(std::move(note))),
-             time, std::move(output));
+    finished(index, noted_failure(std::move(note)), time, std::move(output));
   }
 
   void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
@@ -123,16 +140,46 @@ class Scheduler final : public RunControl {
   // The scheduler's duties once; starting the first slot may run it on the
   // calling thread (thread mode) until its cases are done.
   void step(Executor& executor, std::unique_lock<std::mutex>& held) {
-    if (auto caught = guard_.caught()) {
-      executor.stop(*caught);
-      stop_run_(*caught);
-    }
+    if (auto caught = guard_.caught()) stop(executor, *caught);
     executor.collect();
     const auto now = Steady::now();
     enforce_deadlines(executor, now);
     report_long_running(executor, now);
     session_.flush_if_due();
     start_slots(executor, held);
+  }
+
+  // A signal, or a crash or an exit in thread mode, ends the run: the
+  // executor ends what it can and fails the case that ended it; every other
+  // case that had begun and not finished fails as interrupted, with how
+  // long it had run; then the report, and the end of the process.
+  void stop(Executor& executor, CaughtSignal& caught) {
+    // A worker announces the case it runs when the scheduler looks: look
+    // once more, so that each running case is known with its start.
+    executor.collect();
+    for (std::size_t slot = 0; slot < slot_count_; ++slot) {
+      const auto running = executor.running(slot);
+      if (!running) continue;
+      for (OpenCase& open : open_) {
+        if (open.index == running->index) open.since = running->since;
+      }
+    }
+    executor.stop(caught);
+    const auto now = Steady::now();
+    // Finishing a case takes it out of open_.
+    const std::vector<OpenCase> unfinished = open_;
+    for (const OpenCase& open : unfinished) {
+      if (delivered_[open.index]) continue;
+      const auto running_for = now - open.since;
+      const Execution execution = noted_failure(interrupted_note(running_for, caught));
+      CaseResult result = result_of(execution);
+      result.interrupted = true;
+      result.time = running_for;
+      if (settings_.capture) result.output = executor.output_of_stopped(open.index);
+      finished(open.index, std::move(result), execution.report);
+      caught.interrupted.push_back(plan_[open.index].test);
+    }
+    stop_run_(caught);
   }
 
   bool any_alive(const Executor& executor) const {
@@ -219,6 +266,13 @@ class Scheduler final : public RunControl {
   std::mutex lock_;
   std::size_t next_ = 0;
   std::vector<bool> delivered_;  // by plan index
+  // The cases announced and not finished yet, and since when they run:
+  // about as many as slots.
+  struct OpenCase {
+    std::size_t index;
+    Steady::time_point since;
+  };
+  std::vector<OpenCase> open_;
   // The case each slot wrote the long-running line for.
   std::vector<std::optional<std::size_t>> long_line_for_;
   bool ramped_ = false;

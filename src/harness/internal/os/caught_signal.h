@@ -31,6 +31,9 @@ struct CaughtSignal {
   // stopped waiting for them.
   bool processes_killed = false;
   std::vector<pid_t> processes_left;
+  // The other cases that were running when the run stopped, which the
+  // stop failed: they never finished.
+  std::vector<const TestCase*> interrupted;
 
   // A crash or an exit: the process ends whatever the report says.
   bool ends_process() const { return crash || exit; }
@@ -39,5 +42,14 @@ struct CaughtSignal {
 // What a crash or an exit did, after its subject: "received signal 11
 // (Segmentation fault)", "exited with status 3", "called quick_exit".
 std::string what_ended(const CaughtSignal& caught);
+
+// What stopped the run, as the report and the interrupted cases give it:
+// "the run was interrupted by signal 15 (Terminated)", "the case `a`
+// received signal 11 (Segmentation fault), which ended the run".
+std::string stop_reason(const CaughtSignal& caught);
+
+// " while `a` was running", " while `a`, `b` were running"; empty for no
+// case.
+std::string while_running(const std::vector<const TestCase*>& cases);
 
 }  // namespace kiv::harness::detail

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 #include "os/crash_report.h"
@@ -14,18 +16,36 @@
 namespace kiv::harness::detail {
 namespace {
 
-constexpr int interrupts[] = {SIGINT, SIGTERM};
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// How long the report of an interrupted run may take before a repeated
+// interrupt ends the process without it: a report held up that long is
+// stuck (a console that takes no more output), and a user who asks again
+// wants the process gone.
+constexpr std::int64_t report_patience_ns = 10'000'000'000;
+
+std::int64_t steady_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 void on_interrupt(int number) {
   GuardState& state = guard_state;
   int expected = 0;
-  if (!state.caught_number.compare_exchange_strong(expected, number)) {
-    // A second interrupt while the report is written: end at once.
-    sigaction(number, &state.previous[number], nullptr);
-    raise(number);
+  if (state.caught_number.compare_exchange_strong(expected, number)) {
+    state.interrupted_at_ns = steady_ns();
+    wake_owner();
     return;
   }
-  wake_owner();
+  // The run is ending already: a build system or `timeout` sends the
+  // signal to the process and then to its group, so it comes twice, and
+  // the report of the first must not be lost to the second. Only a report
+  // stuck for long gives way.
+  const std::int64_t since = state.interrupted_at_ns.load();
+  if (since == 0 || steady_ns() - since < report_patience_ns) return;
+  sigaction(number, &state.previous[number], nullptr);
+  raise(number);
 }
 
 }  // namespace
@@ -47,6 +67,7 @@ SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status,
   state.exit_failure_status = exit_failure_status;
   state.isolating_setting = isolating_setting;
   state.caught_number = 0;
+  state.interrupted_at_ns = 0;
   state.details_ready = false;
   state.crashed_case = nullptr;
   state.report_written = false;
@@ -58,6 +79,9 @@ SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status,
     if (sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = &on_interrupt;
+    // A repeat that lands while the report is written must not cut its
+    // writes short.
+    action.sa_flags = SA_RESTART;
     install(number, action);
   }
   if (catch_crashes) catch_crashes_and_exits();

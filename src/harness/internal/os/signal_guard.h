@@ -2,14 +2,16 @@
 // byte to a wake pipe, which is all a handler may safely do; the runner
 // that waits sees the note, stops its cases, and run_with writes the report
 // of what finished before it ends the process the way the signal would
-// have. SIGINT and SIGTERM are caught in every mode (unless they were
-// ignored when the run started); in thread mode the fatal signals of a
-// case are caught too, and the crashing thread waits in its handler while
-// the run's own thread writes the report, then lets the signal go on. A
-// call of exit() or quick_exit() on another thread during a thread-mode run
-// is noted the same way: the exiting thread waits while the report is
-// written, and the run then ends with the harness's failure status (see
-// crash_report.h for that side).
+// have. SIGINT, SIGTERM, SIGHUP and SIGQUIT are caught in every mode
+// (unless they were ignored when the run started); the first one ends the
+// run, and the same signals again, while the report is written, wait for
+// it (for 10 s at most: then a repeat ends the process at once). In thread
+// mode the fatal signals of a case are caught too, and the crashing thread
+// waits in its handler while the run's own thread writes the report, then
+// lets the signal go on. A call of exit() or quick_exit() on another
+// thread during a thread-mode run is noted the same way: the exiting
+// thread waits while the report is written, and the run then ends with the
+// harness's failure status (see crash_report.h for that side).
 #pragma once
 
 #include <sys/types.h>

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <string_view>
 
 #include "kiv/harness/test_case.h"
@@ -33,6 +34,9 @@ struct GuardState {
   std::atomic<pid_t> owner_thread{0};
   // The signal, or exit_claim, of whatever ended the run first.
   std::atomic<int> caught_number{0};
+  // When an interrupt claimed it (CLOCK_MONOTONIC); 0 for a crash or an
+  // exit, or none yet.
+  std::atomic<std::int64_t> interrupted_at_ns{0};
   // A crash or an exit has noted its case and status.
   std::atomic<bool> details_ready{false};
   std::atomic<const TestCase*> crashed_case{nullptr};
@@ -47,6 +51,7 @@ struct GuardState {
 extern GuardState guard_state;
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<const TestCase*>::is_always_lock_free);
 

@@ -22,6 +22,10 @@ struct CaseResult {
   // The message is the harness's own verdict (a returned failure, a missed
   // expected failure, a crashed case), not a failed check's report.
   bool message_is_note = false;
+  // The run ended while the case still ran (a signal, another case's crash
+  // in thread mode): a failure that is not the case's own verdict, which
+  // JUnit calls an error.
+  bool interrupted = false;
   // What the case wrote while captured, with its failure report.
   std::string output;
   // How long it ran; absent for a case that did not run.

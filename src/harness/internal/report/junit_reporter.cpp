@@ -16,8 +16,8 @@ std::string seconds_text(std::chrono::nanoseconds time) {
 }
 
 // Collects the results and writes one document when the run ends: one
-// testsuite, a testcase per selected case with a failure or skipped
-// element where it applies.
+// testsuite, a testcase per selected case with a failure, error (a case
+// the run's end cut short) or skipped element where it applies.
 class JunitReporter final : public Reporter {
  public:
   JunitReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
@@ -46,13 +46,22 @@ class JunitReporter final : public Reporter {
       case Verdict::failed:
       case Verdict::failed_time_limit: {
         const bool timed_out = result.verdict == Verdict::failed_time_limit;
-        xml += ">\n      <failure type=";
-        text::append_xml_attribute(xml, timed_out ? "time limit exceeded" : "failure");
+        // A case the end of the run cut short is an error, not a failure.
+        const std::string_view element = result.interrupted ? "error" : "failure";
+        if (result.interrupted) ++interrupted_;
+        xml += ">\n      <";
+        xml += element;
+        xml += " type=";
+        text::append_xml_attribute(xml, timed_out            ? "time limit exceeded"
+                                        : result.interrupted ? "interrupted"
+                                                             : "failure");
         xml += " message=";
         text::append_xml_attribute(xml, timed_out ? "time limit exceeded" : result.message);
         xml += ">";
         text::append_xml_text(xml, result.output);
-        xml += "</failure>\n    </testcase>\n";
+        xml += "</";
+        xml += element;
+        xml += ">\n    </testcase>\n";
         return;
       }
       case Verdict::ignored:
@@ -90,9 +99,10 @@ class JunitReporter final : public Reporter {
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
     text::append_xml_attribute(document, settings_.suite_name);
+    const std::size_t errors = interrupted_ + (run_failure.empty() ? 0 : 1);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
-                std::to_string(summary.failed) + "\" errors=\"" +
-                (run_failure.empty() ? "0" : "1") + "\" skipped=\"" +
+                std::to_string(summary.failed - interrupted_) + "\" errors=\"" +
+                std::to_string(errors) + "\" skipped=\"" +
                 std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
                 seconds_text(summary.elapsed) + "\">\n";
     document += cases_;
@@ -110,6 +120,7 @@ class JunitReporter final : public Reporter {
   Output& out_;
   const ReportSettings& settings_;
   std::string cases_;
+  std::size_t interrupted_ = 0;  // cases reported as <error>
 };
 
 }  // namespace

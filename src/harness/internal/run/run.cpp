@@ -73,31 +73,6 @@ void print_file_errors(Output& err, const RunSummary& summary) {
   for (const std::string& error : summary.file_errors) err.text("error: " + error + "\n");
 }
 
-// "`a`", "`a`, `b`".
-std::string case_names(const std::vector<const TestCase*>& cases) {
-  std::string names;
-  for (const TestCase* test : cases) {
-    if (!names.empty()) names += ", ";
-    names += "`" + text::escaped(test->name, '`') + "`";
-  }
-  return names;
-}
-
-// Why the cases that did not finish were not run.
-std::string stop_reason(const CaughtSignal& caught) {
-  if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
-  if (caught.test != nullptr) {
-    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended(caught) +
-           ", which ended the run";
-  }
-  std::string reason = "a thread that runs no case " + what_ended(caught);
-  if (!caught.suspects.empty()) {
-    reason += " while " + case_names(caught.suspects) +
-              (caught.suspects.size() == 1 ? " was running" : " were running");
-  }
-  return reason + ", which ended the run";
-}
-
 std::string stop_advice(const CaughtSignal& caught) {
   if (caught.ends_process()) {
     return "; run with " + isolation_setting(Isolation::workers) + " to have " +
@@ -210,7 +185,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       report_files.settle(summary, false);
       reporter->run_finished(summary);
       print_file_errors(err, summary);
-      err.text("error: " + summary.interruption + stop_advice(caught) + "\n");
+      // The cases the stop failed besides any the reason names.
+      err.text("error: " + summary.interruption + while_running(caught.interrupted) +
+               stop_advice(caught) + "\n");
       err.flush();
       guard.end_process(caught);
     };

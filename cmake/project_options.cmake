@@ -12,9 +12,12 @@ function(kiv_warnings target)
 endfunction()
 
 # kiv_start_fast(target): executables whose start-up latency users feel are
-# linked statically when KIV_STATIC_EXECUTABLES is on.
+# linked statically when KIV_STATIC_EXECUTABLES is on. -u: the harness
+# stands in for pthread_create and calls the C library's under the name
+# that only the static library has, which nothing else brings into the link
+# (a dynamic link must not ask for it).
 function(kiv_start_fast target)
   if(KIV_STATIC_EXECUTABLES)
-    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,-u,__pthread_create_2_1)
   endif()
 endfunction()

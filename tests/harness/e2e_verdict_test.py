@@ -9,6 +9,7 @@ on it."""
 
 import json
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -27,13 +28,14 @@ MODES = ("thread", "process", "case")
 FORMATS = ("pretty", "json", "junit")
 
 
-def run(case, mode, format_name, xml_path, interrupt_after=None):
-    """Runs `a_passes` and `case` in `mode`; with `interrupt_after`, sends
-    SIGTERM that many seconds after the start."""
+def run(case, mode, format_name, xml_path, interrupt_after=None, before=(), options=()):
+    """Runs `a_passes`, the cases `before` and `case` in `mode`, with the
+    further `options`; with `interrupt_after`, sends SIGTERM that many
+    seconds after the start."""
     env = driver.clean_environment({"KIV_TEST_ISOLATION": mode, "KIV_TEST_UNSTABLE": "1",
                                     "XML_OUTPUT_FILE": xml_path})
     args = ["verdict", "-Z", "unstable-options", "--format", format_name, "--test-threads", "1",
-            "--include-ignored", "--exact", "a_passes", case]
+            *options, "--include-ignored", "--exact", "a_passes", *before, case]
     process = subprocess.Popen(args, executable=PROGRAM, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     if interrupt_after is not None:
@@ -58,7 +60,10 @@ def junit_verdict(document):
 
 
 class VerdictTest(unittest.TestCase):
-    # case, modes, how the case ends up, what its failure says, SIGTERM after
+    # case, modes, how the case ends up, what its failure says, SIGTERM
+    # after; optionally the cases that run before it (all later by name than
+    # a_passes and earlier than the case) and whether the run writes a
+    # logfile.
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -66,22 +71,48 @@ class VerdictTest(unittest.TestCase):
         ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
         ("quick_exits", MODES, "failed", "", None),
         ("sleeps", MODES, "not run", "", 1.0),
+        # Thread mode puts back what a case changed in the process, so that
+        # the case after it is reported as it would be alone.
+        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+         (("leaves_every_signal_blocked",), False)),
+        ("next_aborts", MODES, "failed", "signal 6", None, (("leaves_sigabrt_ignored",), False)),
+        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+         (("leaves_sigsegv_at_default",), False)),
+        ("overflows_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
+        # A worker does not put limits back yet: the process mode is left out.
+        ("next_writes_a_file", ("thread", "case"), "passed", "", None,
+         (("leaves_file_size_limited",), True)),
+        ("next_uses_cpu", ("thread", "case"), "passed", "", None,
+         (("leaves_cpu_limited",), True)),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
         with tempfile.TemporaryDirectory() as directory:
             xml_path = os.path.join(directory, "report.xml")
-            for case, modes, outcome, says, interrupt in self.ROWS:
+            log_path = os.path.join(directory, "log.txt")
+            for row in self.ROWS:
+                case, modes, outcome, says, interrupt = row[:5]
+                before, logged = row[5] if len(row) > 5 else ((), False)
+                options = ("--logfile", log_path) if logged else ()
                 for mode in modes:
                     for format_name in FORMATS:
-                        with self.subTest(case=case, mode=mode, format=format_name):
-                            if os.path.exists(xml_path):
-                                os.remove(xml_path)
-                            result = run(case, mode, format_name, xml_path, interrupt)
+                        with self.subTest(case=case, before=before, mode=mode,
+                                          format=format_name):
+                            for path in (xml_path, log_path):
+                                if os.path.exists(path):
+                                    os.remove(path)
+                            result = run(case, mode, format_name, xml_path, interrupt, before,
+                                         options)
                             self.check(result, format_name, case, outcome, says, xml_path)
+                            if logged:
+                                self.check_logfile(result, log_path, ("a_passes", *before, case),
+                                                   outcome)
 
     def check(self, result, format_name, case, outcome, says, xml_path):
         context = "status %d\nstdout:\n%s\nstderr:\n%s" % (result.status, result.out, result.err)
+        if outcome == "passed":
+            self.check_passed(result, format_name, case, xml_path, context)
+            return
         self.assertNotEqual(result.status, 0, context)
         if format_name == "pretty":
             self.assertIn("test result: FAILED.", result.out, context)
@@ -111,6 +142,58 @@ class VerdictTest(unittest.TestCase):
             self.assertGreater(failed, 0, where + "\n" + context)
             expected = "failure" if outcome == "failed" else "skipped"
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
+
+    def check_passed(self, result, format_name, case, xml_path, context):
+        """A run in which every case passed, `case` among them."""
+        self.assertEqual(result.status, 0, context)
+        if format_name == "pretty":
+            self.assertIn("test result: ok.", result.out, context)
+            self.assertIn("test %s ... ok" % case, result.out, context)
+        elif format_name == "json":
+            events = [json.loads(line) for line in result.out.splitlines()]
+            self.assertEqual(events[-1]["event"], "ok", context)
+            self.assertIn({"type": "test", "event": "ok", "name": case},
+                          [{k: e.get(k) for k in ("type", "event", "name")} for e in events],
+                          context)
+        documents = [("XML_OUTPUT_FILE", open(xml_path, encoding="utf-8").read())]
+        if format_name == "junit":
+            documents.append(("stdout", result.out))
+        for where, document in documents:
+            failed, outcomes = junit_verdict(document)
+            self.assertEqual(failed, 0, where + "\n" + context)
+            self.assertEqual(outcomes.get(case), "passed", where + "\n" + context)
+
+    def check_logfile(self, result, log_path, cases, outcome):
+        """One well-formed line per case, in order, each saying how it
+        ended."""
+        with open(log_path, encoding="utf-8") as log:
+            lines = log.read().splitlines()
+        context = "logfile:\n%s\nstderr:\n%s" % ("\n".join(lines), result.err)
+        self.assertEqual([line.rsplit(" ", 1)[-1] for line in lines], list(cases), context)
+        word = "ok" if outcome == "passed" else "failed"
+        self.assertTrue(lines[-1].startswith(word + " "), context)
+
+    def test_a_file_size_limit_makes_an_output_error_not_a_death(self):
+        """Started under a file size limit of nothing, the harness's writes
+        fail with EFBIG; it reports them and fails the run instead of dying
+        of SIGXFSZ."""
+        def no_file_can_grow():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                log_path = os.path.join(directory, "log.txt")
+                env = driver.clean_environment({"KIV_TEST_ISOLATION": mode})
+                process = subprocess.run(
+                    ["verdict", "--logfile", log_path, "--exact", "a_passes"], executable=PROGRAM,
+                    env=env, capture_output=True, text=True, preexec_fn=no_file_can_grow,
+                    timeout=60)
+                context = "status %d\nstdout:\n%s\nstderr:\n%s" % (
+                    process.returncode, process.stdout, process.stderr)
+                self.assertEqual(process.returncode, 101, context)
+                self.assertIn("test result: FAILED.", process.stdout, context)
+                self.assertIn("io error when writing the logfile", process.stderr, context)
+                self.assertIn("File too large", process.stderr, context)
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

@@ -84,6 +84,7 @@ class VerdictTest(unittest.TestCase):
          (("leaves_file_size_limited",), True)),
         ("next_uses_cpu", ("thread", "case"), "passed", "", None,
          (("leaves_cpu_limited",), True)),
+        ("exceeds_its_cpu_limit", MODES, "failed", "signal 24", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):

@@ -143,6 +143,18 @@ const kiv::harness::Registered leaves_cpu_limited =
       KIV_REQUIRE(setrlimit(RLIMIT_CPU, &limit) == 0);
     }).mark_ignored(selected);
 
+// Sets a soft CPU limit of the next whole second of the process's time,
+// and uses it up.
+const kiv::harness::Registered exceeds_its_cpu_limit =
+    kiv::harness::test("exceeds_its_cpu_limit", [] {
+      rlimit limit{};
+      KIV_REQUIRE(getrlimit(RLIMIT_CPU, &limit) == 0);
+      limit.rlim_cur = static_cast<rlim_t>(cpu_seconds_used()) + 1;
+      KIV_REQUIRE(setrlimit(RLIMIT_CPU, &limit) == 0);
+      volatile unsigned long spins = 0;
+      for (;;) spins = spins + 1;
+    }).mark_ignored(selected);
+
 const kiv::harness::Registered next_aborts =
     kiv::harness::test("next_aborts", [] { abort_now(); }).mark_ignored(selected);
 

@@ -24,7 +24,12 @@ PROGRAM = None
 # A sanitizer reports a fault itself and ends the process with a status of
 # its own, which a process mode then reports instead of the signal.
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
+# ThreadSanitizer starts threads itself, without an alternate signal stack
+# (the harness's pthread_create stand-in is left out there), and holds back
+# a signal such as SIGXCPU until the thread it lands on calls a function.
+THREAD_SANITIZER = os.environ.get("HARNESS_THREAD_SANITIZER") == "1"
 MODES = ("thread", "process", "case")
+UNLESS_THREAD_SANITIZER = ("process", "case") if THREAD_SANITIZER else MODES
 FORMATS = ("pretty", "json", "junit")
 
 
@@ -78,13 +83,14 @@ class VerdictTest(unittest.TestCase):
         ("next_aborts", MODES, "failed", "signal 6", None, (("leaves_sigabrt_ignored",), False)),
         ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
          (("leaves_sigsegv_at_default",), False)),
-        ("overflows_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
+        ("overflows_on_its_thread", UNLESS_THREAD_SANITIZER, "failed",
+         "" if SANITIZED else "signal 11", None),
         # A worker does not put limits back yet: the process mode is left out.
         ("next_writes_a_file", ("thread", "case"), "passed", "", None,
          (("leaves_file_size_limited",), True)),
         ("next_uses_cpu", ("thread", "case"), "passed", "", None,
          (("leaves_cpu_limited",), True)),
-        ("exceeds_its_cpu_limit", MODES, "failed", "signal 24", None),
+        ("exceeds_its_cpu_limit", UNLESS_THREAD_SANITIZER, "failed", "signal 24", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
@@ -178,6 +184,9 @@ class VerdictTest(unittest.TestCase):
         """Started under a file size limit of nothing, the harness's writes
         fail with EFBIG; it reports them and fails the run instead of dying
         of SIGXFSZ."""
+        if THREAD_SANITIZER:
+            self.skipTest("ThreadSanitizer's runtime writes a file of its own before main")
+
         def no_file_can_grow():
             resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
 

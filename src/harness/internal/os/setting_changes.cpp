@@ -1,6 +1,10 @@
 #include "os/setting_changes.h"
 
-#include "os/stand_ins.h"
+namespace kiv::harness::detail {
+
+std::atomic<std::uint64_t> counted_setting_changes{0};
+
+}  // namespace kiv::harness::detail
 
 #ifdef KIV_HARNESS_STANDS_IN
 
@@ -21,10 +25,8 @@ extern "C" __sighandler_t bsd_signal(int number, __sighandler_t handler);
 namespace kiv::harness::detail {
 namespace {
 
-std::atomic<std::uint64_t> changes{0};
-
 void count() {
-  changes.fetch_add(1, std::memory_order_relaxed);
+  counted_setting_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Blocks a mask for the calling thread as the C library does: never its
@@ -45,10 +47,6 @@ int change_mask(int how, const sigset_t* mask, sigset_t* before) {
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> setting_changes() {
-  return changes.load(std::memory_order_relaxed);
-}
 
 }  // namespace kiv::harness::detail
 
@@ -89,15 +87,5 @@ extern "C" int setrlimit64(__rlimit_resource_t resource, const struct rlimit64* 
   detail::count();
   return static_cast<int>(syscall(SYS_prlimit64, 0, resource, limit, nullptr));
 }
-
-#else
-
-namespace kiv::harness::detail {
-
-std::optional<std::uint64_t> setting_changes() {
-  return std::nullopt;
-}
-
-}  // namespace kiv::harness::detail
 
 #endif

@@ -7,13 +7,26 @@
 // prlimit, is not counted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
+#include "os/stand_ins.h"
+
 namespace kiv::harness::detail {
+
+// Read through setting_changes(); inline, as thread mode asks after every
+// case.
+extern std::atomic<std::uint64_t> counted_setting_changes;
 
 // The calls counted so far; nothing when this build does not count them,
 // and then whoever asks must look at the settings themselves.
-std::optional<std::uint64_t> setting_changes();
+inline std::optional<std::uint64_t> setting_changes() {
+#ifdef KIV_HARNESS_STANDS_IN
+  return counted_setting_changes.load(std::memory_order_relaxed);
+#else
+  return std::nullopt;
+#endif
+}
 
 }  // namespace kiv::harness::detail

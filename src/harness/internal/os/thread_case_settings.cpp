@@ -7,7 +7,6 @@
 
 #include "os/broken_pipe.h"
 #include "os/file_size_signal.h"
-#include "os/setting_changes.h"
 #include "os/signal_guard_state.h"
 
 namespace kiv::harness::detail {
@@ -61,9 +60,7 @@ ThreadCaseSettings::Thread ThreadCaseSettings::this_thread() const {
   return Thread{mask_now(), setting_changes()};
 }
 
-void ThreadCaseSettings::restore(Thread& thread) const {
-  const std::optional<std::uint64_t> changes = setting_changes();
-  if (changes && thread.seen == changes) return;
+void ThreadCaseSettings::put_back(Thread& thread, std::optional<std::uint64_t> changes) const {
   // Counted before putting back, which is counted too: the next look finds
   // nothing to put back and settles.
   thread.seen = changes;

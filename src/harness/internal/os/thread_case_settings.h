@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "os/setting_changes.h"
+
 namespace kiv::harness::detail {
 
 class ThreadCaseSettings {
@@ -40,9 +42,14 @@ class ThreadCaseSettings {
   // not counted). A limit whose hard value was lowered below the start's
   // cannot be raised again without the privilege to: its soft value goes
   // as near the start's as the new hard value allows.
-  void restore(Thread& thread) const;
+  void restore(Thread& thread) const {
+    const std::optional<std::uint64_t> changes = setting_changes();
+    if (!changes || thread.seen != changes) put_back(thread, changes);
+  }
 
  private:
+  void put_back(Thread& thread, std::optional<std::uint64_t> changes) const;
+
   struct rlimit limits_[RLIM_NLIMITS] {};
   bool known_[RLIM_NLIMITS]{};
 };

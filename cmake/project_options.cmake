@@ -12,12 +12,11 @@ function(kiv_warnings target)
 endfunction()
 
 # kiv_start_fast(target): executables whose start-up latency users feel are
-# linked statically when KIV_STATIC_EXECUTABLES is on. -u: the harness
-# stands in for pthread_create and calls the C library's under the name
-# that only the static library has, which nothing else brings into the link
-# (a dynamic link must not ask for it).
+# linked statically when KIV_STATIC_EXECUTABLES is on (and then marked
+# KIV_LINKS_STATICALLY, which the harness's link options read).
 function(kiv_start_fast target)
   if(KIV_STATIC_EXECUTABLES)
-    target_link_options(${target} PRIVATE -static -Wl,--gc-sections -Wl,-u,__pthread_create_2_1)
+    set_property(TARGET ${target} PROPERTY KIV_LINKS_STATICALLY ON)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
   endif()
 endfunction()

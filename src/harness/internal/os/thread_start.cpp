@@ -9,7 +9,8 @@
 // The real pthread_create is found by name in the shared C library; a
 // statically linked program has it under its versioned name, which only
 // the link option -Wl,-u,__pthread_create_2_1 brings into a static link
-// (kiv_start_fast in cmake/project_options.cmake passes it). A static link
+// (the CMake target passes it to a program marked KIV_LINKS_STATICALLY, as
+// kiv_start_fast marks its programs). A static link
 // without it has no pthread_create at all: threads cannot start, and the
 // first attempt says why on standard error.
 #include "os/stand_ins.h"
@@ -18,11 +19,11 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-#include <new>
 
 #include "os/alternate_stack.h"
 #include "os/signal_guard_state.h"
@@ -50,19 +51,29 @@ ThreadCreation real_thread_creation() {
   return real;
 }
 
-// What a new thread runs first, and its signal stack: made by the thread
-// that starts it, so that a thread that never allocates (the run's watch)
-// sets up no memory arena of its own.
+// What a new thread runs first, and its signal stack: mapped, not
+// allocated, so that a thread that never allocates (the run's watch) sets
+// up no memory arena of its own, not even to free it.
 struct ThreadStart {
   void* (*routine)(void*);
   void* argument;
   alignas(16) char signal_stack[AlternateSignalStack::size];
 };
 
+ThreadStart* map_thread_start() {
+  void* memory = mmap(nullptr, sizeof(ThreadStart), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : static_cast<ThreadStart*>(memory);
+}
+
+struct Unmap {
+  void operator()(ThreadStart* start) const { munmap(start, sizeof(ThreadStart)); }
+};
+
 void* start_with_signal_stack(void* start) {
-  // Freed after the stack is given up, however the thread ends (a return,
-  // pthread_exit or a cancellation, both of which unwind).
-  const std::unique_ptr<ThreadStart> owned(static_cast<ThreadStart*>(start));
+  // Unmapped after the stack is given up, however the thread ends (a
+  // return, pthread_exit or a cancellation, both of which unwind).
+  const std::unique_ptr<ThreadStart, Unmap> owned(static_cast<ThreadStart*>(start));
   const AlternateSignalStack stack(owned->signal_stack);
   return owned->routine(owned->argument);
 }
@@ -81,12 +92,12 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   const ThreadCreation real = detail::real_thread_creation();
   if (real == nullptr) return EAGAIN;
   if (!detail::gives_signal_stacks()) return real(thread, attributes, routine, argument);
-  auto* start = new (std::nothrow) detail::ThreadStart;
+  detail::ThreadStart* start = detail::map_thread_start();
   if (start == nullptr) return real(thread, attributes, routine, argument);
   start->routine = routine;
   start->argument = argument;
   const int error = real(thread, attributes, &detail::start_with_signal_stack, start);
-  if (error != 0) delete start;
+  if (error != 0) detail::Unmap()(start);
   return error;
 }
 

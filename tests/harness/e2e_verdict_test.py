@@ -85,7 +85,8 @@ class VerdictTest(unittest.TestCase):
          (("leaves_sigsegv_at_default",), False)),
         ("overflows_on_its_thread", UNLESS_THREAD_SANITIZER, "failed",
          "" if SANITIZED else "signal 11", None),
-        # A worker does not put limits back yet: the process mode is left out.
+        # A worker keeps a case's limits for its next case: the process mode
+        # is left out of these two.
         ("next_writes_a_file", ("thread", "case"), "passed", "", None,
          (("leaves_file_size_limited",), True)),
         ("next_uses_cpu", ("thread", "case"), "passed", "", None,
@@ -162,7 +163,8 @@ class VerdictTest(unittest.TestCase):
             self.assertIn({"type": "test", "event": "ok", "name": case},
                           [{k: e.get(k) for k in ("type", "event", "name")} for e in events],
                           context)
-        documents = [("XML_OUTPUT_FILE", open(xml_path, encoding="utf-8").read())]
+        with open(xml_path, encoding="utf-8") as report:
+            documents = [("XML_OUTPUT_FILE", report.read())]
         if format_name == "junit":
             documents.append(("stdout", result.out))
         for where, document in documents:

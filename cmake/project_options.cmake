@@ -12,9 +12,11 @@ function(kiv_warnings target)
 endfunction()
 
 # kiv_start_fast(target): executables whose start-up latency users feel are
-# linked statically when KIV_STATIC_EXECUTABLES is on.
+# linked statically when KIV_STATIC_EXECUTABLES is on (and then marked
+# KIV_LINKS_STATICALLY, which the harness's link options read).
 function(kiv_start_fast target)
   if(KIV_STATIC_EXECUTABLES)
+    set_property(TARGET ${target} PROPERTY KIV_LINKS_STATICALLY ON)
     target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
   endif()
 endfunction()

@@ -29,11 +29,14 @@ PROGRAM = None
 # A sanitizer reports a fault itself and ends the process with a status of
 # its own, which a process mode then reports instead of the signal.
 SANITIZED = os.environ.get("HARNESS_SANITIZED") == "1"
-# The thread sanitizer runs a signal's handler only when the thread it
-# landed on calls into the library, which a thread that spins never does.
+# ThreadSanitizer starts threads itself, without an alternate signal stack
+# (the harness's pthread_create stand-in is left out there), and runs a
+# signal's handler only when the thread it landed on calls into the library,
+# which a thread that spins never does.
 THREAD_SANITIZER = os.environ.get("HARNESS_THREAD_SANITIZER") == "1"
 MODES = ("thread", "process", "case")
 PROCESS_MODES = ("process", "case")
+UNLESS_THREAD_SANITIZER = PROCESS_MODES if THREAD_SANITIZER else MODES
 FORMATS = ("pretty", "json", "junit")
 # Cases of 20 ms each, so that more workers start and one of them runs the
 # overwriting case after a case of its own.
@@ -112,8 +115,9 @@ def junit_case_text(document, name):
 class VerdictTest(unittest.TestCase):
     # case (or cases run in that order, the last one checked), modes, how
     # the case ends up, what its failure says, SIGTERM after; optionally
-    # the cases run before it, which must pass, the workers, and more
-    # environment.
+    # the cases run before it (after a_passes by name, before the case),
+    # which must pass, the workers, more environment, and whether the run
+    # writes a logfile.
     ROWS = [
         ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
@@ -144,18 +148,37 @@ class VerdictTest(unittest.TestCase):
         # sanitized build fails 209,817 checks instead of 2,098,176.
         ("two_million_failed_checks", MODES, "failed",
          "and %s more failed checks" % ("209,707" if SANITIZED else "2,098,066"), None),
+        # Thread mode puts back what a case changed in the process, so that
+        # the case after it is reported as it would be alone.
+        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+         {"before": ("leaves_every_signal_blocked",)}),
+        ("next_aborts", MODES, "failed", "signal 6", None, {"before": ("leaves_sigabrt_ignored",)}),
+        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+         {"before": ("leaves_sigsegv_at_default",)}),
+        ("overflows_on_its_thread", UNLESS_THREAD_SANITIZER, "failed",
+         "" if SANITIZED else "signal 11", None),
+        ("next_writes_a_file", MODES, "passed", "", None,
+         {"before": ("leaves_file_size_limited",), "log": True}),
+        ("next_uses_cpu", MODES, "passed", "", None, {"before": ("leaves_cpu_limited",), "log": True}),
+        ("exceeds_its_cpu_limit", UNLESS_THREAD_SANITIZER, "failed", "signal 24", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
         with tempfile.TemporaryDirectory() as directory:
             xml_path = os.path.join(directory, "report.xml")
+            log_path = os.path.join(directory, "log.txt")
             for case, modes, outcome, says, interrupt, *more in self.ROWS:
-                options = more[0] if more else {}
+                options = dict(more[0]) if more else {}
+                logged = options.pop("log", False)
+                if logged:
+                    options["extra_args"] = ("--logfile", log_path)
                 for mode in modes:
                     for format_name in FORMATS:
                         with self.subTest(case=case, mode=mode, format=format_name, **options):
                             with open(xml_path, "w", encoding="utf-8") as stale:
                                 stale.write(STALE_REPORT)
+                            if os.path.exists(log_path):
+                                os.remove(log_path)
                             result = run(case, mode, format_name, xml_path, interrupt, **options)
                             checked = case if isinstance(case, str) else case[-1]
                             self.check(result, format_name, checked, outcome, says, xml_path)
@@ -164,6 +187,10 @@ class VerdictTest(unittest.TestCase):
                             if "before" in options:
                                 self.check_passed(result, format_name, ["a_passes", *options["before"]],
                                                   xml_path)
+                            if logged:
+                                self.check_logfile(result, log_path,
+                                                   ("a_passes", *options.get("before", ()), checked),
+                                                   outcome)
 
     def check_passed(self, result, format_name, cases, xml_path):
         """Each of `cases` passed, in every report."""
@@ -274,6 +301,41 @@ class VerdictTest(unittest.TestCase):
                 if alive:
                     os.kill(child, signal.SIGKILL)
                 self.assertFalse(alive, "the case's child %d outlived it\n%s" % (child, context))
+
+    def check_logfile(self, result, log_path, cases, outcome):
+        """One well-formed line per case, in order, each saying how it
+        ended."""
+        with open(log_path, encoding="utf-8") as log:
+            lines = log.read().splitlines()
+        context = "logfile:\n%s\nstderr:\n%s" % ("\n".join(lines), result.err)
+        self.assertEqual([line.rsplit(" ", 1)[-1] for line in lines], list(cases), context)
+        word = "ok" if outcome == "passed" else "failed"
+        self.assertTrue(lines[-1].startswith(word + " "), context)
+
+    def test_a_file_size_limit_makes_an_output_error_not_a_death(self):
+        """Started under a file size limit of nothing, the harness's writes
+        fail with EFBIG; it reports them and fails the run instead of dying
+        of SIGXFSZ."""
+        if THREAD_SANITIZER:
+            self.skipTest("ThreadSanitizer's runtime writes a file of its own before main")
+
+        def no_file_can_grow():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
+
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                log_path = os.path.join(directory, "log.txt")
+                env = driver.clean_environment({"KIV_TEST_ISOLATION": mode})
+                process = subprocess.run(
+                    ["verdict", "--logfile", log_path, "--exact", "a_passes"], executable=PROGRAM,
+                    env=env, capture_output=True, text=True, preexec_fn=no_file_can_grow,
+                    timeout=60)
+                context = "status %d\nstdout:\n%s\nstderr:\n%s" % (
+                    process.returncode, process.stdout, process.stderr)
+                self.assertEqual(process.returncode, 101, context)
+                self.assertIn("test result: FAILED.", process.stdout, context)
+                self.assertIn("io error when writing the logfile", process.stderr, context)
+                self.assertIn("File too large", process.stderr, context)
 
     def test_documents_on_standard_output_stay_valid_whatever_cases_print(self):
         for mode in MODES:

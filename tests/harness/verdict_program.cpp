@@ -2,11 +2,13 @@
 // the verdict in every report: they crash or exit on threads, fail checks
 // on threads they start, print to standard output by every route, move
 // the working directory, sleep to be interrupted, leave their process
-// group, lower their resource limits before a case that needs them, write
-// to every descriptor or overwrite their results area. All but `a_passes`
-// are ignored and selected explicitly.
+// group, lower their resource limits or change signal settings before a
+// case that needs them, overflow a thread's stack, write to every
+// descriptor or overwrite their results area. All but `a_passes` are
+// ignored and selected explicitly.
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,10 +17,12 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -404,5 +408,116 @@ const kiv::harness::Registered expected_failure_crashes =
     kiv::harness::test("expected_failure_crashes", [] { write_through_null(); })
         .expect_failure()
         .mark_ignored(selected);
+
+}  // namespace
+
+// Cases that leave the process changed for the cases after them: in thread
+// mode the harness puts back what they changed, so that the case after
+// each (`next_...`, later by name) is reported as it would be alone.
+namespace {
+
+[[noreturn]] __attribute__((noinline)) void abort_now() {
+  std::abort();
+}
+
+const kiv::harness::Registered leaves_every_signal_blocked =
+    kiv::harness::test("leaves_every_signal_blocked", [] {
+      sigset_t every;
+      sigfillset(&every);
+      KIV_REQUIRE(pthread_sigmask(SIG_SETMASK, &every, nullptr) == 0);
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered leaves_sigabrt_ignored =
+    kiv::harness::test("leaves_sigabrt_ignored", [] {
+      KIV_REQUIRE(std::signal(SIGABRT, SIG_IGN) != SIG_ERR);
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered leaves_sigsegv_at_default =
+    kiv::harness::test("leaves_sigsegv_at_default", [] {
+      KIV_REQUIRE(std::signal(SIGSEGV, SIG_DFL) != SIG_ERR);
+    }).mark_ignored(selected);
+
+// A soft limit of a few bytes: the harness's next write to a file (the
+// logfile) would end the process by SIGXFSZ.
+const kiv::harness::Registered leaves_file_size_limited =
+    kiv::harness::test("leaves_file_size_limited", [] {
+      rlimit limit{};
+      KIV_REQUIRE(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+      limit.rlim_cur = 8;
+      KIV_REQUIRE(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }).mark_ignored(selected);
+
+double cpu_seconds_used() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// A soft CPU limit the case itself stays below (the next whole second of
+// the process's time): the next case to use that much would meet SIGXCPU.
+const kiv::harness::Registered leaves_cpu_limited =
+    kiv::harness::test("leaves_cpu_limited", [] {
+      rlimit limit{};
+      KIV_REQUIRE(getrlimit(RLIMIT_CPU, &limit) == 0);
+      limit.rlim_cur = static_cast<rlim_t>(cpu_seconds_used()) + 1;
+      KIV_REQUIRE(setrlimit(RLIMIT_CPU, &limit) == 0);
+    }).mark_ignored(selected);
+
+// Sets a soft CPU limit of the next whole second of the process's time,
+// and uses it up.
+const kiv::harness::Registered exceeds_its_cpu_limit =
+    kiv::harness::test("exceeds_its_cpu_limit", [] {
+      rlimit limit{};
+      KIV_REQUIRE(getrlimit(RLIMIT_CPU, &limit) == 0);
+      limit.rlim_cur = static_cast<rlim_t>(cpu_seconds_used()) + 1;
+      KIV_REQUIRE(setrlimit(RLIMIT_CPU, &limit) == 0);
+      volatile unsigned long turns = 0;
+      for (;;) turns = turns + 1;
+    }).mark_ignored(selected);
+
+const kiv::harness::Registered next_aborts =
+    kiv::harness::test("next_aborts", [] { abort_now(); }).mark_ignored(selected);
+
+const kiv::harness::Registered next_crashes =
+    kiv::harness::test("next_crashes", [] { write_through_null(); }).mark_ignored(selected);
+
+// Passes unless a CPU limit left from an earlier case ends it: spins until
+// the process has used a little more than the next whole second.
+const kiv::harness::Registered next_uses_cpu =
+    kiv::harness::test("next_uses_cpu", [] {
+      const double until = static_cast<double>(static_cast<long>(cpu_seconds_used()) + 1) + 0.2;
+      volatile unsigned long turns = 0;
+      while (cpu_seconds_used() < until) turns = turns + 1;
+    }).mark_ignored(selected);
+
+// Passes unless a file size limit left from an earlier case stops it.
+const kiv::harness::Registered next_writes_a_file =
+    kiv::harness::test("next_writes_a_file", [] {
+      std::FILE* file = std::tmpfile();
+      KIV_REQUIRE(file != nullptr);
+      const std::array<char, 4096> block{};
+      const std::size_t written = std::fwrite(block.data(), 1, block.size(), file);
+      const bool flushed = std::fflush(file) == 0;
+      std::fclose(file);
+      KIV_CHECK_EQ(written, block.size());
+      KIV_CHECK(flushed);
+    }).mark_ignored(selected);
+
+// Recurses until the thread's stack is gone (no stack is deep enough to
+// reach `bottom`); the frames cannot be folded.
+volatile unsigned bottom = ~0U;
+
+__attribute__((noinline)) unsigned recurse(unsigned depth) {
+  if (depth == bottom) return depth;
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + static_cast<unsigned>(frame[0]);
+}
+
+const kiv::harness::Registered overflows_on_its_thread =
+    kiv::harness::test("overflows_on_its_thread", [] {
+      std::thread thread([] { static_cast<void>(recurse(0)); });
+      thread.join();
+    }).mark_ignored(selected);
 
 }  // namespace

@@ -180,6 +180,7 @@ void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
       alternate_stack.emplace(signal_stack);
     }
   }
+  ThreadCaseSettings::Thread thread_settings = settings_.this_thread();
   std::unique_lock lock(control_.lock());
   while (!abandoned_) {
     const auto index = control_.take();
@@ -190,6 +191,9 @@ void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
     slots_[slot].running = Running{*index, Steady::now(), &output};
     lock.unlock();
     run_case(*index, output, result, report);
+    // Before the result is written anywhere: a limit or a signal action
+    // the case left could end the harness at its next write or crash.
+    settings_.restore(thread_settings);
     lock.lock();
     slots_[slot].running.reset();
     if (abandoned_) return;

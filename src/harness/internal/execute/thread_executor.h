@@ -10,7 +10,9 @@
 // case) and takes its name back after the case. Where no thread can be had
 // at all, the cases run on the scheduler's own thread, unwatched.
 //
-// A case that crashes or exits ends the whole process; when a signal
+// What a case leaves changed in the process (signal actions, its thread's
+// signal mask, resource limits) is put back after it, before its result
+// is reported. A case that crashes or exits ends the whole process; when a signal
 // stops the run, the case whose thread did it (or, when the thread runs no
 // case, each case running then) is reported failed, and the threads are
 // left to the end of the process.
@@ -28,6 +30,7 @@
 #include "execute/executor.h"
 #include "os/captured_output.h"
 #include "os/stream_capture.h"
+#include "os/thread_case_settings.h"
 
 namespace kiv::harness::detail {
 
@@ -85,6 +88,8 @@ class ThreadExecutor final : public Executor {
   const SignalGuard& guard_;
   std::vector<Slot> slots_;
   std::optional<StreamCapture> capture_;
+  // Put back after each case that changed them: see thread_case_settings.h.
+  ThreadCaseSettings settings_;
   // The name the threads had before the first was named after a case.
   pthread_t scheduler_thread_ = pthread_self();
   std::optional<std::string> first_name_;

@@ -3,6 +3,10 @@
 namespace kiv::harness::detail {
 
 AlternateSignalStack::AlternateSignalStack() {
+  // A thread started during a thread-mode run has one already (see
+  // thread_start.cpp).
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
   // Left unwritten: its pages are only taken if a signal arrives.
   memory_ = std::make_unique_for_overwrite<char[]>(size);
   install(memory_.get());

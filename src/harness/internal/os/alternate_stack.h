@@ -15,6 +15,8 @@ class AlternateSignalStack {
  public:
   static constexpr std::size_t size = 64 * 1024;
 
+  // On memory of its own, unless the thread has an alternate stack
+  // already, which it then keeps.
   AlternateSignalStack();
   // On memory the caller keeps (at least `size` bytes, for as long).
   explicit AlternateSignalStack(std::span<char> memory);

@@ -8,13 +8,27 @@ namespace {
 struct sigaction sigpipe_before {};
 bool sigpipe_replaced = false;
 
-}  // namespace
-
-void ignore_broken_pipes() {
+struct sigaction ignoring() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  return ignore;
+}
+
+}  // namespace
+
+void ignore_broken_pipes() {
+  const struct sigaction ignore = ignoring();
   sigpipe_replaced = sigaction(SIGPIPE, &ignore, &sigpipe_before) == 0;
+}
+
+void keep_ignoring_broken_pipes() {
+  struct sigaction now {};
+  if (!sigpipe_replaced || (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)) {
+    return;
+  }
+  const struct sigaction ignore = ignoring();
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void restore_broken_pipes() {

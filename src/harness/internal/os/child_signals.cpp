@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "os/broken_pipe.h"
+#include "os/file_size_signal.h"
 #include "os/signal_guard_state.h"
 
 namespace kiv::harness::detail {
@@ -16,6 +17,7 @@ void restore_signals_in_child() {
     if (state.replaced[number]) sigaction(number, &state.previous[number], nullptr);
   }
   restore_broken_pipes();
+  restore_file_size_signal();
   pthread_sigmask(SIG_SETMASK, &state.mask_at_start, nullptr);
   if (state.wake_read >= 0) close(state.wake_read);
   if (state.wake_write >= 0) close(state.wake_write);

@@ -1,7 +1,7 @@
 // The signal settings a child of the run starts from: those the process had
-// before the harness changed them (SignalGuard, ignore_broken_pipes), so
-// that a death check's statement or a case's process dies as it would in a
-// program of its own.
+// before the harness changed them (SignalGuard, ignore_broken_pipes,
+// survive_file_size_limit), so that a death check's statement or a case's
+// process dies as it would in a program of its own.
 //
 // (case_signals.h is the other direction: what a worker puts back after
 // each of its cases changed the settings.)

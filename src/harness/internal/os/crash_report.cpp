@@ -16,16 +16,21 @@
 namespace kiv::harness::detail {
 namespace {
 
-constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// With the signal of a CPU time limit that a case set and then used up,
+// which ends the process as they do.
+constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
 
 thread_local const TestCase* running_case = nullptr;
 
 // Puts the action from before the run back and lets the signal go on: a
 // fault happens again when the handler returns, a sent signal is raised
-// again (it stays pending until the handler returns).
+// again (it stays pending until the handler returns), and so is the
+// kernel's SIGXCPU, which is no fault.
 void pass_on(int number, const siginfo_t* info) {
   sigaction(number, &guard_state.previous[number], nullptr);
-  if (info == nullptr || info->si_code <= 0 || number == SIGABRT) raise(number);
+  if (info == nullptr || info->si_code <= 0 || number == SIGABRT || number == SIGXCPU) {
+    raise(number);
+  }
 }
 
 void append(char*& at, const char* end, std::string_view text) {

@@ -28,6 +28,7 @@ void wait_for(const std::atomic<bool>& done, int seconds) {
 void install(int number, struct sigaction action) {
   sigemptyset(&action.sa_mask);
   if (sigaction(number, &action, &guard_state.previous[number]) == 0) {
+    guard_state.installed[number] = action;
     guard_state.replaced[number] = true;
   }
 }

@@ -44,6 +44,9 @@ struct GuardState {
   bool exit_status_known = false;
   std::atomic<bool> report_written{false};
   struct sigaction previous[NSIG] {};
+  // What the guard put in their place, for thread mode to put back after
+  // a case that changed them.
+  struct sigaction installed[NSIG] {};
   bool replaced[NSIG]{};
   sigset_t mask_at_start{};
 };

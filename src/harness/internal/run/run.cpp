@@ -25,6 +25,7 @@
 #include "kiv/text/quote.h"
 #include "os/broken_pipe.h"
 #include "os/open_descriptors.h"
+#include "os/file_size_signal.h"
 #include "os/os_text.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
@@ -249,8 +250,10 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   // does that and nothing of a run.
   if (const char* request = std::getenv(child_call_variable)) answer_child_call(request, registry);
   note_requests_answered();
-  // A closed pipe is an output error to report, not a death by signal.
+  // A closed pipe or a file at its size limit is an output error to report,
+  // not a death by signal.
   ignore_broken_pipes();
+  survive_file_size_limit();
   const ClosedStandardDescriptors closed;
   const bool stdout_closed = reserve_if_closed(STDOUT_FILENO, closed);
   reserve_if_closed(STDERR_FILENO, closed);

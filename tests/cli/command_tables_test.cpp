@@ -13,11 +13,11 @@
 
 #include "kiv/argparse/command.h"
 #include "kiv/cli/parse.h"
-#include "kiv/cli/record_table.h"
 #include "kiv/harness.h"
 #include "tables/live_tables.h"
 #include "tables/maintenance_tables.h"
 #include "tables/messaging_tables.h"
+#include "tables/record_table.h"
 
 namespace {
 
@@ -67,9 +67,10 @@ bool default_parses_as(std::string_view text) {
 // Goes on past a failure to the next record, as each check here does.
 template <class Record>
 void check_record(const kiv::argparse::Command& declared) {
-  const kiv::harness::Context record("record", Record::info.name);
-  kiv::harness::check_eq(declared.name(), Record::info.name);
-  kiv::harness::check_eq(Record::info.variant, variant_name_of(Record::info.name));
+  using Table = kiv::cli::detail::RecordTable<Record>;
+  const kiv::harness::Context record("record", Table::info.name);
+  kiv::harness::check_eq(declared.name(), Table::info.name);
+  kiv::harness::check_eq(Table::info.variant, variant_name_of(Table::info.name));
 
   std::set<std::string_view> ids;
   std::vector<std::string_view> ordered_ids;
@@ -90,9 +91,9 @@ void check_record(const kiv::argparse::Command& declared) {
       }
     }
   };
-  std::apply([&](const auto&... f) { (check_default(f), ...); }, Record::fields());
+  std::apply([&](const auto&... f) { (check_default(f), ...); }, Table::fields());
 
-  constexpr bool kHasFields = std::tuple_size_v<decltype(Record::fields())> != 0;
+  constexpr bool kHasFields = std::tuple_size_v<decltype(Table::fields())> != 0;
   if (!kHasFields) {
     KIV_CHECK(declared.group_list().empty());
     return;
@@ -100,7 +101,7 @@ void check_record(const kiv::argparse::Command& declared) {
   kiv::harness::check_eq(declared.group_list().size(), 1u);
   if (declared.group_list().size() != 1) return;
   const kiv::argparse::Group& group = declared.group_list().front();
-  kiv::harness::check_eq(group.id(), Record::info.variant);
+  kiv::harness::check_eq(group.id(), Table::info.variant);
   const std::span<const std::string_view> members = group.member_ids();
   kiv::harness::check_eq(std::vector<std::string_view>(members.begin(), members.end()),
                          ordered_ids);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "kiv/argparse/parse_error.h"
 #include "kiv/cli.h"
 #include "kiv/harness.h"
 #include "kiv_command_lines.h"
@@ -388,9 +389,12 @@ constexpr kiv::harness::TestCase parse_live_revive_period =
 
 // --- a command the grammar does not know ----------------------------------------
 
-constexpr kiv::harness::TestCase reject_unknown_subcommand =
-    parse_case("reject_unknown_subcommand", [](const Parsed& parsed) {
+// Fails with the kind its row names, not with any error.
+constexpr kiv::harness::TestCase reject_unknown_subcommand = parse_case(
+    "reject_unknown_subcommand", [](const Parsed& parsed, const command_lines::CommandLine& line) {
       if (parsed) kiv::harness::fail("unknown subcommand 'foobar' should fail to parse");
+      require_eq(kiv::argparse::kind_name(parsed.error().kind()),
+                 kiv::argparse::kind_name(line.error_kind));
     });
 
 // Sorted by name, byte by byte: the run order and the listing order.

@@ -21,12 +21,17 @@ using parse_outcome::Parsed;
 
 namespace detail {
 
-// A case function that parses its row's line and hands the result to Body.
+// A case function that parses its row's line and hands the result, and the
+// row when Body takes it, to Body.
 template <class Body>
 kiv::harness::Outcome run_on_line(const void* row) {
   const auto& line = *static_cast<const command_lines::CommandLine*>(row);
   const Parsed parsed = kiv::cli::Cli::parse_arguments(line.argv.words());
-  Body{}(parsed);
+  if constexpr (std::is_invocable_v<Body, const Parsed&, const command_lines::CommandLine&>) {
+    Body{}(parsed, line);
+  } else {
+    Body{}(parsed);
+  }
   return kiv::harness::Outcome::success();
 }
 
@@ -35,13 +40,16 @@ kiv::harness::Outcome run_on_line(const void* row) {
 // Every case of this suite is an integration test of the parse entry. A body
 // that takes `const Parsed&` is given the parse of the case's line: the row of
 // the table of kiv command lines (kiv_command_lines.h) that carries the case's
-// name, found at compile time.
+// name, found at compile time. A body that also takes the row (`const
+// command_lines::CommandLine&`) checks what the row says the line yields.
 template <class Body>
 constexpr kiv::harness::TestCase parse_case(kiv::harness::CaseName name, Body body) {
   if constexpr (std::is_invocable_v<Body>) {
     return kiv::harness::test(name, body).with_kind(kiv::harness::Kind::integration);
   } else {
-    static_assert(std::is_invocable_v<Body, const Parsed&>, "a case body takes const Parsed&");
+    static_assert(std::is_invocable_v<Body, const Parsed&> ||
+                      std::is_invocable_v<Body, const Parsed&, const command_lines::CommandLine&>,
+                  "a case body takes const Parsed&, and maybe its row");
     kiv::harness::TestCase made =
         kiv::harness::test(name, [] {}).with_kind(kiv::harness::Kind::integration);
     made.function = nullptr;

@@ -20,6 +20,7 @@
 #include "tables/live_tables.h"
 #include "tables/maintenance_tables.h"
 #include "tables/messaging_tables.h"
+#include "tables/record_table.h"
 #include "tables/table.h"
 
 namespace kiv::cli {
@@ -29,7 +30,7 @@ namespace {
 // --- one command's table ---------------------------------------------------
 
 template <class Record>
-constexpr auto kFields = Record::fields();
+constexpr auto kFields = RecordTable<Record>::fields();
 
 template <class Record>
 constexpr std::size_t kFieldCount =
@@ -95,7 +96,7 @@ constexpr auto kGroupMembers = arg_ids<Record>(std::make_index_sequence<kArgs<Re
 // record, listing its argument ids; it changes nothing in matching.
 template <class Record>
 constexpr std::array<argparse::Group, 1> kGroups = {
-    argparse::Group(Record::info.variant).members(kGroupMembers<Record>)};
+    argparse::Group(RecordTable<Record>::info.variant).members(kGroupMembers<Record>)};
 
 // --- command sets ----------------------------------------------------------
 
@@ -114,7 +115,7 @@ constexpr auto kSetCommands = declare_commands(static_cast<typename Set::Alterna
 
 template <class Record>
 constexpr argparse::Command declare_command() {
-  const CommandInfo& info = Record::info;
+  const CommandInfo& info = RecordTable<Record>::info;
   argparse::Command command = argparse::Command(info.name).args(kArgs<Record>);
   if constexpr (kFieldCount<Record> != 0) command = command.groups(kGroups<Record>);
   if constexpr (holds_set<Record>())
@@ -166,7 +167,8 @@ constexpr auto kFieldRows = field_rows<Record>(std::make_index_sequence<kFieldCo
 template <class... Records>
 constexpr std::array<CommandRows, sizeof...(Records)> command_rows(
     std::variant<Records...>* /*set*/) {
-  return {CommandRows{Records::info.name, Records::info.variant, kFieldRows<Records>}...};
+  return {CommandRows{RecordTable<Records>::info.name, RecordTable<Records>::info.variant,
+                      kFieldRows<Records>}...};
 }
 
 template <class Set>

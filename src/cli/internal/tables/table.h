@@ -1,11 +1,11 @@
-// The words a command table is written in (see kiv/cli/record_table.h):
+// The words a command table is written in (see record_table.h):
 // `field` for a field filled from one argument, `nested_commands` for the
 // one field of a command that holds a nested command set.
 #pragma once
 
 #include "kiv/argparse/arg.h"
-#include "kiv/cli/record_table.h"
 #include "tables/field_types.h"
+#include "tables/record_table.h"
 
 namespace kiv::cli {
 

@@ -1,8 +1,8 @@
 // The `live` branch: starting, stopping, listing, reviving and forking live
 // agents, pulses, the Spine supervisor, signoff and psyche state.
 //
-// The records; each one's table, its `info` and `fields()`, is in
-// internal/tables/live_tables.h (see record_table.h).
+// The records, plain aggregates: their members are their fields, in argument
+// order. Each one's table is the grammar's, in internal/tables/live_tables.h.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include "kiv/argparse/command.h"
 #include "kiv/argparse/matches.h"
 #include "kiv/argparse/result.h"
-#include "kiv/cli/record_table.h"
 
 namespace kiv::cli {
 namespace live {
@@ -30,8 +29,6 @@ struct Start {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Start&) const = default;
 };
 
@@ -39,8 +36,6 @@ struct Stop {
   std::optional<std::string> id;
   bool all = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Stop&) const = default;
 };
 
@@ -50,46 +45,34 @@ struct List {
   bool here = false;
   bool verbose = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const List&) const = default;
 };
 
 struct Commune {
   std::optional<std::string> self_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Commune&) const = default;
 };
 
 struct PulseWait {
   std::uint64_t seconds = 0;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PulseWait&) const = default;
 };
 
 struct ListPsyches {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const ListPsyches&) const = default;
 };
 
 struct PsycheDownload {
   std::optional<std::string> self_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PsycheDownload&) const = default;
 };
 
 struct ClearPsyche {
   std::optional<std::string> self_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const ClearPsyche&) const = default;
 };
 
@@ -97,8 +80,6 @@ struct SuppressDrift {
   std::string self_id;
   std::string project;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const SuppressDrift&) const = default;
 };
 
@@ -107,16 +88,12 @@ struct Revive {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Revive&) const = default;
 };
 
 struct BootSpine {
   std::string id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const BootSpine&) const = default;
 };
 
@@ -125,8 +102,6 @@ struct Signoff {
   std::optional<std::string> has_psyche;
   std::optional<std::string> message;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Signoff&) const = default;
 };
 
@@ -134,8 +109,6 @@ struct AmendSignoff {
   std::string self_id;
   std::vector<std::string> message;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const AmendSignoff&) const = default;
 };
 
@@ -145,16 +118,12 @@ struct Fork {
   std::optional<std::uint64_t> period;
   bool pulse_psyche = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Fork&) const = default;
 };
 
 struct PickSpec {
   std::optional<std::string> resolve;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PickSpec&) const = default;
 };
 
@@ -184,8 +153,6 @@ struct LiveCommands
 struct Live {
   LiveCommands command;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Live&) const = default;
 };
 

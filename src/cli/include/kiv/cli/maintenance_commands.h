@@ -1,8 +1,8 @@
 // Alarm, hook, wrapper and maintenance commands: alarms, the working list,
 // the Claude Code hook handlers, and the background loops the tool starts.
 //
-// The records; each one's table, its `info` and `fields()`, is in
-// internal/tables/maintenance_tables.h (see record_table.h).
+// The records, plain aggregates: their members are their fields, in argument
+// order. Each one's table is the grammar's, in internal/tables/maintenance_tables.h.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "kiv/cli/record_table.h"
 
 namespace kiv::cli {
 
@@ -21,36 +19,26 @@ struct NewAlarm {
   std::optional<std::filesystem::path> message_file;
   std::vector<std::string> message;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const NewAlarm&) const = default;
 };
 
 struct VersionRemind {
   std::string old;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const VersionRemind&) const = default;
 };
 
 struct HookSubagentStart {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const HookSubagentStart&) const = default;
 };
 
 struct HookSubagentStop {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const HookSubagentStop&) const = default;
 };
 
 struct ListWorking {
   std::optional<std::string> self_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const ListWorking&) const = default;
 };
 
@@ -62,8 +50,6 @@ struct PsycheWrapper {
   std::string session_name;
   std::string pulse_psyche;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PsycheWrapper&) const = default;
 };
 
@@ -71,8 +57,6 @@ struct SpineWrapper {
   std::string spine_id;
   std::string touch_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const SpineWrapper&) const = default;
 };
 
@@ -80,26 +64,18 @@ struct TouchWrapper {
   std::string spine_id;
   std::string touch_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const TouchWrapper&) const = default;
 };
 
 struct HookCheck {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const HookCheck&) const = default;
 };
 
 struct HookIdle {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const HookIdle&) const = default;
 };
 
 struct HookPrompt {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const HookPrompt&) const = default;
 };
 
@@ -111,8 +87,6 @@ struct EchoCommune {
   std::string self_id;
   std::string psyche_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const EchoCommune&) const = default;
 };
 

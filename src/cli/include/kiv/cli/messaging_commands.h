@@ -2,15 +2,13 @@
 // perches, session start and resume hooks, sync setup, diagnostics, and the
 // hidden deprecated forms that still parse.
 //
-// The records; each one's table, its `info` and `fields()`, is in
-// internal/tables/messaging_tables.h (see record_table.h).
+// The records, plain aggregates: their members are their fields, in argument
+// order. Each one's table is the grammar's, in internal/tables/messaging_tables.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "kiv/cli/record_table.h"
 
 namespace kiv::cli {
 
@@ -18,8 +16,6 @@ struct Setup {
   std::string id;
   std::string mode;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Setup&) const = default;
 };
 
@@ -35,8 +31,6 @@ struct Poll {
   std::optional<std::string> parent;
   bool once = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Poll&) const = default;
 };
 
@@ -46,8 +40,6 @@ struct Send {
   std::optional<std::string> reply_to;
   bool deferred = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Send&) const = default;
 };
 
@@ -55,8 +47,6 @@ struct Ring {
   std::string target;
   std::optional<std::string> from;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Ring&) const = default;
 };
 
@@ -66,14 +56,10 @@ struct List {
   bool here = false;
   bool verbose = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const List&) const = default;
 };
 
 struct Whoami {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Whoami&) const = default;
 };
 
@@ -81,30 +67,22 @@ struct Stop {
   std::optional<std::string> id;
   bool all = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Stop&) const = default;
 };
 
 struct CleanupSession {
   std::optional<std::string> session_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const CleanupSession&) const = default;
 };
 
 struct PlxSetup {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PlxSetup&) const = default;
 };
 
 struct Reboot {
   std::optional<std::string> id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Reboot&) const = default;
 };
 
@@ -112,8 +90,6 @@ struct Signoff {
   std::string id;
   std::optional<std::string> has_psyche;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Signoff&) const = default;
 };
 
@@ -121,8 +97,6 @@ struct Stash {
   std::string id;
   std::optional<std::string> has_psyche;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Stash&) const = default;
 };
 
@@ -130,20 +104,14 @@ struct Reply {
   std::string sender;
   std::optional<std::string> my_id;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Reply&) const = default;
 };
 
 struct SessionResume {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const SessionResume&) const = default;
 };
 
 struct PluginSessionStart {
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PluginSessionStart&) const = default;
 };
 
@@ -151,16 +119,12 @@ struct SyncPullAsync {
   std::string agent;
   std::optional<std::string> project;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const SyncPullAsync&) const = default;
 };
 
 struct PsycheSyncSetup {
   bool disable = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const PsycheSyncSetup&) const = default;
 };
 
@@ -169,8 +133,6 @@ struct PsycheSyncSetup {
 struct Doctor {
   bool fix = false;
 
-  static const CommandInfo info;
-  static constexpr auto fields();
   bool operator==(const Doctor&) const = default;
 };
 

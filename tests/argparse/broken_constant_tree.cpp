@@ -7,7 +7,7 @@
 
 using kiv::argparse::Arg;
 using kiv::argparse::Command;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
 
 #if BROKEN_CASE == 0
 constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option()};
@@ -21,7 +21,7 @@ constexpr std::array kArgs = {Arg("id"), Arg("first"), Arg("second").required()}
 #elif BROKEN_CASE == 4  // a conflict with an argument the command does not declare
 constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option().conflicts_with("nothing")};
 #elif BROKEN_CASE == 5  // a default that is not a value of its type
-constexpr std::array kArgs = {Arg("id").value_type(ValueType::U64).default_value("ten")};
+constexpr std::array kArgs = {Arg("id").value_kind(kinds::U64).default_value("ten")};
 #elif BROKEN_CASE == 6  // the built-in help flag's letter
 constexpr std::array kArgs = {Arg("id"), Arg("hold").short_option('h')};
 #elif BROKEN_CASE == 7  // a positional after a trailing list

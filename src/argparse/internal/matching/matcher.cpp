@@ -19,7 +19,6 @@
 #include "concat.h"
 #include "errors/match_errors.h"
 #include "help/builtin_help.h"
-#include "kiv/argparse/detail/value_text.h"
 #include "kiv/argparse/parser.h"
 #include "matching/line_state.h"
 #include "matching/match_entry.h"
@@ -252,7 +251,7 @@ class Matcher {
       return std::nullopt;
     }
     const Arg& arg = command_->arg_list()[i];
-    const detail::ValueReading reading = detail::read_value(arg.type(), text);
+    const ValueReading reading = arg.kind().read(text);
     if (!reading.ok())
       return detail::bad_value(*command_, path_to(level_), arg, text, reading.problem);
     push(MatchEntry{.text = text, .number = reading.number, .level = level_, .arg = i});
@@ -380,7 +379,7 @@ class Matcher {
       // Defaults were checked against their type when the tree was built.
       const std::string_view text = arg.has_default() ? arg.default_text() : "false";
       push(MatchEntry{.text = arg.has_default() ? text : std::string_view{},
-                      .number = detail::read_value(arg.type(), text).number,
+                      .number = arg.kind().read(text).number,
                       .level = level,
                       .arg = i,
                       .from_default = true});

@@ -1,6 +1,7 @@
 // Compiled by CTest only, once per BROKEN_CASE: every case but 0 breaks one
 // invariant of the tree, which must stop the compilation.
 #include <array>
+#include <string_view>
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
@@ -9,8 +10,18 @@ using kiv::argparse::Arg;
 using kiv::argparse::Command;
 namespace kinds = kiv::argparse::kinds;
 
+// A kind of the program's own, one row: an even number.
+constexpr kiv::argparse::ValueReading read_even(std::string_view text) {
+  kiv::argparse::ValueReading reading = kinds::U32.read(text);
+  if (reading.ok() && reading.number % 2 != 0) reading = {.problem = "odd"};
+  return reading;
+}
+constexpr kiv::argparse::ValueKind kEven{
+    .name = "Even", .read = read_even, .taken_as = &kinds::U32};
+
 #if BROKEN_CASE == 0
-constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option()};
+constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option(),
+                              Arg("pairs").long_option().value_kind(kEven).default_value("4")};
 #elif BROKEN_CASE == 1  // duplicate id
 constexpr std::array kArgs = {Arg("id"), Arg("id").long_option()};
 #elif BROKEN_CASE == 2  // a long name given twice, once derived from the id
@@ -26,6 +37,8 @@ constexpr std::array kArgs = {Arg("id").value_kind(kinds::U64).default_value("te
 constexpr std::array kArgs = {Arg("id"), Arg("hold").short_option('h')};
 #elif BROKEN_CASE == 7  // a positional after a trailing list
 constexpr std::array kArgs = {Arg("id").trailing(), Arg("more")};
+#elif BROKEN_CASE == 9  // a default that the program's own kind does not read
+constexpr std::array kArgs = {Arg("id").value_kind(kEven).default_value("3")};
 #else
 constexpr std::array kArgs = {Arg("id")};
 #endif

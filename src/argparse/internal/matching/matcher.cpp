@@ -376,10 +376,11 @@ class Matcher {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const Arg& arg = args[i];
       if (!(arg.has_default() || arg.is_flag()) || given_in(begin, end, i)) continue;
-      // Defaults were checked against their type when the tree was built.
-      const std::string_view text = arg.has_default() ? arg.default_text() : "false";
-      push(MatchEntry{.text = arg.has_default() ? text : std::string_view{},
-                      .number = arg.kind().read(text).number,
+      // Defaults were checked against their kind when the tree was built; an
+      // absent flag without one holds false.
+      const bool by_default = arg.has_default();
+      push(MatchEntry{.text = by_default ? arg.default_text() : std::string_view{},
+                      .number = by_default ? arg.kind().read(arg.default_text()).number : 0,
                       .level = level,
                       .arg = i,
                       .from_default = true});

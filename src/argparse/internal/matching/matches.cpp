@@ -41,6 +41,16 @@ T value_of(const MatchEntry& entry) {
   }
 }
 
+// Stops the program unless `declared` is read as `taken` (the same row, or a
+// copy of it in another shared object).
+[[gnu::noinline, gnu::cold]] void check_kind(const Command& command, std::string_view id,
+                                             const ValueKind& declared, const ValueKind& taken) {
+  if (same_kind(taken_kind(declared), taken)) return;
+  const std::string rule =
+      detail::concat({"declared as ", declared.name, ", read as ", taken.name});
+  detail::read_defect(command.name(), id, rule);
+}
+
 // A value of argument `arg` at `level` that is still there to take.
 bool untaken_value(const MatchEntry& e, std::size_t level, std::size_t arg) {
   return e.level == level && e.arg == arg && !e.taken;
@@ -103,11 +113,8 @@ std::size_t Matches::declared_index(std::string_view id) const {
 std::size_t Matches::declared_index(std::string_view id, const ValueKind& taken) const {
   const std::size_t index = declared_index(id);
   const ValueKind& declared = command_->arg_list()[index].kind();
-  if (!same_kind(taken_kind(declared), taken)) {
-    const std::string rule =
-        detail::concat({"declared as ", declared.name, ", read as ", taken.name});
-    detail::read_defect(command_->name(), id, rule);
-  }
+  // The same row is the common case; the rest, out of line, keeps it short.
+  if (&taken_kind(declared) != &taken) check_kind(*command_, id, declared, taken);
   return index;
 }
 

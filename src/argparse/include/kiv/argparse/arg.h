@@ -96,7 +96,7 @@ class Arg {
   constexpr Arg action(Action how) const {
     Arg a = *this;
     a.action_ = how;
-    if (how == Action::SetTrue) a.kind_ = &kinds::Flag;
+    if (how == Action::SetTrue) a = a.value_kind(kinds::Flag);
     return a;
   }
   // What the value is read as (value_kind.h); Text unless set. A kind that
@@ -104,7 +104,8 @@ class Arg {
   constexpr Arg value_kind(const ValueKind& kind) const {
     Arg a = *this;
     a.kind_ = &kind;
-    if (!kind.takes_value) a.action_ = Action::SetTrue;
+    a.flag_ = !kind.takes_value;
+    if (a.flag_) a.action_ = Action::SetTrue;
     return a;
   }
   // Takes one or more values per occurrence (positional: all that follow).
@@ -148,7 +149,7 @@ class Arg {
   constexpr bool is_required() const { return required_; }
   constexpr Action storage() const { return action_; }
   constexpr const ValueKind& kind() const { return *kind_; }
-  constexpr bool is_flag() const { return !kind_->takes_value; }
+  constexpr bool is_flag() const { return flag_; }
   constexpr bool takes_many() const { return many_; }
   constexpr bool is_trailing() const { return trailing_; }
   constexpr std::size_t conflict_count() const { return conflict_count_; }
@@ -180,6 +181,7 @@ class Arg {
   bool required_ = false;
   bool many_ = false;
   bool trailing_ = false;
+  bool flag_ = false;  // the kind takes no value; kept here for matching's loops
   Action action_ = Action::Set;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array kSumArgs = {
     kiv::argparse::Arg("numbers")
-        .value_type(kiv::argparse::ValueType::U64)
+        .value_kind(kiv::argparse::kinds::U64)
         .action(kiv::argparse::Action::Append)
         .one_or_more()
         .required()
@@ -24,7 +24,7 @@ constexpr std::array kCountArgs = {
     kiv::argparse::Arg("unique")
         .long_option()
         .short_option('u')
-        .value_type(kiv::argparse::ValueType::Flag)
+        .value_kind(kiv::argparse::kinds::Flag)
         .help("Count each different word once"),
 };
 constexpr std::array kCommands = {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::array kArgs = {
     kiv::argparse::Arg("out_dir")
-        .value_type(kiv::argparse::ValueType::Path)
+        .value_kind(kiv::argparse::kinds::Path)
         .required()
         .help("Where to write, laid out like share/"),
     kiv::argparse::Arg("date").long_option().required().help(

@@ -1,16 +1,27 @@
 // Compiled by CTest only, once per BROKEN_CASE: every case but 0 breaks one
 // invariant of the tree, which must stop the compilation.
 #include <array>
+#include <string_view>
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/command.h"
 
 using kiv::argparse::Arg;
 using kiv::argparse::Command;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
+
+// A kind of the program's own, one row: an even number.
+constexpr kiv::argparse::ValueReading read_even(std::string_view text) {
+  kiv::argparse::ValueReading reading = kinds::U32.read(text);
+  if (reading.ok() && reading.number % 2 != 0) reading = {.problem = "odd"};
+  return reading;
+}
+constexpr kiv::argparse::ValueKind kEven{
+    .name = "Even", .read = read_even, .taken_as = &kinds::U32};
 
 #if BROKEN_CASE == 0
-constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option()};
+constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option(),
+                              Arg("pairs").long_option().value_kind(kEven).default_value("4")};
 #elif BROKEN_CASE == 1  // duplicate id
 constexpr std::array kArgs = {Arg("id"), Arg("id").long_option()};
 #elif BROKEN_CASE == 2  // a long name given twice, once derived from the id
@@ -21,11 +32,13 @@ constexpr std::array kArgs = {Arg("id"), Arg("first"), Arg("second").required()}
 #elif BROKEN_CASE == 4  // a conflict with an argument the command does not declare
 constexpr std::array kArgs = {Arg("id"), Arg("name_x").long_option().conflicts_with("nothing")};
 #elif BROKEN_CASE == 5  // a default that is not a value of its type
-constexpr std::array kArgs = {Arg("id").value_type(ValueType::U64).default_value("ten")};
+constexpr std::array kArgs = {Arg("id").value_kind(kinds::U64).default_value("ten")};
 #elif BROKEN_CASE == 6  // the built-in help flag's letter
 constexpr std::array kArgs = {Arg("id"), Arg("hold").short_option('h')};
 #elif BROKEN_CASE == 7  // a positional after a trailing list
 constexpr std::array kArgs = {Arg("id").trailing(), Arg("more")};
+#elif BROKEN_CASE == 9  // a default that the program's own kind does not read
+constexpr std::array kArgs = {Arg("id").value_kind(kEven).default_value("3")};
 #else
 constexpr std::array kArgs = {Arg("id")};
 #endif

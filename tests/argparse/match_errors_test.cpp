@@ -155,16 +155,12 @@ const kiv::harness::Registered conflict_reports_the_earliest_pair =
       using kiv::argparse::Action;
       using kiv::argparse::Arg;
       using kiv::argparse::Command;
-      using kiv::argparse::ValueType;
+      namespace kinds = kiv::argparse::kinds;
       static constexpr std::array kArgs = {
-          Arg("a").long_option().value_type(ValueType::Flag).conflicts_with("b"),
-          Arg("b").long_option().value_type(ValueType::Flag),
-          Arg("c").long_option().value_type(ValueType::Flag),
-          Arg("d")
-              .long_option()
-              .value_type(ValueType::Flag)
-              .conflicts_with("c")
-              .conflicts_with("a"),
+          Arg("a").long_option().value_kind(kinds::Flag).conflicts_with("b"),
+          Arg("b").long_option().value_kind(kinds::Flag),
+          Arg("c").long_option().value_kind(kinds::Flag),
+          Arg("d").long_option().value_kind(kinds::Flag).conflicts_with("c").conflicts_with("a"),
           Arg("e").long_option().action(Action::Append).conflicts_with("a"),
           Arg("words").action(Action::Append).one_or_more(),
       };

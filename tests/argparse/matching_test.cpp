@@ -14,7 +14,7 @@
 namespace {
 
 using kiv::argparse::Matches;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
 
 void append_value(std::string& out, const std::string& v) {
   out += '"' + v + '"';
@@ -53,22 +53,17 @@ std::string describe(Matches& matches) {
   std::string out(matches.command().name());
   out += '{';
   for (const kiv::argparse::Arg& arg : matches.command().arg_list()) {
-    switch (arg.type()) {
-      case ValueType::Text:
-        append_values<std::string>(out, matches, arg.id());
-        break;
-      case ValueType::U64:
-        append_values<std::uint64_t>(out, matches, arg.id());
-        break;
-      case ValueType::U32:
-        append_values<std::uint32_t>(out, matches, arg.id());
-        break;
-      case ValueType::Path:
-        append_values<std::filesystem::path>(out, matches, arg.id());
-        break;
-      case ValueType::Flag:
-        append_values<bool>(out, matches, arg.id());
-        break;
+    const kiv::argparse::ValueKind& kind = kiv::argparse::taken_kind(arg.kind());
+    if (&kind == &kinds::U64) {
+      append_values<std::uint64_t>(out, matches, arg.id());
+    } else if (&kind == &kinds::U32) {
+      append_values<std::uint32_t>(out, matches, arg.id());
+    } else if (&kind == &kinds::Path) {
+      append_values<std::filesystem::path>(out, matches, arg.id());
+    } else if (&kind == &kinds::Flag) {
+      append_values<bool>(out, matches, arg.id());
+    } else {
+      append_values<std::string>(out, matches, arg.id());
     }
   }
   out += " }";

@@ -20,18 +20,18 @@ namespace odd_grammar {
 
 using kiv::argparse::Arg;
 using kiv::argparse::Command;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
 
 inline constexpr std::array kGetArgs = {
     Arg("key").required().help("The key; it's a \"word\" with $HOME and `cmd`"),
     Arg("file")
         .long_option("from-file")
         .short_option('f')
-        .value_type(ValueType::Path)
+        .value_kind(kinds::Path)
         .help(".starts with a dot\n'starts with a quote\nback\\slash: café → ok"),
     Arg("level")
         .long_option()
-        .value_type(ValueType::U32)
+        .value_kind(kinds::U32)
         .default_value("3")
         .help("-1 is no level; --level=0 is"),
 };
@@ -39,7 +39,7 @@ inline constexpr Command kGet =
     Command("get").about("Get: a value (it's \"quoted\")").args(kGetArgs).alias("zzfetch");
 
 inline constexpr std::array kHiddenArgs = {
-    Arg("zzsecret_opt").long_option().value_type(ValueType::Flag).help("zzsecret help"),
+    Arg("zzsecret_opt").long_option().value_kind(kinds::Flag).help("zzsecret help"),
 };
 inline constexpr Command kHidden =
     Command("zzhidden").about("zzhidden about").args(kHiddenArgs).hidden();

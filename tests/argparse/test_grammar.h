@@ -25,23 +25,19 @@ using kiv::argparse::Action;
 using kiv::argparse::Arg;
 using kiv::argparse::Command;
 using kiv::argparse::Group;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
 
 inline constexpr std::array kPutArgs = {
     Arg("key").required().help("The key to store under").no_long_help(),
     Arg("mode").default_value("fast").help("How to store it"),
-    Arg("count")
-        .long_option()
-        .value_type(ValueType::U64)
-        .default_value("3")
-        .help("How many copies"),
-    Arg("limit").long_option().value_type(ValueType::U32),
+    Arg("count").long_option().value_kind(kinds::U64).default_value("3").help("How many copies"),
+    Arg("limit").long_option().value_kind(kinds::U32),
     Arg("message").long_option().short_option('m').help("A note kept with the value"),
-    Arg("verbose").long_option().short_option('v').value_type(ValueType::Flag).help("Say more"),
+    Arg("verbose").long_option().short_option('v').value_kind(kinds::Flag).help("Say more"),
     Arg("quiet").long_option().short_option('q').action(Action::SetTrue).conflicts_with("verbose"),
     Arg("file")
         .long_option("from-file")
-        .value_type(ValueType::Path)
+        .value_kind(kinds::Path)
         .value_name("PATH")
         .help("Read the value from PATH\ninstead of the command line"),
     Arg("tag").long_option().action(Action::Append).help("A tag; give it again for more"),
@@ -57,14 +53,14 @@ inline constexpr Command kPut = Command("put")
 
 inline constexpr std::array kSayArgs = {
     Arg("speaker").required(),
-    Arg("loud").long_option().value_type(ValueType::Flag),
+    Arg("loud").long_option().value_kind(kinds::Flag),
     Arg("words").action(Action::Append).one_or_more().trailing().help("What to say"),
 };
 inline constexpr Command kSay = Command("say").args(kSayArgs).about("Say words");
 
 inline constexpr std::array kCatArgs = {
-    Arg("files").value_type(ValueType::Path).required().one_or_more(),
-    Arg("number").short_option('n').value_type(ValueType::Flag).help("Number the lines"),
+    Arg("files").value_kind(kinds::Path).required().one_or_more(),
+    Arg("number").short_option('n').value_kind(kinds::Flag).help("Number the lines"),
     Arg("also").long_option().one_or_more().help("More files, up to the next option"),
     Arg("exec").long_option().trailing().help("A command and all its words"),
 };
@@ -72,7 +68,7 @@ inline constexpr Command kCat = Command("cat").args(kCatArgs).about("Print files
 
 inline constexpr std::array kNeedArgs = {
     Arg("name").long_option().required().help("Who needs it"),
-    Arg("level").long_option().value_type(ValueType::U32).default_value("1"),
+    Arg("level").long_option().value_kind(kinds::U32).default_value("1"),
 };
 inline constexpr Command kNeed = Command("need").args(kNeedArgs).about("Needs a name");
 
@@ -80,11 +76,11 @@ inline constexpr Command kSecret = Command("secret").about("Not listed").hidden(
 
 inline constexpr std::array kStartArgs = {
     Arg("id").required(),
-    Arg("period").long_option().value_type(ValueType::U64),
-    Arg("fast").long_option().value_type(ValueType::Flag).default_value("false"),
+    Arg("period").long_option().value_kind(kinds::U64),
+    Arg("fast").long_option().value_kind(kinds::Flag).default_value("false"),
 };
 inline constexpr std::array kJobArgs = {
-    Arg("dry_run").long_option().value_type(ValueType::Flag).help("Only show what would happen"),
+    Arg("dry_run").long_option().value_kind(kinds::Flag).help("Only show what would happen"),
 };
 inline constexpr std::array kJobCommands = {
     Command("start").args(kStartArgs).about("Start a job"),

@@ -14,7 +14,7 @@ using kiv::argparse::Action;
 using kiv::argparse::Arg;
 using kiv::argparse::Command;
 using kiv::argparse::Group;
-using kiv::argparse::ValueType;
+namespace kinds = kiv::argparse::kinds;
 
 // Keeps the compiler from folding the builder calls into constants.
 std::string_view runtime(std::string_view text) {
@@ -41,11 +41,10 @@ const kiv::harness::Registered broken_arguments_stop =
            "id 'mode': positional after a many-valued or trailing positional"},
           {{Arg("x"), Arg(id).long_option().conflicts_with("colour")},
            "id 'colour': conflict names an undeclared argument"},
-          {{Arg("x"), Arg(id).value_type(ValueType::U32).default_value("-1")},
+          {{Arg("x"), Arg(id).value_kind(kinds::U32).default_value("-1")},
            "id 'mode': the default is not a value of the argument's type"},
-          {{Arg("x"), Arg(id).value_type(ValueType::Flag)},
-           "id 'mode': a flag needs an option name"},
-          {{Arg("x"), Arg(id).long_option().value_type(ValueType::Flag).action(Action::Set)},
+          {{Arg("x"), Arg(id).value_kind(kinds::Flag)}, "id 'mode': a flag needs an option name"},
+          {{Arg("x"), Arg(id).long_option().value_kind(kinds::Flag).action(Action::Set)},
            "id 'mode': a flag is stored with Action::SetTrue"},
           {{Arg("x"), Arg(id).long_option("help")}, "id 'mode': -h and --help are the built-in"},
       };

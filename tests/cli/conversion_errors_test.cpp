@@ -24,7 +24,7 @@ using Kind = kiv::argparse::ParseErrorKind;
 // `live pulse-wait` whose first positional may be left out.
 constexpr Command kFoobar = Command("foobar");
 constexpr std::array kOptionalIdSetupArgs{Arg("id"), Arg("mode").default_value("listen")};
-constexpr std::array kOptionalSecondsArgs{Arg("seconds").value_type(kiv::argparse::ValueType::U64)};
+constexpr std::array kOptionalSecondsArgs{Arg("seconds").value_kind(kiv::argparse::kinds::U64)};
 constexpr std::array kLooseLiveCommands{Command("pulse-wait").args(kOptionalSecondsArgs), kFoobar};
 constexpr std::array kLooseCommands{kFoobar, Command("setup").args(kOptionalIdSetupArgs),
                                     Command("live").subcommands(kLooseLiveCommands)};

@@ -12,3 +12,4 @@
 #include "kiv/argparse/parse_error.h"
 #include "kiv/argparse/parser.h"
 #include "kiv/argparse/result.h"
+#include "kiv/argparse/value_kind.h"

@@ -50,7 +50,7 @@ class Offer {
   void value_of(const Arg& arg, std::string_view prefix = {}) {
     completion_.value = ExpectedValue{
         .name = detail::value_name(arg),
-        .path = arg.type() == ValueType::Path,
+        .path = arg.kind().completes_paths,
         .prefix = std::string(prefix),
     };
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "declare/defects.h"
+#include "kiv/argparse/detail/result_defect.h"
 #include "kiv/argparse/detail/tree_defect.h"
 
 namespace kiv::argparse::detail {
@@ -33,6 +34,16 @@ void write(std::string_view text) {
 }
 
 }  // namespace
+
+void result_defect(std::string_view read, std::string_view held) {
+  write("argparse: wrong read of a parse result: ");
+  write(read);
+  write(" of a result that holds ");
+  write(held);
+  write("\n");
+  std::fflush(stderr);
+  std::abort();
+}
 
 void tree_defect(std::string_view command, std::string_view id, std::string_view rule) {
   stop("broken command tree", command, id, rule);

@@ -19,7 +19,6 @@
 #include "concat.h"
 #include "errors/match_errors.h"
 #include "help/builtin_help.h"
-#include "kiv/argparse/detail/value_text.h"
 #include "kiv/argparse/parser.h"
 #include "matching/line_state.h"
 #include "matching/match_entry.h"
@@ -252,7 +251,7 @@ class Matcher {
       return std::nullopt;
     }
     const Arg& arg = command_->arg_list()[i];
-    const detail::ValueReading reading = detail::read_value(arg.type(), text);
+    const ValueReading reading = arg.kind().read(text);
     if (!reading.ok())
       return detail::bad_value(*command_, path_to(level_), arg, text, reading.problem);
     push(MatchEntry{.text = text, .number = reading.number, .level = level_, .arg = i});
@@ -377,10 +376,11 @@ class Matcher {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const Arg& arg = args[i];
       if (!(arg.has_default() || arg.is_flag()) || given_in(begin, end, i)) continue;
-      // Defaults were checked against their type when the tree was built.
-      const std::string_view text = arg.has_default() ? arg.default_text() : "false";
-      push(MatchEntry{.text = arg.has_default() ? text : std::string_view{},
-                      .number = detail::read_value(arg.type(), text).number,
+      // Defaults were checked against their kind when the tree was built; an
+      // absent flag without one holds false.
+      const bool by_default = arg.has_default();
+      push(MatchEntry{.text = by_default ? arg.default_text() : std::string_view{},
+                      .number = by_default ? arg.kind().read(arg.default_text()).number : 0,
                       .level = level,
                       .arg = i,
                       .from_default = true});

@@ -18,16 +18,17 @@ namespace {
 
 using detail::MatchEntry;
 
+// The kind whose values take_one<T> hands out as T.
 template <class T>
-constexpr ValueType kTypeOf = ValueType::Text;
+constexpr const ValueKind& kKindOf = kinds::Text;
 template <>
-constexpr ValueType kTypeOf<std::uint64_t> = ValueType::U64;
+constexpr const ValueKind& kKindOf<std::uint64_t> = kinds::U64;
 template <>
-constexpr ValueType kTypeOf<std::uint32_t> = ValueType::U32;
+constexpr const ValueKind& kKindOf<std::uint32_t> = kinds::U32;
 template <>
-constexpr ValueType kTypeOf<std::filesystem::path> = ValueType::Path;
+constexpr const ValueKind& kKindOf<std::filesystem::path> = kinds::Path;
 template <>
-constexpr ValueType kTypeOf<bool> = ValueType::Flag;
+constexpr const ValueKind& kKindOf<bool> = kinds::Flag;
 
 template <class T>
 T value_of(const MatchEntry& entry) {
@@ -40,20 +41,14 @@ T value_of(const MatchEntry& entry) {
   }
 }
 
-std::string_view type_name(ValueType type) {
-  switch (type) {
-    case ValueType::Text:
-      return "Text";
-    case ValueType::U64:
-      return "U64";
-    case ValueType::U32:
-      return "U32";
-    case ValueType::Path:
-      return "Path";
-    case ValueType::Flag:
-      return "Flag";
-  }
-  return "?";
+// Stops the program unless `declared` is read as `taken` (the same row, or a
+// copy of it in another shared object).
+[[gnu::noinline, gnu::cold]] void check_kind(const Command& command, std::string_view id,
+                                             const ValueKind& declared, const ValueKind& taken) {
+  if (same_kind(taken_kind(declared), taken)) return;
+  const std::string rule =
+      detail::concat({"declared as ", declared.name, ", read as ", taken.name});
+  detail::read_defect(command.name(), id, rule);
 }
 
 // A value of argument `arg` at `level` that is still there to take.
@@ -115,14 +110,11 @@ std::size_t Matches::declared_index(std::string_view id) const {
   detail::read_defect(command_->name(), id, "the command declares no argument with this id");
 }
 
-std::size_t Matches::declared_index(std::string_view id, ValueType type) const {
+std::size_t Matches::declared_index(std::string_view id, const ValueKind& taken) const {
   const std::size_t index = declared_index(id);
-  const ValueType declared = command_->arg_list()[index].type();
-  if (declared != type) {
-    const std::string rule =
-        detail::concat({"declared as ", type_name(declared), ", read as ", type_name(type)});
-    detail::read_defect(command_->name(), id, rule);
-  }
+  const ValueKind& declared = command_->arg_list()[index].kind();
+  // The same row is the common case; the rest, out of line, keeps it short.
+  if (&taken_kind(declared) != &taken) check_kind(*command_, id, declared, taken);
   return index;
 }
 
@@ -157,7 +149,7 @@ bool Matches::given(std::string_view id) const {
 
 template <class T>
 std::optional<T> Matches::take_one(std::string_view id) {
-  const MatchEntry* e = take_next(declared_index(id, kTypeOf<T>));
+  const MatchEntry* e = take_next(declared_index(id, kKindOf<T>));
   if (e == nullptr) return std::nullopt;
   return value_of<T>(*e);
 }
@@ -166,7 +158,7 @@ std::optional<T> Matches::take_one(std::string_view id) {
 // proportion to its length.
 template <class T>
 std::optional<std::vector<T>> Matches::take_all(std::string_view id) {
-  const std::size_t arg = declared_index(id, kTypeOf<T>);
+  const std::size_t arg = declared_index(id, kKindOf<T>);
   const std::size_t n = untaken_count(arg);
   if (n == 0) return std::nullopt;
   std::vector<T> values;

@@ -1,5 +1,6 @@
 // The record field types, each with the three things a command table needs:
-// how the argument is declared for it (used by the tables), how its value is
+// how the argument is declared for it (used by the tables: each names its
+// value kind, `kKind`, a row of kiv/argparse/value_kind.h), how its value is
 // taken out of parse matches, and how it is printed (diagnostic form) and
 // rendered back into command-line words (used by the compiled walks over the
 // rows, records/walks.cpp). `FieldTypes` lists them; a field's kind, which
@@ -19,6 +20,7 @@
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/matches.h"
 #include "kiv/argparse/result.h"
+#include "kiv/argparse/value_kind.h"
 #include "kiv/text/quote.h"
 
 namespace kiv::cli {
@@ -28,11 +30,11 @@ struct FieldType;  // only the types below are record field types
 
 // Required values: text and unsigned integers. Required on the command line
 // unless a default supplies the value.
-template <class T, kiv::argparse::ValueType Type>
+template <class T, const kiv::argparse::ValueKind& Kind>
 struct RequiredValue {
-  static constexpr kiv::argparse::ValueType kType = Type;
+  static constexpr const kiv::argparse::ValueKind& kKind = Kind;
   static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
-    return arg.value_type(kType).required(!arg.has_default());
+    return arg.value_kind(kKind).required(!arg.has_default());
   }
   // False when the argument has no value: the conversion's missing argument.
   static bool take(kiv::argparse::Matches& matches, std::string_view id, T& out) {
@@ -44,17 +46,17 @@ struct RequiredValue {
 };
 
 template <>
-struct FieldType<std::string> : RequiredValue<std::string, kiv::argparse::ValueType::Text> {
+struct FieldType<std::string> : RequiredValue<std::string, kiv::argparse::kinds::Text> {
   static void print(std::string& out, const std::string& v) { kiv::text::append_quoted(out, v); }
   static std::string word(const std::string& v) { return v; }
 };
 template <>
-struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, kiv::argparse::ValueType::U64> {
+struct FieldType<std::uint64_t> : RequiredValue<std::uint64_t, kiv::argparse::kinds::U64> {
   static void print(std::string& out, std::uint64_t v) { out += std::to_string(v); }
   static std::string word(std::uint64_t v) { return std::to_string(v); }
 };
 template <>
-struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, kiv::argparse::ValueType::U32> {
+struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, kiv::argparse::kinds::U32> {
   static void print(std::string& out, std::uint32_t v) { out += std::to_string(v); }
   static std::string word(std::uint32_t v) { return std::to_string(v); }
 };
@@ -63,8 +65,9 @@ struct FieldType<std::uint32_t> : RequiredValue<std::uint32_t, kiv::argparse::Va
 // conversion does not rely on that: a missing flag is a missing argument.
 template <>
 struct FieldType<bool> {
+  static constexpr const kiv::argparse::ValueKind& kKind = kiv::argparse::kinds::Flag;
   static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
-    return arg.value_type(kiv::argparse::ValueType::Flag);
+    return arg.value_kind(kKind);
   }
   static bool take(kiv::argparse::Matches& matches, std::string_view id, bool& out) {
     std::optional<bool> value = matches.take_one<bool>(id);
@@ -77,7 +80,7 @@ struct FieldType<bool> {
 
 // A file path: declared as Path, printed like a text.
 struct PathValue {
-  static constexpr kiv::argparse::ValueType kType = kiv::argparse::ValueType::Path;
+  static constexpr const kiv::argparse::ValueKind& kKind = kiv::argparse::kinds::Path;
   static void print(std::string& out, const std::filesystem::path& v) {
     kiv::text::append_quoted(out, v.native());
   }
@@ -92,8 +95,9 @@ using ValueOf =
 // Optional values: absent when the argument was not given.
 template <class T>
 struct FieldType<std::optional<T>> {
+  static constexpr const kiv::argparse::ValueKind& kKind = ValueOf<T>::kKind;
   static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
-    return arg.value_type(ValueOf<T>::kType).required(false);
+    return arg.value_kind(kKind).required(false);
   }
   static bool take(kiv::argparse::Matches& matches, std::string_view id, std::optional<T>& out) {
     out = matches.take_one<T>(id);
@@ -114,8 +118,9 @@ struct FieldType<std::optional<T>> {
 // Lists: every value in command-line order; empty when none was given.
 template <>
 struct FieldType<std::vector<std::string>> {
+  static constexpr const kiv::argparse::ValueKind& kKind = kiv::argparse::kinds::Text;
   static constexpr kiv::argparse::Arg declare(kiv::argparse::Arg arg) {
-    return arg.value_type(kiv::argparse::ValueType::Text)
+    return arg.value_kind(kKind)
         .action(kiv::argparse::Action::Append)
         .one_or_more()
         .required(false);

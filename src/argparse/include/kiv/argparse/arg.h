@@ -5,7 +5,7 @@
 //
 //   constexpr auto timeout = kiv::argparse::Arg("timeout")
 //                                .long_option()
-//                                .value_type(kiv::argparse::ValueType::U64)
+//                                .value_kind(kiv::argparse::kinds::U64)
 //                                .default_value("500")
 //                                .help("TCP accept timeout in milliseconds");
 //
@@ -20,17 +20,9 @@
 #include <string_view>
 
 #include "kiv/argparse/detail/tree_defect.h"
+#include "kiv/argparse/value_kind.h"
 
 namespace kiv::argparse {
-
-// What a value is converted to when matched.
-enum class ValueType : std::uint8_t {
-  Text,  // valid UTF-8, taken unchanged
-  U64,   // decimal, 0 to 18446744073709551615
-  U32,   // decimal, 0 to 4294967295
-  Path,  // non-empty, any bytes, kept in the operating system's form
-  Flag,  // no value; true when given
-};
 
 // How repeated occurrences are stored.
 enum class Action : std::uint8_t {
@@ -104,13 +96,16 @@ class Arg {
   constexpr Arg action(Action how) const {
     Arg a = *this;
     a.action_ = how;
-    if (how == Action::SetTrue) a.type_ = ValueType::Flag;
+    if (how == Action::SetTrue) a = a.value_kind(kinds::Flag);
     return a;
   }
-  constexpr Arg value_type(ValueType type) const {
+  // What the value is read as (value_kind.h); Text unless set. A kind that
+  // takes no value makes the argument a flag.
+  constexpr Arg value_kind(const ValueKind& kind) const {
     Arg a = *this;
-    a.type_ = type;
-    if (type == ValueType::Flag) a.action_ = Action::SetTrue;
+    a.kind_ = &kind;
+    a.flag_ = !kind.takes_value;
+    if (a.flag_) a.action_ = Action::SetTrue;
     return a;
   }
   // Takes one or more values per occurrence (positional: all that follow).
@@ -153,8 +148,8 @@ class Arg {
   constexpr std::string_view default_text() const { return default_; }
   constexpr bool is_required() const { return required_; }
   constexpr Action storage() const { return action_; }
-  constexpr ValueType type() const { return type_; }
-  constexpr bool is_flag() const { return type_ == ValueType::Flag; }
+  constexpr const ValueKind& kind() const { return *kind_; }
+  constexpr bool is_flag() const { return flag_; }
   constexpr bool takes_many() const { return many_; }
   constexpr bool is_trailing() const { return trailing_; }
   constexpr std::size_t conflict_count() const { return conflict_count_; }
@@ -179,14 +174,15 @@ class Arg {
   std::string_view default_{};
   std::array<std::string_view, kMaxConflicts> conflicts_{};
   std::size_t conflict_count_ = 0;
+  const ValueKind* kind_ = &kinds::Text;
   char short_name_ = '\0';
   bool long_from_id_ = false;
   bool has_default_ = false;
   bool required_ = false;
   bool many_ = false;
   bool trailing_ = false;
+  bool flag_ = false;  // the kind takes no value; kept here for matching's loops
   Action action_ = Action::Set;
-  ValueType type_ = ValueType::Text;
 };
 
 // "--session-id": how the option is written on a command line; empty for an

@@ -21,7 +21,6 @@
 
 #include "kiv/argparse/arg.h"
 #include "kiv/argparse/detail/tree_defect.h"
-#include "kiv/argparse/detail/value_text.h"
 
 namespace kiv::argparse {
 
@@ -219,7 +218,7 @@ constexpr void Command::check_args() const {
                           "a flag is stored with Action::SetTrue and nothing else");
     if (arg.is_flag() && (arg.is_positional() || arg.takes_many()))
       detail::tree_defect(name_, arg.id(), "a flag needs an option name and takes no values");
-    if (arg.has_default() && !detail::read_value(arg.type(), arg.default_text()).ok())
+    if (arg.has_default() && !arg.kind().read(arg.default_text()).ok())
       detail::tree_defect(name_, arg.id(), "the default is not a value of the argument's type");
     for (std::size_t j = 0; j < i; ++j) {
       if (args_[j].id() == arg.id()) detail::tree_defect(name_, arg.id(), "duplicate argument id");

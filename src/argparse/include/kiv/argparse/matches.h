@@ -42,8 +42,9 @@ class Matches {
   std::optional<Subcommand> take_subcommand();
 
   // Takes out the single value of `id`; absent when it has none. `T` is the
-  // declared value type: std::string (Text), std::uint64_t (U64),
-  // std::uint32_t (U32), std::filesystem::path (Path) or bool (Flag).
+  // C++ type of the declared kind (value_kind.h): std::string (Text),
+  // std::uint64_t (U64), std::uint32_t (U32), std::filesystem::path (Path) or
+  // bool (Flag); a kind with `taken_as` is read as that kind's type.
   // A flag that was not given holds false, and an argument with a default
   // holds its default, until taken. An undeclared id or another type stops
   // the program (a programming defect).
@@ -63,8 +64,9 @@ class Matches {
           const Command* command);
 
   // The index of `id` among the command's arguments; stops the program when
-  // the command does not declare `id` or declares it with another type.
-  std::size_t declared_index(std::string_view id, ValueType type) const;
+  // the command does not declare `id` or declares it of a kind that is not
+  // read as `taken`'s type.
+  std::size_t declared_index(std::string_view id, const ValueKind& taken) const;
   std::size_t declared_index(std::string_view id) const;
   std::size_t untaken_count(std::size_t arg) const;
   // The first value of the argument not yet taken, now marked taken.

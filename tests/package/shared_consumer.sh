@@ -33,15 +33,17 @@ expect() {
 # check PLUGIN PIE: runs both and looks at what the loader had to do.
 check() {
   local plugin=$1 pie=$2 file
-  expect 0 "test result: ok. 2 passed; 0 failed; 1 ignored" \
+  expect 0 "test result: ok. 3 passed; 0 failed; 1 ignored" \
     "$work/plugin_loader" "$plugin" --test-threads 2
   expect 101 "not what it means" "$work/plugin_loader" "$plugin" --ignored
-  expect 0 "test result: ok. 2 passed; 0 failed; 1 ignored" "$pie" --test-threads 2
+  expect 0 "test result: ok. 3 passed; 0 failed; 1 ignored" "$pie" --test-threads 2
   LC_ALL=C readelf -h "$pie" | grep -Eq 'Type: +DYN' || fail "$pie is not position-independent"
   for file in "$plugin" "$pie"; do
     if LC_ALL=C readelf -d "$file" | grep -q TEXTREL; then fail "$file has text relocations"; fi
   done
 }
+
+command -v readelf >/dev/null || fail "readelf (binutils) is needed"
 
 "$cxx" -std=c++20 -O1 "$sources/loader.cpp" -o "$work/plugin_loader" -ldl
 

@@ -2,12 +2,15 @@
 // inside a library that a program loads, with the static kiv libraries
 // linked into it. kiv_plugin_run is its one entry.
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kiv/cli.h"
 #include "kiv/harness.h"
+#include "kiv/harness/child_process.h"
 
 namespace {
 
@@ -24,6 +27,18 @@ const kiv::harness::Registered parses_a_command_line =
           meaning_of({"kiv", "live", "start", "doyle", "--period", "60"}),
           std::string(
               R"(Live { command: Start { id: "doyle", period: Some(60), pulse_psyche: false } })"));
+    });
+
+// Beside the harness's other threads the call runs in a fresh start of the
+// program, which must load this object again to reach it.
+const kiv::harness::Registered runs_a_call_in_a_child =
+    kiv::harness::test("runs_a_call_in_a_child", [] {
+      const kiv::harness::ChildResult child = kiv::harness::run_in_child([] {
+        std::fputs(meaning_of({"kiv", "hook-check"}).c_str(), stdout);
+        return 3;
+      });
+      kiv::harness::require_eq(child.exit_status, std::optional<int>(3));
+      kiv::harness::require_eq(child.out, std::string("HookCheck"));
     });
 
 constexpr kiv::harness::TestCase refuses_a_bad_period =

@@ -3,8 +3,8 @@
 # checks them with lintian, installs them into this machine with dpkg, uses
 # what they installed from the system's own paths (kiv, its manual pages, its
 # completions in bash, zsh and fish, and the libraries through find_package
-# and pkg-config from a fresh consumer and from a shared object), then purges them and checks that
-# nothing they installed is left behind.
+# and pkg-config from a fresh consumer and from a shared object and a PIE),
+# then purges them and checks that nothing they installed is left behind.
 #
 # Needs root, or sudo. Whatever happens, the packages are purged and the
 # temporary folder is removed; any failure fails the script.

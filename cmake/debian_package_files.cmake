@@ -6,13 +6,6 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 
-# Shared libraries would each want a package of their own, named after its
-# soname, which these two are not.
-if(CPACK_KIV_SHARED_LIBRARIES)
-  message(FATAL_ERROR "The Debian packages hold the static libraries, and this tree builds "
-                      "shared ones (BUILD_SHARED_LIBS): package a tree configured without it.")
-endif()
-
 find_program(KIV_GZIP gzip REQUIRED)
 
 # The source package both come from, as their changelogs and control files

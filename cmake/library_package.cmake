@@ -7,7 +7,11 @@
 #   C++20 as a usage requirement, and with KIV_INSTALL its library file,
 #   its public headers (include/kiv/...) and a pkg-config file kiv_<name>.pc
 #   installed. PKG_REQUIRES names the pkg-config modules its users need as
-#   well, PKG_LIBS the further link flags (the library is static by default).
+#   well, PKG_LIBS the further link flags.
+#
+#   The libraries are static and position-independent, so that they link
+#   into programs, PIEs and shared objects alike; docs/building.md says why
+#   they are never shared libraries. The calling add_library names STATIC.
 #
 # kiv_install_package()
 #   Installs the CMake package kiv_cli: the exported targets, the config and
@@ -27,11 +31,24 @@ function(kiv_package_library target)
   endif()
   set(name "${CMAKE_MATCH_1}")
 
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "STATIC_LIBRARY")
+    message(FATAL_ERROR "kiv_package_library: '${target}' is a ${type}; the package's "
+                        "libraries are static (add_library(${target} STATIC ...))")
+  endif()
   add_library(kiv::${name} ALIAS ${target})
-  set_target_properties(${target} PROPERTIES
-    EXPORT_NAME ${name}
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  # Position-independent, so that a shared object or a PIE can link the
+  # library; CMAKE_POSITION_INDEPENDENT_CODE set to OFF leaves the compiler's
+  # default. Without semantic interposition a call between the library's own
+  # functions stays direct and inlinable, as in code that is not PIC: the
+  # parse then costs the same instructions with -fPIC as without
+  # (bench/RESULTS.md, "Position-independent libraries").
+  if(NOT DEFINED CMAKE_POSITION_INDEPENDENT_CODE OR CMAKE_POSITION_INDEPENDENT_CODE)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-fno-semantic-interposition>)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
@@ -41,10 +58,7 @@ function(kiv_package_library target)
     return()
   endif()
   install(TARGETS ${target} EXPORT ${KIV_PACKAGE_EXPORT}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kiv_development
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kiv_runtime
-            NAMELINK_COMPONENT kiv_development
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kiv_runtime)
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kiv_development)
   # Only the public folder: the internal/ folders stay in the source tree.
   install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT kiv_development)
 

@@ -3,8 +3,8 @@
 # checks them with lintian, installs them into this machine with dpkg, uses
 # what they installed from the system's own paths (kiv, its manual pages, its
 # completions in bash, zsh and fish, and the libraries through find_package
-# and pkg-config from a fresh consumer), then purges them and checks that
-# nothing they installed is left behind.
+# and pkg-config from a fresh consumer and from a shared object and a PIE),
+# then purges them and checks that nothing they installed is left behind.
 #
 # Needs root, or sudo. Whatever happens, the packages are purged and the
 # temporary folder is removed; any failure fails the script.
@@ -102,6 +102,9 @@ ctest --test-dir "$consumer" --output-on-failure --no-tests=error
 [ "$("$consumer/tally" sum 1 2 39)" = 42 ] || fail "tally sum 1 2 39 is not 42"
 [ "$(env -u PKG_CONFIG_PATH pkg-config --modversion kiv_cli)" = "$version" ] ||
   fail "pkg-config finds no kiv_cli $version"
+
+echo "--- a shared object and a PIE on the installed libraries"
+bash tests/package/shared_consumer.sh "$work/shared_consumer"
 
 echo "--- purging"
 "${sudo_cmd[@]}" dpkg --purge "${packages[@]}"

@@ -28,7 +28,7 @@ using kiv::argparse::Group;
 namespace kinds = kiv::argparse::kinds;
 
 inline constexpr std::array kPutArgs = {
-    Arg("key").required().help("The key to store under").no_long_help(),
+    Arg("key").required().help("The key to store under"),
     Arg("mode").default_value("fast").help("How to store it"),
     Arg("count").long_option().value_kind(kinds::U64).default_value("3").help("How many copies"),
     Arg("limit").long_option().value_kind(kinds::U32),
@@ -44,12 +44,8 @@ inline constexpr std::array kPutArgs = {
 };
 inline constexpr std::array<std::string_view, 2> kPutGroupMembers = {"key", "mode"};
 inline constexpr std::array kPutGroups = {Group("Put").members(kPutGroupMembers)};
-inline constexpr Command kPut = Command("put")
-                                    .args(kPutArgs)
-                                    .groups(kPutGroups)
-                                    .about("Store a value")
-                                    .no_long_about()
-                                    .alias("store");
+inline constexpr Command kPut =
+    Command("put").args(kPutArgs).groups(kPutGroups).about("Store a value").alias("store");
 
 inline constexpr std::array kSayArgs = {
     Arg("speaker").required(),

@@ -19,6 +19,10 @@
 #include "tables/messaging_tables.h"
 #include "tables/record_table.h"
 
+// The size of kiv's grammar: adding or dropping a command is a decision.
+static_assert(std::variant_size_v<kiv::cli::Commands::Alternatives> == 31);
+static_assert(std::variant_size_v<kiv::cli::LiveCommands::Alternatives> == 15);
+
 namespace {
 
 // `_echo-commune` -> `EchoCommune`.

@@ -1,4 +1,4 @@
-// The 48 cases of the kiv grammar, in the order they are written; the
+// The cases of the kiv grammar, in the order they are written; the
 // registry at the end lists them sorted by name. A case that parses a line
 // takes it from the table of kiv command lines, by the case's name
 // (kiv_command_lines.h), and checks the record it parses to.

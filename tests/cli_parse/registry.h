@@ -1,4 +1,4 @@
-// The test registry: the 48 cases of the kiv grammar, sorted by name.
+// The test registry: the cases of the kiv grammar, sorted by name.
 #pragma once
 
 #include <span>

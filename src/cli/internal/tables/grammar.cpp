@@ -122,7 +122,7 @@ constexpr argparse::Command declare_command() {
     command = command.subcommands(kSetCommands<typename FieldAt<Record, 0>::SetType>);
   if (info.subcommand_required) command = command.subcommand_required();
   if (info.help_on_empty) command = command.help_on_empty();
-  command = command.about(info.about).no_long_about();
+  command = command.about(info.about);
   if (!info.alias.empty()) command = command.alias(info.alias);
   if (info.hidden) command = command.hidden();
   return command;
@@ -180,7 +180,6 @@ constexpr argparse::Command kRoot = argparse::Command(Cli::kName)
                                         .groups(kRootGroups)
                                         .subcommands(kSetCommands<Commands>)
                                         .about(Cli::kAbout)
-                                        .no_long_about()
                                         .version(Cli::kVersion)
                                         .help_on_empty();
 

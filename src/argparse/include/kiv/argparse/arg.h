@@ -79,8 +79,6 @@ class Arg {
     a.help_ = text;
     return a;
   }
-  // Long help is never shown separately: help always shows `help`.
-  constexpr Arg no_long_help() const { return *this; }
   // The text matched as if given when the argument is absent.
   constexpr Arg default_value(std::string_view text) const {
     Arg a = *this;

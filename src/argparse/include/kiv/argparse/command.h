@@ -71,8 +71,6 @@ class Command {
     c.about_ = text;
     return c;
   }
-  // Long about is never shown separately: help always shows `about`.
-  constexpr Command no_long_about() const { return *this; }
   // Adds `-V`/`--version` to this command (not to its subcommands).
   constexpr Command version(std::string_view text) const {
     Command c = *this;

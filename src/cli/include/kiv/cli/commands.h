@@ -1,4 +1,4 @@
-// `Commands`: the 31 top-level commands of kiv, in their top-level order.
+// `Commands`: the top-level commands of kiv, in their top-level order.
 // That order is the help listing's order, the order in which a chosen name is
 // compared, and the order of the variant's alternatives; it is written here
 // once.
@@ -26,9 +26,9 @@ struct Commands
   using Alternatives = variant;
   using Alternatives::Alternatives;
 
-  // The declarations of the 31 commands, in top-level order.
+  // The declarations of the commands, in top-level order.
   static std::span<const kiv::argparse::Command> declare_subcommands();
-  // True for one of the 31 names (not an alias, not `help`).
+  // True for one of their names (not an alias, not `help`).
   static bool is_top_level_command(std::string_view name);
   // Takes the chosen subcommand out of the root's matches and converts it.
   static kiv::argparse::Result<Commands> from_matches(kiv::argparse::Matches& matches);

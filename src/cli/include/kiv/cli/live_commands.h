@@ -134,7 +134,7 @@ constexpr std::uint64_t effective_period(std::optional<std::uint64_t> period) {
   return period.value_or(live::kDefaultPeriod);
 }
 
-// `LiveCommands`: the 15 subcommands of `live`, in declaration order.
+// `LiveCommands`: the subcommands of `live`, in declaration order.
 struct LiveCommands
     : std::variant<live::Start, live::Stop, live::List, live::Commune, live::PulseWait,
                    live::ListPsyches, live::PsycheDownload, live::ClearPsyche, live::SuppressDrift,
@@ -143,7 +143,7 @@ struct LiveCommands
   using Alternatives = variant;
   using Alternatives::Alternatives;
 
-  // The declarations of the 15 subcommands, in declaration order.
+  // The declarations of the subcommands, in declaration order.
   static std::span<const kiv::argparse::Command> declare_subcommands();
   // Takes the chosen subcommand out of `live`'s matches and converts it.
   static kiv::argparse::Result<LiveCommands> from_matches(kiv::argparse::Matches& matches);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kiv/harness.h"
+#include "results_areas.h"
 
 extern char** environ;
 
@@ -207,29 +208,6 @@ constexpr kiv::harness::TestCase fault_stops_itself = kiv::harness::test("fault_
                                                         std::cout << "stopping" << std::endl;
                                                         std::raise(SIGSTOP);
                                                       }).mark_ignored("stops its process");
-
-// The memory the harness shares with the case's process to collect its
-// results: the large shared anonymous mapping. (The capture file is not
-// mapped; the case queue is one page.)
-std::vector<std::pair<char*, std::size_t>> results_areas() {
-  std::vector<std::pair<char*, std::size_t>> areas;
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions, offset, device, inode, path;
-    fields >> range >> permissions >> offset >> device >> inode;
-    std::getline(fields >> std::ws, path);
-    if (permissions != "rw-s" || path.rfind("/dev/zero", 0) != 0) continue;
-    const std::size_t dash = range.find('-');
-    const std::uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
-    const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-    if (end - begin >= (std::size_t{16} << 20)) {
-      areas.emplace_back(reinterpret_cast<char*>(begin), end - begin);
-    }
-  }
-  return areas;
-}
 
 // Ways to overwrite the results area: random bytes, zeros (which once
 // made the case "ignored"), small integers (which once made it pass).

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "kiv/harness.h"
+#include "results_areas.h"
 
 namespace {
 
@@ -243,29 +244,6 @@ int main(int argc, char** argv) {
 // Cases that break the harness's bookkeeping in the process modes, each
 // registered by itself.
 namespace {
-
-// The memory a process mode shares with the case's process for its
-// results: the one large shared anonymous mapping (the case queue is one
-// page). Thread mode has none.
-std::vector<std::pair<char*, std::size_t>> results_areas() {
-  std::vector<std::pair<char*, std::size_t>> areas;
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions, offset, device, inode, path;
-    fields >> range >> permissions >> offset >> device >> inode;
-    std::getline(fields >> std::ws, path);
-    if (permissions != "rw-s" || path.rfind("/dev/zero", 0) != 0) continue;
-    const std::size_t dash = range.find('-');
-    const std::uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
-    const std::uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-    if (end - begin >= (std::size_t{16} << 20)) {
-      areas.emplace_back(reinterpret_cast<char*>(begin), end - begin);
-    }
-  }
-  return areas;
-}
 
 // Cases that run before the one that overwrites the area, long enough
 // for more workers to start, so that one of them runs it after a case of

@@ -693,6 +693,7 @@ class ReportFilesWhileCasesRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
+    # Absolute: cases run in folders of their own.
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
     driver.PROGRAM = PROGRAM
     unittest.main()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -103,35 +104,37 @@ TEST(CommandLine, FreeArgumentsStandAnywhereAndValuesTakeTheirForms) {
   const kiv::harness::detail::Settings options =
       parsed({"live", "--skip", "start", "--exact", "--skip=stop", "parse", "--test-threads=3",
               "--logfile", "-log", "--", "--list"});
-  EXPECT_EQ(options.filters, (std::vector<std::string>{"live", "parse", "--list"}));
-  EXPECT_EQ(options.skips, (std::vector<std::string>{"start", "stop"}));
-  EXPECT_TRUE(options.exact);
+  EXPECT_EQ(options.plan.filters, (std::vector<std::string>{"live", "parse", "--list"}));
+  EXPECT_EQ(options.plan.skips, (std::vector<std::string>{"start", "stop"}));
+  EXPECT_TRUE(options.plan.exact);
   EXPECT_EQ(options.test_threads, 3u);
-  EXPECT_EQ(options.logfile, "-log");  // a value may start with a dash
+  EXPECT_EQ(options.report.logfile, "-log");  // a value may start with a dash
   EXPECT_FALSE(options.list);
 
-  EXPECT_EQ(parsed({"-"}).filters, std::vector<std::string>{"-"});
+  EXPECT_EQ(parsed({"-"}).plan.filters, std::vector<std::string>{"-"});
   EXPECT_EQ(parsed({"--test-threads", "+2"}).test_threads, 2u);
 }
 
 TEST(CommandLine, FlagsAndChoices) {
   const kiv::harness::detail::Settings defaults = parsed({});
-  EXPECT_EQ(defaults.format, kiv::harness::detail::Format::pretty);
+  EXPECT_EQ(defaults.report.format, kiv::harness::detail::Format::pretty);
   EXPECT_EQ(defaults.color, kiv::harness::detail::ColorChoice::automatic);
-  EXPECT_EQ(defaults.ignored, kiv::harness::detail::IgnoredCases::report);
+  EXPECT_EQ(defaults.plan.ignored, kiv::harness::detail::IgnoredCases::report);
   EXPECT_FALSE(defaults.test_threads.has_value());
 
-  EXPECT_EQ(parsed({"-q"}).format, kiv::harness::detail::Format::terse);
-  EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).format, kiv::harness::detail::Format::pretty);
-  EXPECT_EQ(parsed({"--format", "terse"}).format, kiv::harness::detail::Format::terse);
+  EXPECT_EQ(parsed({"-q"}).report.format, kiv::harness::detail::Format::terse);
+  EXPECT_EQ(parsed({"--quiet", "--format", "pretty"}).report.format,
+            kiv::harness::detail::Format::pretty);
+  EXPECT_EQ(parsed({"--format", "terse"}).report.format, kiv::harness::detail::Format::terse);
   EXPECT_EQ(parsed({"--color", "always"}).color, kiv::harness::detail::ColorChoice::always);
-  EXPECT_EQ(parsed({"--ignored"}).ignored, kiv::harness::detail::IgnoredCases::only);
-  EXPECT_EQ(parsed({"--include-ignored"}).ignored, kiv::harness::detail::IgnoredCases::include);
+  EXPECT_EQ(parsed({"--ignored"}).plan.ignored, kiv::harness::detail::IgnoredCases::only);
+  EXPECT_EQ(parsed({"--include-ignored"}).plan.ignored,
+            kiv::harness::detail::IgnoredCases::include);
   EXPECT_TRUE(parsed({"--nocapture"}).no_capture);
   EXPECT_TRUE(parsed({"--no-capture", "--nocapture"}).no_capture);  // two options, one effect
   const kiv::harness::detail::Settings flags =
       parsed({"--bench", "--test", "--list", "--show-output"});
-  EXPECT_TRUE(flags.bench && flags.test && flags.list && flags.show_output);
+  EXPECT_TRUE(flags.plan.bench && flags.plan.test && flags.list && flags.report.show_output);
 
   const kiv::harness::detail::Settings unstable =
       parsed({"-Zunstable-options", "--format", "json", "--report-time", "--ensure-time",
@@ -139,11 +142,43 @@ TEST(CommandLine, FlagsAndChoices) {
               "--force-run-in-process", "--exclude-expected-failures"},
              true);
   EXPECT_TRUE(unstable.unstable_options);
-  EXPECT_EQ(unstable.format, kiv::harness::detail::Format::json);
+  EXPECT_EQ(unstable.report.format, kiv::harness::detail::Format::json);
   EXPECT_TRUE(unstable.report_time && unstable.ensure_time && unstable.shuffle &&
-              unstable.fail_fast && unstable.force_run_in_process &&
-              unstable.exclude_expected_failures);
-  EXPECT_EQ(unstable.shuffle_seed, UINT64_MAX);
+              unstable.execution.fail_fast && unstable.force_run_in_process &&
+              unstable.plan.exclude_expected_failures);
+  EXPECT_EQ(unstable.plan.shuffle_seed, UINT64_MAX);
+}
+
+// Each flag sets its own member and no other, wherever that member lives,
+// so that two members cannot trade places unnoticed.
+TEST(CommandLine, EachFlagSetsItsOwnMemberAndNoOther) {
+  using Settings = kiv::harness::detail::Settings;
+  struct Flag {
+    std::string_view option;
+    bool (*read)(const Settings&);
+  };
+  const std::vector<Flag> flags{
+      {"--force-run-in-process", [](const Settings& s) { return s.force_run_in_process; }},
+      {"--exclude-expected-failures",
+       [](const Settings& s) { return s.plan.exclude_expected_failures; }},
+      {"--test", [](const Settings& s) { return s.plan.test; }},
+      {"--bench", [](const Settings& s) { return s.plan.bench; }},
+      {"--list", [](const Settings& s) { return s.list; }},
+      {"--fail-fast", [](const Settings& s) { return s.execution.fail_fast; }},
+      {"--no-capture", [](const Settings& s) { return s.no_capture; }},
+      {"--exact", [](const Settings& s) { return s.plan.exact; }},
+      {"--show-output", [](const Settings& s) { return s.report.show_output; }},
+      {"--report-time", [](const Settings& s) { return s.report_time; }},
+      {"--ensure-time", [](const Settings& s) { return s.ensure_time; }},
+      {"--shuffle", [](const Settings& s) { return s.shuffle; }},
+  };
+  for (const Flag& given : flags) {
+    const Settings settings = parsed({"-Zunstable-options", given.option}, true);
+    for (const Flag& other : flags) {
+      EXPECT_EQ(other.read(settings), other.option == given.option)
+          << given.option << " and " << other.option;
+    }
+  }
 }
 
 TEST(CommandLine, HelpWinsOverValueErrorsButNotOverSyntaxErrors) {
@@ -186,18 +221,75 @@ TEST(Environment, AVariableIsReadOnlyWhereItsRowAllows) {
   const auto seeded = settled({"-Zunstable-options", "--shuffle-seed", "5"},
                               with({{"KIV_TEST_SHUFFLE_SEED", "x"}}));
   ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(seeded));
-  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(seeded).shuffle_seed, 5u);
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(seeded).plan.shuffle_seed, 5u);
   // An unstable variable needs the switch, not only the unstable mode.
   const auto unswitched =
       settled({}, with({{"KIV_TEST_SHUFFLE_SEED", "x"}, {"KIV_TEST_SHUFFLE", "1"}}));
   ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(unswitched));
-  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(unswitched).shuffle_seed, std::nullopt);
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(unswitched).plan.shuffle_seed, std::nullopt);
   // --force-run-in-process keeps the cases on threads, whatever the variable says.
   const auto in_process = settled({"-Zunstable-options", "--force-run-in-process"},
                                   with({{"KIV_TEST_ISOLATION", "bogus"}}));
   ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(in_process));
-  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(in_process).isolation,
+  EXPECT_EQ(std::get<kiv::harness::detail::Settings>(in_process).execution.isolation,
             kiv::harness::detail::Isolation::threads);
+}
+
+// A settled run's parts are complete: the facts that two parts take are
+// the same in both, and the protocol files keep the variable that named them.
+TEST(Environment, ASettledRunGivesEachPartWhatItTakes) {
+  using namespace std::chrono_literals;
+  const auto run = settled(
+      {"-Zunstable-options", "--test-threads", "3", "--fail-fast", "--ensure-time", "--shuffle"},
+      {{"KIV_TEST_UNSTABLE", "1"},
+       {"KIV_TEST_TIME_UNIT", "7,9"},
+       {"TEST_TOTAL_SHARDS", "4"},
+       {"TEST_SHARD_INDEX", "2"},
+       {"XML_OUTPUT_FILE", "out.xml"},
+       {"TEST_PREMATURE_EXIT_FILE", "gone"}});
+  ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(run));
+  const auto& settings = std::get<kiv::harness::detail::Settings>(run);
+  const auto& plan = settings.plan;
+  const auto& execution = settings.execution;
+  const auto& report = settings.report;
+
+  EXPECT_EQ(execution.threads, 3u);
+  EXPECT_EQ(report.threads, 3u);
+  EXPECT_EQ(plan.shuffle_seed, 99u);
+  EXPECT_EQ(report.shuffle_seed, 99u);
+  EXPECT_TRUE(execution.fail_fast && report.fail_fast);
+  ASSERT_TRUE(plan.shard.has_value());
+  EXPECT_EQ(plan.shard->index, 2u);
+  EXPECT_EQ(plan.shard->total, 4u);
+
+  EXPECT_TRUE(report.time.shown);
+  EXPECT_EQ(report.time.thresholds.unit.warn, 7ms);
+  EXPECT_EQ(report.time.thresholds.unit.critical, 9ms);
+  for (const auto* limit : {&execution.time_limit, &report.time_limit}) {
+    EXPECT_TRUE(limit->enforced);
+    EXPECT_EQ(limit->thresholds.unit.critical, 9ms);
+    EXPECT_EQ(limit->thresholds.integration.critical, 1000ms);
+  }
+  EXPECT_EQ(report.suite_name, "selftest");
+  EXPECT_TRUE(execution.capture);
+
+  const auto& files = settings.files;
+  EXPECT_FALSE(files.shard_status.has_value());
+  ASSERT_TRUE(files.xml_output.has_value());
+  EXPECT_EQ(files.xml_output->path, "out.xml");
+  EXPECT_EQ(files.xml_output->variable, "XML_OUTPUT_FILE");
+  ASSERT_TRUE(files.premature_exit.has_value());
+  EXPECT_EQ(files.premature_exit->path, "gone");
+  EXPECT_EQ(files.premature_exit->variable, "TEST_PREMATURE_EXIT_FILE");
+
+  // Without the options, neither part limits time or stops early.
+  const auto plain = settled({}, {});
+  ASSERT_TRUE(std::holds_alternative<kiv::harness::detail::Settings>(plain));
+  const auto& defaults = std::get<kiv::harness::detail::Settings>(plain);
+  EXPECT_FALSE(defaults.execution.time_limit.enforced || defaults.report.time_limit.enforced);
+  EXPECT_FALSE(defaults.execution.fail_fast || defaults.report.fail_fast);
+  EXPECT_FALSE(defaults.report.time.shown);
+  EXPECT_EQ(defaults.report.threads, defaults.execution.threads);
 }
 
 TEST(UnsignedText, ReadsLeftToRightAndNamesTheFirstProblem) {

@@ -142,7 +142,7 @@ std::variant<Settings, HarnessError> parse_command_line(std::span<const std::str
                                " are mutually exclusive");
   }
 
-  settings.filters = std::move(found.free);
+  settings.plan.filters = std::move(found.free);
   for (const bool first : {true, false}) {
     for (const Occurrence& occurrence : found.occurrences) {
       const OptionRow& row = *occurrence.row;

@@ -47,14 +47,14 @@ std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& ro
 std::optional<HarnessError> choose_format(Settings& settings, const OptionRow& row,
                                           std::string_view value) {
   if (value == "pretty") {
-    settings.format = Format::pretty;
+    settings.report.format = Format::pretty;
   } else if (value == "terse") {
-    settings.format = Format::terse;
+    settings.report.format = Format::terse;
   } else if (value == "json" || value == "junit") {
     if (!settings.unstable_options) {
       return unstable_refusal("the format `" + std::string(value) + "`");
     }
-    settings.format = value == "json" ? Format::json : Format::junit;
+    settings.report.format = value == "json" ? Format::json : Format::junit;
   } else {
     return not_a_choice(row, "pretty, terse, json or junit", value);
   }
@@ -76,7 +76,7 @@ std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& 
   if (settings.force_run_in_process) return std::nullopt;
   for (const auto& [word, choice] : isolation_words) {
     if (value == word) {
-      settings.isolation = choice;
+      settings.execution.isolation = choice;
       return std::nullopt;
     }
   }
@@ -102,12 +102,12 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
                                " cannot be used with `--force-run-in-process`" +
                                std::string(unstoppable));
   }
-  if (settings.isolation == Isolation::threads) {
+  if (settings.execution.isolation == Isolation::threads) {
     return HarnessError::usage("the environment variable " + std::string(row.variable) + " needs " +
                                isolation_setting(Isolation::workers) + " or " +
                                isolation_setting(Isolation::cases) + std::string(unstoppable));
   }
-  settings.case_timeout = *timeout;
+  settings.execution.case_timeout = *timeout;
   return std::nullopt;
 }
 
@@ -119,7 +119,7 @@ std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRo
   if (!std::holds_alternative<std::uint64_t>(parsed) || std::get<std::uint64_t>(parsed) == 0) {
     return variable_error(row, value, "a positive integer");
   }
-  settings.shard = Shard{0, std::get<std::uint64_t>(parsed)};
+  settings.plan.shard = Shard{0, std::get<std::uint64_t>(parsed)};
   return std::nullopt;
 }
 
@@ -130,12 +130,12 @@ std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow
   // The total, read first, made the shard.
   const auto parsed = parse_unsigned(value);
   if (!std::holds_alternative<std::uint64_t>(parsed) ||
-      std::get<std::uint64_t>(parsed) >= settings.shard->total) {
+      std::get<std::uint64_t>(parsed) >= settings.plan.shard->total) {
     return variable_error(row, value,
                           "a number below " + std::string(total.variable) + " (" +
-                              std::to_string(settings.shard->total) + ")");
+                              std::to_string(settings.plan.shard->total) + ")");
   }
-  settings.shard->index = std::get<std::uint64_t>(parsed);
+  settings.plan.shard->index = std::get<std::uint64_t>(parsed);
   return std::nullopt;
 }
 

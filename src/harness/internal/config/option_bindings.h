@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "config/duration_text.h"
@@ -17,10 +18,32 @@
 
 namespace kiv::harness::detail::bind {
 
+template <auto Part, auto Member>
+constexpr auto& member_of_part(Settings& settings) {
+  return (settings.*Part).*Member;
+}
+
+// A member of one of the parts of Settings, for a binding:
+// `in<&Settings::plan, &PlanSettings::exact>`. A binding names its member
+// and never its place among the others.
+template <auto Part, auto Member>
+inline constexpr auto in = &member_of_part<Part, Member>;
+
+// The member a binding sets: one of Settings itself, or one of a part's
+// through `in`.
+template <auto Member>
+constexpr auto& field(Settings& settings) {
+  if constexpr (std::is_member_object_pointer_v<decltype(Member)>) {
+    return settings.*Member;
+  } else {
+    return Member(settings);
+  }
+}
+
 template <auto Member, auto Value>
 std::optional<HarnessError> set_flag(Settings& settings, const OptionRow& /*row*/,
                                      std::string_view /*value*/) {
-  settings.*Member = Value;
+  field<Member>(settings) = Value;
   return std::nullopt;
 }
 
@@ -28,7 +51,7 @@ template <auto Member, auto Value>
 std::optional<HarnessError> set_flag_unless_zero(Settings& settings, const OptionRow& /*row*/,
                                                  std::string_view value,
                                                  const Environment& /*env*/) {
-  if (value != "0") settings.*Member = Value;
+  if (value != "0") field<Member>(settings) = Value;
   return std::nullopt;
 }
 
@@ -40,7 +63,7 @@ inline constexpr Binding flag{&set_flag<Member, Value>, &set_flag_unless_zero<Me
 template <auto Member>
 std::optional<HarnessError> set_unless_empty(Settings& settings, const OptionRow& /*row*/,
                                              std::string_view value, const Environment& /*env*/) {
-  settings.*Member = !value.empty();
+  field<Member>(settings) = !value.empty();
   return std::nullopt;
 }
 
@@ -51,14 +74,14 @@ inline constexpr Binding on_unless_empty{nullptr, &set_unless_empty<Member>};
 template <auto Member>
 std::optional<HarnessError> keep_option(Settings& settings, const OptionRow& /*row*/,
                                         std::string_view value) {
-  settings.*Member = std::string(value);
+  field<Member>(settings) = std::string(value);
   return std::nullopt;
 }
 
 template <auto Member>
 std::optional<HarnessError> keep_variable(Settings& settings, const OptionRow& /*row*/,
                                           std::string_view value, const Environment& /*env*/) {
-  if (!(settings.*Member)) settings.*Member = std::string(value);
+  if (!(field<Member>(settings))) field<Member>(settings) = std::string(value);
   return std::nullopt;
 }
 
@@ -67,9 +90,21 @@ template <auto Member>
 inline constexpr Binding text{&keep_option<Member>, &keep_variable<Member>};
 
 template <auto Member>
+std::optional<HarnessError> keep_protocol_file(Settings& settings, const OptionRow& row,
+                                               std::string_view value, const Environment& /*env*/) {
+  field<Member>(settings) = ProtocolFile{std::string(value), row.variable};
+  return std::nullopt;
+}
+
+// A file that a build system asks for, kept with the variable that named
+// it for the messages about it.
+template <auto Member>
+inline constexpr Binding protocol_file{nullptr, &keep_protocol_file<Member>};
+
+template <auto Member>
 std::optional<HarnessError> append_option(Settings& settings, const OptionRow& /*row*/,
                                           std::string_view value) {
-  (settings.*Member).emplace_back(value);
+  field<Member>(settings).emplace_back(value);
   return std::nullopt;
 }
 
@@ -87,20 +122,20 @@ std::optional<HarnessError> number_option(Settings& settings, const OptionRow& r
   }
   const std::uint64_t read = std::get<std::uint64_t>(parsed);
   if (Positive && read == 0) return argument_error(row, "not be 0");
-  settings.*Member = read;
+  field<Member>(settings) = read;
   return std::nullopt;
 }
 
 template <auto Member, std::uint64_t Maximum, bool Positive>
 std::optional<HarnessError> number_variable(Settings& settings, const OptionRow& row,
                                             std::string_view value, const Environment& /*env*/) {
-  if (settings.*Member) return std::nullopt;
+  if (field<Member>(settings)) return std::nullopt;
   const auto parsed = parse_unsigned(value, Maximum);
   if (!std::holds_alternative<std::uint64_t>(parsed) ||
       (Positive && std::get<std::uint64_t>(parsed) == 0)) {
     return variable_error(row, value, Positive ? "a positive integer" : "a number");
   }
-  settings.*Member = std::get<std::uint64_t>(parsed);
+  field<Member>(settings) = std::get<std::uint64_t>(parsed);
   return std::nullopt;
 }
 
@@ -126,7 +161,7 @@ std::optional<HarnessError> threshold_variable(Settings& settings, const OptionR
                           "at most " +
                               std::to_string(max_threshold_ms));
   }
-  settings.time.thresholds.*Kind = *parsed;
+  settings.report.time.thresholds.*Kind = *parsed;
   return std::nullopt;
 }
 

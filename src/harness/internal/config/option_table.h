@@ -6,7 +6,8 @@
 // written here and nowhere else.
 //
 // A new option or variable is a row here, in option_table, bound to its
-// member of Settings (config/settings.h) by a binding of
+// member of Settings (config/settings.h), or of the part of Settings that
+// takes it (config/slices.h) through bind::in, by a binding of
 // config/option_bindings.h, and the reference's tables, which a test holds to
 // this one.
 #pragma once
@@ -25,12 +26,12 @@ namespace option_rows {
 inline constexpr OptionRow include_ignored{
     .long_name = "include-ignored",
     .help = "Run ignored and not ignored tests",
-    .binding = bind::flag<&Settings::ignored, IgnoredCases::include>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::ignored>, IgnoredCases::include>,
 };
 inline constexpr OptionRow ignored{
     .long_name = "ignored",
     .help = "Run only ignored tests",
-    .binding = bind::flag<&Settings::ignored, IgnoredCases::only>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::ignored>, IgnoredCases::only>,
 };
 inline constexpr OptionRow force_run_in_process{
     .long_name = "force-run-in-process",
@@ -44,17 +45,17 @@ inline constexpr OptionRow exclude_expected_failures{
     .long_name = "exclude-expected-failures",
     .help = "Excludes tests marked as expected failures",
     .unstable = true,
-    .binding = bind::flag<&Settings::exclude_expected_failures>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::exclude_expected_failures>>,
 };
 inline constexpr OptionRow test{
     .long_name = "test",
     .help = "Run tests and not benchmarks",
-    .binding = bind::flag<&Settings::test>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::test>>,
 };
 inline constexpr OptionRow bench{
     .long_name = "bench",
     .help = "Run benchmarks instead of tests",
-    .binding = bind::flag<&Settings::bench>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::bench>>,
 };
 inline constexpr OptionRow list{
     .long_name = "list",
@@ -65,7 +66,7 @@ inline constexpr OptionRow fail_fast{
     .long_name = "fail-fast",
     .help = "Don't start new tests after the first failure",
     .unstable = true,
-    .binding = bind::flag<&Settings::fail_fast>,
+    .binding = bind::flag<bind::in<&Settings::execution, &ExecutionSettings::fail_fast>>,
 };
 inline constexpr OptionRow help{
     .short_name = 'h',
@@ -77,7 +78,7 @@ inline constexpr OptionRow logfile{
     .long_name = "logfile",
     .value_name = "PATH",
     .help = "Write logs to the specified file (deprecated)",
-    .binding = bind::text<&Settings::logfile>,
+    .binding = bind::text<bind::in<&Settings::report, &ReportSettings::logfile>>,
 };
 inline constexpr OptionRow no_capture{
     .long_name = "no-capture",
@@ -111,19 +112,19 @@ inline constexpr OptionRow skip{
     .value_name = "FILTER",
     .help = "Skip tests whose names contain FILTER (this flag can be used multiple times)",
     .repeatable = true,
-    .binding = bind::texts<&Settings::skips>,
+    .binding = bind::texts<bind::in<&Settings::plan, &PlanSettings::skips>>,
 };
 inline constexpr OptionRow quiet{
     .short_name = 'q',
     .long_name = "quiet",
     .help = "Display one character per test instead of one line. Alias to --format=terse",
     .applied_first = true,
-    .binding = bind::flag<&Settings::format, Format::terse>,
+    .binding = bind::flag<bind::in<&Settings::report, &ReportSettings::format>, Format::terse>,
 };
 inline constexpr OptionRow exact{
     .long_name = "exact",
     .help = "Exactly match filters rather than by substring",
-    .binding = bind::flag<&Settings::exact>,
+    .binding = bind::flag<bind::in<&Settings::plan, &PlanSettings::exact>>,
 };
 inline constexpr OptionRow color{
     .long_name = "color",
@@ -154,7 +155,7 @@ inline constexpr OptionRow format{
 inline constexpr OptionRow show_output{
     .long_name = "show-output",
     .help = "Show captured stdout of successful tests",
-    .binding = bind::flag<&Settings::show_output>,
+    .binding = bind::flag<bind::in<&Settings::report, &ReportSettings::show_output>>,
 };
 inline constexpr OptionRow unstable_options{
     .short_name = 'Z',
@@ -203,7 +204,7 @@ inline constexpr OptionRow shuffle_seed{
     .help = "Run tests in random order; seed the random number generator with SEED",
     .variable = "KIV_TEST_SHUFFLE_SEED",
     .unstable = true,
-    .binding = bind::number<&Settings::shuffle_seed>,
+    .binding = bind::number<bind::in<&Settings::plan, &PlanSettings::shuffle_seed>>,
 };
 inline constexpr OptionRow unit_time{
     .variable = "KIV_TEST_TIME_UNIT",
@@ -227,15 +228,15 @@ inline constexpr OptionRow shard_index{
 };
 inline constexpr OptionRow shard_status_file{
     .variable = "TEST_SHARD_STATUS_FILE",
-    .binding = bind::text<&Settings::shard_status_file>,
+    .binding = bind::protocol_file<bind::in<&Settings::files, &ProtocolFiles::shard_status>>,
 };
 inline constexpr OptionRow xml_output_file{
     .variable = "XML_OUTPUT_FILE",
-    .binding = bind::text<&Settings::xml_output_file>,
+    .binding = bind::protocol_file<bind::in<&Settings::files, &ProtocolFiles::xml_output>>,
 };
 inline constexpr OptionRow premature_exit_file{
     .variable = "TEST_PREMATURE_EXIT_FILE",
-    .binding = bind::text<&Settings::premature_exit_file>,
+    .binding = bind::protocol_file<bind::in<&Settings::files, &ProtocolFiles::premature_exit>>,
 };
 
 }  // namespace option_rows

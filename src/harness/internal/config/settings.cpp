@@ -42,21 +42,31 @@ std::variant<Settings, HarnessError> read_settings(std::span<const std::string_v
   if (auto* error = std::get_if<HarnessError>(&parsed)) return std::move(*error);
   Settings& settings = std::get<Settings>(parsed);
   settings.program = std::string(program);
-  settings.suite_name = std::string(base_name(program));
+  settings.report.suite_name = std::string(base_name(program));
   if (auto error = read_variables(settings, env, Reading::with_command_line)) {
     return std::move(*error);
   }
-  settings.capture = !settings.no_capture;
+  settings.execution.capture = !settings.no_capture;
   return parsed;
 }
 
 std::optional<HarnessError> settle_run(Settings& settings, const Environment& env,
                                        std::uint64_t (*clock_seed)()) {
   if (auto error = read_variables(settings, env, Reading::for_run)) return error;
-  settings.threads = settings.test_threads ? *settings.test_threads : available_processors();
+  PlanSettings& plan = settings.plan;
+  ExecutionSettings& execution = settings.execution;
+  ReportSettings& report = settings.report;
+  execution.threads = settings.test_threads ? *settings.test_threads : available_processors();
   // A shuffle that names no seed draws one, shown so that it can be repeated.
-  if (settings.shuffle && !settings.shuffle_seed) settings.shuffle_seed = clock_seed();
-  settings.time.shown = settings.report_time || settings.ensure_time;
+  if (settings.shuffle && !plan.shuffle_seed) plan.shuffle_seed = clock_seed();
+  report.time.shown = settings.report_time || settings.ensure_time;
+  execution.time_limit = {settings.ensure_time, report.time.thresholds};
+
+  // The facts that more than one part takes, given to each by name.
+  report.threads = execution.threads;
+  report.shuffle_seed = plan.shuffle_seed;
+  report.fail_fast = execution.fail_fast;
+  report.time_limit = execution.time_limit;
   return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 // The parts of a run's configuration, each handed to the one part of the
 // run that needs it: the plan (which cases, in which order), the execution
 // (where and how they run), the report (what the console and the report
-// files show) and the files a build system asks for. run() cuts them from
-// the whole Settings (config/settings.h) once the run is settled; no other
+// files show) and the files a build system asks for. Settings
+// (config/settings.h) holds them, the option rows fill them member by
+// member, and run() hands each as it is once the run is settled; no other
 // room sees Settings.
 #pragma once
 

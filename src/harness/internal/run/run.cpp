@@ -65,7 +65,7 @@ bool colored(const Settings& settings, bool terminal) {
     case ColorChoice::automatic:
       break;
   }
-  return settings.capture && terminal && !settings.no_color;
+  return settings.execution.capture && terminal && !settings.no_color;
 }
 
 // The report files that could not be written, after the console's
@@ -104,9 +104,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   auto read = read_settings(context.args, env);
   if (const auto* error = std::get_if<HarnessError>(&read)) return fail(err, *error);
   Settings& settings = std::get<Settings>(read);
-  settings.clock = context.clock;
-  settings.long_running_after = context.long_running_after;
-  if (settings.logfile) {
+  settings.execution.clock = context.clock;
+  settings.execution.long_running_after = context.long_running_after;
+  if (settings.report.logfile) {
     err.text("warning: `--logfile` is deprecated\n");
     err.flush();
   }
@@ -114,7 +114,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // Without capture, cases write to the console between our lines, so
   // lines cannot wait.
   Output out(*context.out, colored(settings, context.out_is_terminal),
-             settings.capture && !context.out_is_terminal);
+             settings.execution.capture && !context.out_is_terminal);
   const auto io_error = [&](std::string_view doing, const std::string& description) {
     return fail(err, HarnessError::io_when(std::string(doing), description));
   };
@@ -123,22 +123,22 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     out.flush();
     return out.error() ? io_error("writing the help", *out.error()) : 0;
   }
-  Plan plan = select_cases(registry, plan_settings(settings));
+  Plan plan = select_cases(registry, settings.plan);
   if (settings.list) {
-    write_listing(out, settings.format, plan.cases);
+    write_listing(out, settings.report.format, plan.cases);
     return out.error() ? io_error("listing tests", *out.error()) : 0;
   }
 
   if (const auto error = settle_run(settings, env, &seed_from_clock)) return fail(err, *error);
   // Each part of the run takes its own part of the settled settings.
-  const PlanSettings planning = plan_settings(settings);
-  ExecutionSettings execution = execution_settings(settings);
+  const PlanSettings& planning = settings.plan;
+  ExecutionSettings& execution = settings.execution;
   // Taken before the harness opens any descriptor of its own.
   if (execution.isolation != Isolation::threads) {
     execution.program_descriptors = open_descriptors_above_standard();
   }
-  const ReportSettings reporting = report_settings(settings);
-  const ProtocolFiles files = protocol_files(settings);
+  const ReportSettings& reporting = settings.report;
+  const ProtocolFiles& files = settings.files;
 
   // The shard is taken from the selection before shuffling, so that a seed
   // gives one order of a shard everywhere.

@@ -563,6 +563,21 @@ def unused_user_id():
     return uid
 
 
+def can_become(uid):
+    """Whether a child of this process may take the user id `uid` (a
+    sandbox may map no other)."""
+    child = os.fork()
+    if child == 0:
+        try:
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
+            os._exit(0)
+        except OSError:
+            os._exit(1)
+    return os.waitpid(child, 0)[1] == 0
+
+
 class CaseProcessesTest(unittest.TestCase):
     """What the process modes measure and survive beyond one case: a fork
     refused for want of processes, a harness stopped while its case runs."""
@@ -576,6 +591,8 @@ class CaseProcessesTest(unittest.TestCase):
         # The limit counts the harness too: with 1 no case process can start,
         # with 2 one at a time although four slots want one each.
         uid = unused_user_id()
+        if not can_become(uid):
+            self.skipTest("this sandbox lets no process become another user")
         for limit, passed in ((2, len(self.CASES)), (3, len(self.CASES)), (1, 0)):
             with self.subTest(limit=limit):
                 def limited():
@@ -648,7 +665,9 @@ class ReportFilesWhileCasesRun(unittest.TestCase):
                         held = open_files(process.pid)
                         temporary = [path for path in held
                                      if path.startswith(os.path.join(directory, "report.xml.tmp-"))]
-                        if (log in held and temporary) or time.monotonic() > deadline:
+                        # The file is locked right after it is created.
+                        locked = temporary and "FLOCK" in held[temporary[0]]
+                        if (log in held and locked) or time.monotonic() > deadline:
                             break
                         time.sleep(0.05)
                 finally:

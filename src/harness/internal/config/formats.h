@@ -12,7 +12,7 @@
 namespace kiv::harness::detail {
 
 // A format is its row's position in `formats`.
-enum class Format : std::uint8_t { pretty, terse, json, junit };
+enum class Format : std::uint8_t { pretty, terse, json, junit, tap };
 
 struct FormatRow {
   std::string_view word;
@@ -20,12 +20,12 @@ struct FormatRow {
   std::string_view help;
   bool unstable = false;
   // The report is one document on standard output (a JSON stream, an XML
-  // file), which what cases print must not break into: the
+  // file, a TAP stream), which what cases print must not break into: the
   // run keeps standard output for it.
   bool writes_document = false;
 };
 
-inline constexpr ChoiceSet<FormatRow, 4> formats{
+inline constexpr ChoiceSet<FormatRow, 5> formats{
     .rows = {{
         {.word = "pretty", .format = Format::pretty, .help = "one line per test (default)"},
         {.word = "terse", .format = Format::terse, .help = "one character per test"},
@@ -37,6 +37,11 @@ inline constexpr ChoiceSet<FormatRow, 4> formats{
         {.word = "junit",
          .format = Format::junit,
          .help = "one JUnit XML report",
+         .unstable = true,
+         .writes_document = true},
+        {.word = "tap",
+         .format = Format::tap,
+         .help = "a TAP 13 stream, one test point per test",
          .unstable = true,
          .writes_document = true},
     }},

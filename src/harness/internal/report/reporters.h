@@ -19,6 +19,7 @@ std::unique_ptr<Reporter> make_pretty_reporter(Output& out, const ReportSettings
 std::unique_ptr<Reporter> make_terse_reporter(Output& out, const ReportSettings& settings);
 std::unique_ptr<Reporter> make_json_reporter(Output& out, const ReportSettings& settings);
 std::unique_ptr<Reporter> make_junit_reporter(Output& out, const ReportSettings& settings);
+std::unique_ptr<Reporter> make_tap_reporter(Output& out, const ReportSettings& settings);
 
 struct FormatFunctions {
   Format format;
@@ -32,6 +33,7 @@ inline constexpr std::array<FormatFunctions, formats.rows.size()> format_table{{
     {Format::terse, &make_terse_reporter, &write_name_listing},
     {Format::json, &make_json_reporter, &write_json_listing},
     {Format::junit, &make_junit_reporter, &write_counted_listing},
+    {Format::tap, &make_tap_reporter, &write_counted_listing},
 }};
 
 constexpr bool functions_in_format_order() {

@@ -66,9 +66,10 @@ class Consumer(unittest.TestCase):
         reading = parsed(result.out)
         self.assert_well_formed(reading, 2)
         self.assertEqual(points(reading), [("pass_plain", True, None), ("print_then_fail", False, None)])
-        self.assertEqual(reading["comments"][:3], ["first to stdout", "then to stderr",
-                                                   "case 'print_then_fail' failed at "
-                                                   "tests/harness/selftest_program.cpp:165:27:"])
+        # The column of the failed check depends on the compiler.
+        self.assertEqual(reading["comments"][:2], ["first to stdout", "then to stderr"])
+        self.assertRegex(reading["comments"][2],
+                         r"^case 'print_then_fail' failed at tests/harness/selftest_program\.cpp:165:\d+:$")
         self.assertIsNone(reading["bailout"])
         self.assertEqual(result.status, 101)
 

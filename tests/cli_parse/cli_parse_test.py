@@ -137,7 +137,7 @@ class HarnessErrors(unittest.TestCase):
             (["--color", "sometimes"],
              "argument for --color must be auto, always, or never (was sometimes)"),
             (["--format", "xml"],
-             "argument for --format must be pretty, terse, json or junit (was xml)"),
+             "argument for --format must be pretty, terse, json, junit or tap (was xml)"),
             (["--ignored", "--include-ignored"],
              "the options --include-ignored and --ignored are mutually exclusive"),
             (["--frobnicate"], "Unrecognized option: 'frobnicate'"),

@@ -71,7 +71,7 @@ TEST(CommandLine, EveryCommandLineErrorHasItsMessage) {
        "argument for --color must be auto, always, or never (was sometimes)"},
       {{"--format", "xml"},
        false,
-       "argument for --format must be pretty, terse, json or junit (was xml)"},
+       "argument for --format must be pretty, terse, json, junit or tap (was xml)"},
       {{"-Z", "unstable-options", "--shuffle-seed", "-1"},
        true,
        "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},

@@ -62,6 +62,49 @@ TEST(Report, PrettyWithOneWorker) {
   EXPECT_EQ(result.status, 101);
 }
 
+TEST(Report, TapWithOneWorker) {
+  const auto result = run_in_process(
+      report_cases,
+      {"-Z", "unstable-options", "--format", "tap", "--test-threads", "1", "--show-output"},
+      {{"KIV_TEST_UNSTABLE", "1"}});
+  EXPECT_EQ(result.out,
+            "TAP version 13\n"
+            "1..5\n"
+            "ok 1 - alpha_passes\n"
+            "# hello from alpha\n"
+            "not ok 2 - beta_fails\n"
+            "# before the failure\n"
+            "# note: beta said no\n"
+            "ok 3 - delta_ignored_reason # SKIP slow\n"
+            "ok 4 - epsilon_passes\n"
+            "ok 5 - gamma_ignored # SKIP\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 101);
+}
+
+// A '#' in a name would start a directive, a line break a new line.
+constexpr std::array tap_names{
+    kiv::harness::test("a#b", [] { return kiv::harness::Outcome::failure("x\ny"); }),
+    kiv::harness::test("back\\slash", [] {}).mark_ignored("needs # and\nmore"),
+    kiv::harness::test("two\nlines", [] {}),
+};
+static_assert(kiv::harness::is_sorted_and_unique(tap_names));
+
+TEST(Report, TapEscapesNamesAndReasons) {
+  const auto result = run_in_process(
+      tap_names, {"-Z", "unstable-options", "--format", "tap", "--test-threads", "1"},
+      {{"KIV_TEST_UNSTABLE", "1"}});
+  EXPECT_EQ(result.out,
+            "TAP version 13\n"
+            "1..3\n"
+            "not ok 1 - a\\#b\n"
+            "# note: x\n"
+            "# y\n"
+            "ok 2 - back\\\\slash # SKIP needs # and\\nmore\n"
+            "ok 3 - two\\nlines\n");
+  EXPECT_EQ(result.status, 101);
+}
+
 TEST(Report, ShowOutputAddsTheSuccessesSection) {
   const auto result =
       run_in_process(report_cases, {"--test-threads=1", "--show-output", "--skip", "beta"});
@@ -386,6 +429,19 @@ TEST(Report, AnUnwritableLogfileFailsTheRunInEveryFormat) {
             std::string::npos)
       << junit.out;
   EXPECT_EQ(junit.status, 101);
+
+  // Every case passed, so the stream must say otherwise: the unrun cases
+  // fail and the stream bails out.
+  const auto tap = with({"-Z", "unstable-options", "--format", "tap"});
+  EXPECT_EQ(tap.out,
+            "TAP version 13\n1..5\nok 1 - alpha_passes\n"
+            "not ok 2 - beta_fails\n# did not run\n"
+            "not ok 3 - delta_ignored_reason\n# did not run\n"
+            "not ok 4 - epsilon_passes\n# did not run\n"
+            "not ok 5 - gamma_ignored\n# did not run\n"
+            "# " +
+                error + "\nBail out! " + error + "\n");
+  EXPECT_EQ(tap.status, 101);
 }
 
 // Fails every write, as a closed pipe does.

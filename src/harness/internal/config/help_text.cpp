@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/formats.h"
 #include "config/option_table.h"
 #include "config/options.h"
 #include "config/unstable_mode.h"
@@ -72,8 +73,21 @@ std::string help_text(std::string_view program) {
       " set to anything but 0, turns capture off.\n"
       "\n";
   // The unstable options, wrapped at 80 columns.
-  for (const char* word : {"and", "the", "json", "and", "junit", "formats."}) {
-    unstable_words.emplace_back(word);
+  // "and the json, junit and tap formats.": the formats marked unstable.
+  std::vector<std::string_view> unstable_formats;
+  for (const FormatRow& row : formats.rows) {
+    if (row.unstable) unstable_formats.push_back(row.word);
+  }
+  if (!unstable_formats.empty()) {
+    unstable_words.emplace_back("and");
+    unstable_words.emplace_back("the");
+    for (std::size_t i = 0; i < unstable_formats.size(); ++i) {
+      const bool last = i + 1 == unstable_formats.size();
+      if (i > 0 && last) unstable_words.emplace_back("and");
+      unstable_words.push_back(std::string(unstable_formats[i]) +
+                               (last || i + 2 == unstable_formats.size() ? "" : ","));
+    }
+    unstable_words.emplace_back(unstable_formats.size() == 1 ? "format." : "formats.");
   }
   std::string line = "Unstable (need " + unstable_switch() + "):";
   for (const std::string& word : unstable_words) {

@@ -1,8 +1,8 @@
 #include "config/option_bindings.h"
 
-#include <array>
-#include <utility>
-
+#include "config/color_choices.h"
+#include "config/formats.h"
+#include "config/isolations.h"
 #include "config/option_table.h"
 #include "config/unstable_mode.h"
 #include "kiv/text/quote.h"
@@ -15,12 +15,6 @@ HarnessError not_a_choice(const OptionRow& row, std::string_view choices, std::s
   return argument_error(row, "be " + std::string(choices) + " (was " + text::escaped(value) + ")");
 }
 
-constexpr std::array<std::pair<std::string_view, Isolation>, 3> isolation_words{{
-    {"thread", Isolation::threads},
-    {"process", Isolation::workers},
-    {"case", Isolation::cases},
-}};
-
 // The two shard variables come as a pair: `row` is set, `partner` is not.
 HarnessError partner_missing(const OptionRow& row, std::string_view value,
                              const OptionRow& partner) {
@@ -32,32 +26,20 @@ HarnessError partner_missing(const OptionRow& row, std::string_view value,
 
 std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& row,
                                          std::string_view value) {
-  if (value == "auto") {
-    settings.color = ColorChoice::automatic;
-  } else if (value == "always") {
-    settings.color = ColorChoice::always;
-  } else if (value == "never") {
-    settings.color = ColorChoice::never;
-  } else {
-    return not_a_choice(row, "auto, always, or never", value);
-  }
+  const ColorRow* choice = color_choices.find(value);
+  if (!choice) return not_a_choice(row, color_choices.listed(), value);
+  settings.color = choice->choice;
   return std::nullopt;
 }
 
 std::optional<HarnessError> choose_format(Settings& settings, const OptionRow& row,
                                           std::string_view value) {
-  if (value == "pretty") {
-    settings.report.format = Format::pretty;
-  } else if (value == "terse") {
-    settings.report.format = Format::terse;
-  } else if (value == "json" || value == "junit") {
-    if (!settings.unstable_options) {
-      return unstable_refusal("the format `" + std::string(value) + "`");
-    }
-    settings.report.format = value == "json" ? Format::json : Format::junit;
-  } else {
-    return not_a_choice(row, "pretty, terse, json or junit", value);
+  const FormatRow* choice = formats.find(value);
+  if (!choice) return not_a_choice(row, formats.listed(), value);
+  if (choice->unstable && !settings.unstable_options) {
+    return unstable_refusal("the format `" + std::string(choice->word) + "`");
   }
+  settings.report.format = choice->format;
   return std::nullopt;
 }
 
@@ -74,18 +56,11 @@ std::optional<HarnessError> switch_unstable_options(Settings& settings, const Op
 std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& row,
                                            std::string_view value, const Environment& /*env*/) {
   if (settings.force_run_in_process) return std::nullopt;
-  for (const auto& [word, choice] : isolation_words) {
-    if (value == word) {
-      settings.execution.isolation = choice;
-      return std::nullopt;
-    }
+  if (const IsolationRow* choice = isolations.find(value)) {
+    settings.execution.isolation = choice->isolation;
+    return std::nullopt;
   }
-  std::string expected;
-  for (const auto& [word, choice] : isolation_words) {
-    if (!expected.empty()) expected += choice == isolation_words.back().second ? " or " : ", ";
-    expected += "`" + std::string(word) + "`";
-  }
-  return variable_error(row, value, expected);
+  return variable_error(row, value, isolations.listed());
 }
 
 std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRow& row,
@@ -144,11 +119,8 @@ std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow
 namespace kiv::harness::detail {
 
 std::string isolation_setting(Isolation isolation) {
-  std::string setting = std::string(option_rows::isolation.variable) + "=";
-  for (const auto& [word, value] : bind::isolation_words) {
-    if (value == isolation) setting += word;
-  }
-  return setting;
+  return std::string(option_rows::isolation.variable) + "=" +
+         std::string(isolation_row(isolation).word);
 }
 
 }  // namespace kiv::harness::detail

@@ -188,7 +188,7 @@ std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow
                                              std::string_view value, const Environment& env);
 
 inline constexpr Binding color{&choose_color, nullptr};
-// The json and junit formats are unstable.
+// The formats marked unstable in config/formats.h need -Z unstable-options.
 inline constexpr Binding format{&choose_format, nullptr};
 // -Z: parse_command_line applies it before every other option, since it
 // decides which of them are accepted.

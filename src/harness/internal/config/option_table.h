@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/choice_set.h"
+#include "config/color_choices.h"
+#include "config/formats.h"
 #include "config/option_bindings.h"
 #include "config/option_row.h"
 #include "config/settings.h"
@@ -128,12 +131,8 @@ inline constexpr OptionRow exact{
 };
 inline constexpr OptionRow color{
     .long_name = "color",
-    .value_name = "auto|always|never",
-    .help =
-        "Configure coloring of output:\n"
-        "  auto = colorize when output is captured and stdout is a terminal (default);\n"
-        "  always = always colorize output;\n"
-        "  never = never colorize output;",
+    .value_name = value_name_of<color_choices>.view(),
+    .help = help_of<color_choices>.view(),
     .binding = bind::color,
 };
 inline constexpr OptionRow no_color{
@@ -143,13 +142,8 @@ inline constexpr OptionRow no_color{
 };
 inline constexpr OptionRow format{
     .long_name = "format",
-    .value_name = "pretty|terse|json|junit",
-    .help =
-        "Configure formatting of output:\n"
-        "  pretty = one line per test (default);\n"
-        "  terse = one character per test;\n"
-        "  json = one JSON object per event and line (unstable);\n"
-        "  junit = one JUnit XML report (unstable)",
+    .value_name = value_name_of<formats>.view(),
+    .help = help_of<formats>.view(),
     .binding = bind::format,
 };
 inline constexpr OptionRow show_output{

@@ -15,19 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#include "config/color_choices.h"
+#include "config/formats.h"
+#include "config/isolations.h"
 #include "config/time_thresholds.h"
 #include "os/clock.h"
 
 namespace kiv::harness::detail {
 
-enum class ColorChoice : std::uint8_t { automatic, always, never };
-enum class Format : std::uint8_t { pretty, terse, json, junit };
 // What happens to cases marked ignored: reported as ignored without running
 // (the default), run like the others, or the only ones selected and run.
 enum class IgnoredCases : std::uint8_t { report, include, only };
-// Where cases run: on threads of this process, in worker processes that
-// run one case after another, or in a fresh process for every case.
-enum class Isolation : std::uint8_t { threads, workers, cases };
 
 // One shard of a run spread over several processes or machines: the cases
 // whose name hash modulo `total` is `index` (plan/sharding.h).

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "execute/case_process.h"
+#include "execute/executors.h"
 #include "os/os_text.h"
 
 namespace kiv::harness::detail {
@@ -63,6 +64,11 @@ void CaseExecutor::process_ended(Slot& slot, std::optional<int> status) {
   slot.overwritten = true;
   noted(running.index, overwrite_note, settings_.clock() - slot.forked_on_clock,
         output_of(slot, 0, UINT64_MAX));
+}
+
+std::unique_ptr<Executor> make_case_executor(RunControl& control, const SignalGuard& guard,
+                                             std::size_t slots) {
+  return std::make_unique<CaseExecutor>(control, guard, slots);
 }
 
 }  // namespace kiv::harness::detail

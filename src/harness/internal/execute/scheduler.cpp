@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "execute/case_execution.h"
-#include "execute/case_executor.h"
 #include "execute/executor.h"
-#include "execute/thread_executor.h"
-#include "execute/worker_executor.h"
+#include "execute/executors.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -278,29 +276,15 @@ class Scheduler final : public RunControl {
   bool ramped_ = false;
 };
 
-std::unique_ptr<Executor> make_executor(Scheduler& scheduler, const SignalGuard& guard) {
-  switch (scheduler.settings().isolation) {
-    case Isolation::threads:
-      return std::make_unique<ThreadExecutor>(scheduler, guard, scheduler.slot_count());
-    case Isolation::workers:
-      // Without memory to share with workers, a process per case.
-      if (auto workers = WorkerExecutor::create(scheduler, guard, scheduler.slot_count())) {
-        return workers;
-      }
-      break;
-    case Isolation::cases:
-      break;
-  }
-  return std::make_unique<CaseExecutor>(scheduler, guard, scheduler.slot_count());
-}
-
 }  // namespace
 
 void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
                RunSession& session, const SignalGuard& guard, const StopRun& stop_run) {
   if (plan.empty()) return;
   Scheduler scheduler(plan, settings, session, guard, stop_run);
-  const std::unique_ptr<Executor> executor = make_executor(scheduler, guard);
+  const std::unique_ptr<Executor> executor =
+      executor_functions(settings.isolation)
+          .make_executor(scheduler, guard, scheduler.slot_count());
   scheduler.run(*executor);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "execute/case_execution.h"
+#include "execute/executors.h"
 #include "execute/forked_copy.h"
 #include "os/alternate_stack.h"
 #include "os/crash_report.h"
@@ -297,6 +298,11 @@ void ThreadExecutor::finish() {
   for (Slot& slot : slots_) {
     if (slot.thread.joinable()) slot.thread.join();
   }
+}
+
+std::unique_ptr<Executor> make_thread_executor(RunControl& control, const SignalGuard& guard,
+                                               std::size_t slots) {
+  return std::make_unique<ThreadExecutor>(control, guard, slots);
 }
 
 }  // namespace kiv::harness::detail

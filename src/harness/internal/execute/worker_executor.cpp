@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "execute/case_process.h"
+#include "execute/executors.h"
 #include "os/os_text.h"
 
 namespace kiv::harness::detail {
@@ -265,6 +266,12 @@ bool WorkerExecutor::ready_to_sleep() {
 
 void WorkerExecutor::woke() {
   queue_->scheduler_sleeping.store(false);
+}
+
+std::unique_ptr<Executor> make_worker_executor(RunControl& control, const SignalGuard& guard,
+                                               std::size_t slots) {
+  if (auto workers = WorkerExecutor::create(control, guard, slots)) return workers;
+  return make_case_executor(control, guard, slots);
 }
 
 }  // namespace kiv::harness::detail

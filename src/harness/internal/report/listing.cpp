@@ -4,6 +4,7 @@
 #include <string>
 
 #include "report/json_text.h"
+#include "report/reporters.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -37,6 +38,8 @@ std::string_view expectation_name(ExpectedFailure::Mode mode) {
   }
   return "none";
 }
+
+}  // namespace
 
 void write_json_listing(Output& out, std::span<const PlannedCase> cases) {
   out.text(JsonObject().text("type", "suite").text("event", "discovery").line());
@@ -73,22 +76,21 @@ void write_json_listing(Output& out, std::span<const PlannedCase> cases) {
                .line());
 }
 
-}  // namespace
-
-void write_listing(Output& out, Format format, std::span<const PlannedCase> cases) {
-  if (format == Format::json) {
-    write_json_listing(out, cases);
-    out.flush();
-    return;
-  }
+void write_name_listing(Output& out, std::span<const PlannedCase> cases) {
   for (const PlannedCase& planned : cases) {
     out.escaped(planned.test->name);
     out.text(": test\n");
   }
-  if (format != Format::terse) {
-    if (!cases.empty()) out.text("\n");
-    out.text(counted(cases.size(), "test") + ", " + counted(0, "benchmark") + "\n");
-  }
+}
+
+void write_counted_listing(Output& out, std::span<const PlannedCase> cases) {
+  write_name_listing(out, cases);
+  if (!cases.empty()) out.text("\n");
+  out.text(counted(cases.size(), "test") + ", " + counted(0, "benchmark") + "\n");
+}
+
+void write_listing(Output& out, Format format, std::span<const PlannedCase> cases) {
+  format_functions(format).write_listing(out, cases);
   out.flush();
 }
 

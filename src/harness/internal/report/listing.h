@@ -1,4 +1,5 @@
-// --list: the selected cases in registry order.
+// --list: the selected cases in registry order, in the listing of the
+// format's row (report/reporters.h).
 #pragma once
 
 #include <span>
@@ -9,9 +10,17 @@
 
 namespace kiv::harness::detail {
 
-// Pretty (and JUnit): "NAME: test" lines, then the totals. Terse: the lines
-// only. JSON: a discovery event, one event per case with its descriptor
-// fields, and a completed event with the counts.
+// The listing of `format`, flushed.
 void write_listing(Output& out, Format format, std::span<const PlannedCase> cases);
+
+// The listings a format's row names. Each writes and leaves the flush to
+// write_listing.
+// "NAME: test" lines, then the totals.
+void write_counted_listing(Output& out, std::span<const PlannedCase> cases);
+// The "NAME: test" lines only.
+void write_name_listing(Output& out, std::span<const PlannedCase> cases);
+// A discovery event, one event per case with its descriptor fields, and a
+// completed event with the counts.
+void write_json_listing(Output& out, std::span<const PlannedCase> cases);
 
 }  // namespace kiv::harness::detail

@@ -29,17 +29,7 @@ std::string RunSummary::unexplained_not_run() const {
 }
 
 std::unique_ptr<Reporter> make_reporter(Output& out, const ReportSettings& settings) {
-  switch (settings.format) {
-    case Format::terse:
-      return make_terse_reporter(out, settings);
-    case Format::json:
-      return make_json_reporter(out, settings);
-    case Format::junit:
-      return make_junit_reporter(out, settings);
-    case Format::pretty:
-      break;
-  }
-  return make_pretty_reporter(out, settings);
+  return format_functions(settings.format).make_reporter(out, settings);
 }
 
 }  // namespace kiv::harness::detail

@@ -16,6 +16,8 @@
 #include "authoring/child_call_request.h"
 #include "authoring/registration.h"
 #include "authoring/soft_failures.h"
+#include "config/color_choices.h"
+#include "config/formats.h"
 #include "config/harness_error.h"
 #include "config/option_bindings.h"
 #include "config/options.h"
@@ -57,14 +59,7 @@ int fail(Output& err, const HarnessError& error) {
 }
 
 bool colored(const Settings& settings, bool terminal) {
-  switch (settings.color) {
-    case ColorChoice::always:
-      return true;
-    case ColorChoice::never:
-      return false;
-    case ColorChoice::automatic:
-      break;
-  }
+  if (const auto forced = color_row(settings.color).forced) return *forced;
   return settings.execution.capture && terminal && !settings.no_color;
 }
 
@@ -167,8 +162,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   };
 
   // What cases print cannot land inside a document on standard output.
-  if ((reporting.format == Format::json || reporting.format == Format::junit) &&
-      context.reserve_out) {
+  if (format_row(reporting.format).writes_document && context.reserve_out) {
     context.reserve_out();
   }
   const auto started = execution.clock();

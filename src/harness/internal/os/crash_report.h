@@ -6,12 +6,14 @@
 // numbers they claim.
 #pragma once
 
-#include "kiv/harness/test_case.h"
+#include <optional>
+#include <string_view>
 
 namespace kiv::harness::detail {
 
-// The case the calling thread runs (nullptr: none), named by a crash.
-void set_running_case(const TestCase* test);
+// The name of the case the calling thread runs (none: no case), which a
+// crash names; it must outlive the run, as a registered case's does.
+void set_running_case(std::optional<std::string_view> name);
 
 // Installs the handlers of the fatal signals and registers those of exit()
 // and quick_exit() (once for the process); they act while the guard is

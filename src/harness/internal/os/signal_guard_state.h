@@ -10,9 +10,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-
-#include "kiv/harness/test_case.h"
 
 namespace kiv::harness::detail {
 
@@ -37,9 +36,11 @@ struct GuardState {
   // When an interrupt claimed it (CLOCK_MONOTONIC); 0 for a crash or an
   // exit, or none yet.
   std::atomic<std::int64_t> interrupted_at_ns{0};
-  // A crash or an exit has noted its case and status.
+  // A crash or an exit has noted the name of its case and its status,
+  // which only the handler that claimed the run's end writes, before it
+  // sets this.
   std::atomic<bool> details_ready{false};
-  std::atomic<const TestCase*> crashed_case{nullptr};
+  std::optional<std::string_view> crashed_case;
   int exit_status = 0;
   bool exit_status_known = false;
   std::atomic<bool> report_written{false};
@@ -56,7 +57,6 @@ extern GuardState guard_state;
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-static_assert(std::atomic<const TestCase*>::is_always_lock_free);
 
 // The calling thread's id, which the kernel gives each thread.
 pid_t this_thread_id();

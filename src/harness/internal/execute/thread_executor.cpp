@@ -214,11 +214,11 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
   const ExecutionSettings& settings = control_.settings();
   const TestCase& test = *control_.plan()[index].test;
   if (settings.capture) StreamCapture::capture_this_thread_into(&output);
-  set_running_case(test.name);
+  set_running_case(&test.name);
   const auto start = settings.clock();
   Execution execution = execute_case(test);
   const auto time = settings.clock() - start;
-  set_running_case(std::nullopt);
+  set_running_case(nullptr);
   StreamCapture::capture_this_thread_into(nullptr);
   result = result_of(execution);
   result.time = time;

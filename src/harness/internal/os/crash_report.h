@@ -6,14 +6,14 @@
 // numbers they claim.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace kiv::harness::detail {
 
-// The name of the case the calling thread runs (none: no case), which a
-// crash names; it must outlive the run, as a registered case's does.
-void set_running_case(std::optional<std::string_view> name);
+// The name of the case the calling thread runs (nullptr: none), which a
+// crash names; it must outlive the run, as a registered case's does. A
+// pointer, which a handler reads whole.
+void set_running_case(const std::string_view* name);
 
 // Installs the handlers of the fatal signals and registers those of exit()
 // and quick_exit() (once for the process); they act while the guard is

@@ -69,7 +69,7 @@ SignalGuard::SignalGuard(bool catch_crashes, int exit_failure_status,
   state.caught_number = 0;
   state.interrupted_at_ns = 0;
   state.details_ready = false;
-  state.crashed_case = std::nullopt;
+  state.crashed_case = nullptr;
   state.report_written = false;
   pthread_sigmask(SIG_SETMASK, nullptr, &state.mask_at_start);
   for (const int number : interrupts) {
@@ -120,7 +120,7 @@ std::optional<CaughtSignal> SignalGuard::caught() const {
   while ((crash || exited) && !state.details_ready.load()) {
   }
   CaughtSignal caught;
-  caught.case_name = state.crashed_case;
+  if (const std::string_view* name = state.crashed_case.load()) caught.case_name = *name;
   if (exited) {
     caught.exit = true;
     if (state.exit_status_known) caught.exit_status = state.exit_status;

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace kiv::harness::detail {
@@ -36,11 +35,9 @@ struct GuardState {
   // When an interrupt claimed it (CLOCK_MONOTONIC); 0 for a crash or an
   // exit, or none yet.
   std::atomic<std::int64_t> interrupted_at_ns{0};
-  // A crash or an exit has noted the name of its case and its status,
-  // which only the handler that claimed the run's end writes, before it
-  // sets this.
+  // A crash or an exit has noted its case's name and its status.
   std::atomic<bool> details_ready{false};
-  std::optional<std::string_view> crashed_case;
+  std::atomic<const std::string_view*> crashed_case{nullptr};
   int exit_status = 0;
   bool exit_status_known = false;
   std::atomic<bool> report_written{false};
@@ -57,6 +54,7 @@ extern GuardState guard_state;
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+static_assert(std::atomic<const std::string_view*>::is_always_lock_free);
 
 // The calling thread's id, which the kernel gives each thread.
 pid_t this_thread_id();

@@ -391,6 +391,18 @@ TEST(Checks, AChildThatNeverEndsIsKilledAtItsDeadline) {
             "the call's process did not end within 200 ms and was killed\nstderr: \"\"");
 }
 
+// The call runs in its parent's process group, as the statement would in
+// the case itself: a terminal's interrupt reaches it, and its reads of the
+// terminal are no background job's.
+TEST(Checks, AChildStaysInItsParentsProcessGroup) {
+  const pid_t group = getpgrp();
+  auto same_group = [group] { return getpgrp() == group ? 0 : 1; };
+  const kiv::harness::ChildResult child = kiv::harness::run_in_child(same_group);
+  EXPECT_FALSE(child.start_error) << child.start_error.value_or("");
+  EXPECT_EQ(child.signal, std::nullopt);
+  EXPECT_EQ(child.exit_status, 0);
+}
+
 struct NullTextRow {
   const char* name;
   void (*check)();      // one continuing check

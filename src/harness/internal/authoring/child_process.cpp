@@ -1,14 +1,11 @@
 #include "kiv/harness/child_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,6 +21,7 @@
 #include "authoring/soft_failures.h"
 #include "kiv/harness/exception_checks.h"
 #include "os/child_signals.h"
+#include "os/forked_child.h"
 #include "os/memory_file.h"
 #include "os/os_text.h"
 #include "os/process_status.h"
@@ -182,66 +180,49 @@ std::vector<char*> null_terminated(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Starts the test program again to run `counted` (child_call_request.h),
-// with `out` and `err` as its standard output and error. The process id,
-// or -1 with errno set.
-pid_t start_fresh_process(const RunningCase::ChildCall& counted, EndingRecord& record, int out,
-                          int err) {
+// Starts the test program again as `child` to run `counted`
+// (child_call_request.h), with `out` and `err` as its standard output and
+// error. 0, or the errno of the failure.
+int start_fresh_process(ForkedChild& child, const RunningCase::ChildCall& counted,
+                        EndingRecord& record, int out, int err) {
   std::vector<std::string> arguments;
-  if (!read_program_arguments(arguments)) return -1;
+  if (!read_program_arguments(arguments)) return errno != 0 ? errno : EIO;
   std::vector<std::string> environment = environment_with(
       {std::string(counted.test->name), counted.number, record.descriptor(), out, err});
   const std::vector<char*> argv = null_terminated(arguments);
   const std::vector<char*> envp = null_terminated(environment);
   const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  // Another thread may have held any lock at the fork, the allocator's
-  // too: from here to exec nothing allocates or locks.
-  restore_signals_in_child();
-  die_with_parent(parent);
-  dup2(out, STDOUT_FILENO);
-  dup2(err, STDERR_FILENO);
-  for (const int handed_down : {record.descriptor(), out, err}) fcntl(handed_down, F_SETFD, 0);
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  execve("/proc/self/exe", argv.data(), envp.data());
-  record.note_exec_error(errno);
-  _exit(exec_failed_status);
+  return child.start(
+      [&] {
+        // Another thread may have held any lock at the fork, the
+        // allocator's too: from here to exec nothing allocates or locks.
+        restore_signals_in_child();
+        die_with_parent(parent);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        for (const int handed_down : {record.descriptor(), out, err}) {
+          fcntl(handed_down, F_SETFD, 0);
+        }
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        execve("/proc/self/exe", argv.data(), envp.data());
+        record.note_exec_error(errno);
+        _exit(exec_failed_status);
+      },
+      ForkedChild::Group::parents);
 }
 
 // Waits for the child; kills it once `allowed` has passed (it may be
 // blocked for good on a lock another thread of the parent held when it
 // forked). False when it had to be killed.
-bool wait_with_deadline(pid_t pid, int& status, std::chrono::milliseconds allowed) {
-  const auto deadline = std::chrono::steady_clock::now() + allowed;
-#ifdef SYS_pidfd_open
-  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  const int ended = -1;
-#endif
-  bool by_itself = true;
-  for (;;) {
-    const pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid || (got < 0 && errno != EINTR)) break;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      by_itself = false;
-      break;
-    }
-    if (ended >= 0) {
-      pollfd readable{ended, POLLIN, 0};
-      poll(&readable, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
-    } else {
-      const timespec pause{0, 1'000'000};
-      nanosleep(&pause, nullptr);
-    }
+bool wait_with_deadline(ForkedChild& child, int& status, std::chrono::milliseconds allowed) {
+  ForkedChild::Change ended = child.wait_until(std::chrono::steady_clock::now() + allowed);
+  const bool by_itself = ended.kind == ForkedChild::Change::Kind::ended;
+  if (!by_itself) {
+    child.kill();
+    ended = child.wait_until(std::chrono::steady_clock::time_point::max());
   }
-  if (ended >= 0) close(ended);
+  status = ended.status.value_or(0);
   return by_itself;
 }
 
@@ -290,24 +271,28 @@ std::optional<ChildResult> run_call(ChildBody body, void* call, std::chrono::mil
     if (out >= 0) close(out);
     return result;
   }
-  pid_t pid = -1;
+  // The child stays in this process's group, as a statement of the case
+  // would run.
+  ForkedChild child;
+  int start_error = 0;
   if (fresh) {
-    pid = start_fresh_process(*counted, record, out, err);
+    start_error = start_fresh_process(child, *counted, record, out, err);
   } else {
     // Nothing buffered here may be written a second time by the child.
     flush_every_stream();
     const pid_t parent = getpid();
-    pid = fork();
-    if (pid == 0) {
-      die_with_parent(parent);
-      run_child(body, call, out, err, record);
-    }
+    start_error = child.start(
+        [&] {
+          die_with_parent(parent);
+          run_child(body, call, out, err, record);
+        },
+        ForkedChild::Group::parents);
   }
-  if (pid < 0) {
-    result.start_error = describe_os_error(errno);
+  if (start_error != 0) {
+    result.start_error = describe_os_error(start_error);
   } else {
     int status = 0;
-    if (!wait_with_deadline(pid, status, deadline)) result.killed_at_deadline = deadline;
+    if (!wait_with_deadline(child, status, deadline)) result.killed_at_deadline = deadline;
     if (WIFSIGNALED(status)) {
       result.signal = WTERMSIG(status);
     } else {

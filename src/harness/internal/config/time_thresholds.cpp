@@ -26,9 +26,9 @@ TimeLevel TimeThresholds::level(Kind kind, std::chrono::nanoseconds time) const 
   return TimeLevel::normal;
 }
 
-bool TimeLimit::exceeded_by(const TestCase& test, std::chrono::nanoseconds time) const {
+bool TimeLimit::exceeded_by(Kind kind, std::chrono::nanoseconds time) const {
   if (!enforced) return false;
-  const auto limit = thresholds.for_kind(test.kind);
+  const auto limit = thresholds.for_kind(kind);
   return limit && time > limit->critical;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "kiv/harness/test_case.h"
+#include "kiv/harness/case_kind.h"
 
 namespace kiv::harness::detail {
 
@@ -42,7 +42,7 @@ struct TimeLimit {
   bool enforced = false;
   TimeThresholds thresholds;
 
-  bool exceeded_by(const TestCase& test, std::chrono::nanoseconds time) const;
+  bool exceeded_by(Kind kind, std::chrono::nanoseconds time) const;
 };
 
 // "0.001s": seconds with three decimals, as result lines and logfiles show.

@@ -114,7 +114,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   writer.keep_texts(record, execution);
   const bool failed =
       execution.failed ||
-      settings.time_limit.exceeded_by(*planned.test, std::chrono::nanoseconds{record.time_ns});
+      settings.time_limit.exceeded_by(planned.test->kind, std::chrono::nanoseconds{record.time_ns});
   writer.give(entry, record);
   return failed;
 }

@@ -175,7 +175,7 @@ class Scheduler final : public RunControl {
       result.time = running_for;
       if (settings_.capture) result.output = executor.output_of_stopped(open.index);
       finished(open.index, std::move(result), execution.report);
-      caught.interrupted.push_back(plan_[open.index].test);
+      caught.interrupted.push_back(plan_[open.index].test->name);
     }
     stop_run_(caught);
   }

@@ -215,7 +215,7 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
   const ExecutionSettings& settings = control_.settings();
   const TestCase& test = *control_.plan()[index].test;
   if (settings.capture) StreamCapture::capture_this_thread_into(&output);
-  set_running_case(&test);
+  set_running_case(&test.name);
   const auto start = settings.clock();
   Execution execution = execute_case(test);
   const auto time = settings.clock() - start;
@@ -252,18 +252,18 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
     if (slot.thread.joinable()) slot.thread.detach();
   }
   if (!caught.ends_process()) return;
-  if (caught.test != nullptr) {
-    fail_running(*caught.test, true,
+  if (caught.case_name) {
+    fail_running(*caught.case_name, true,
                  "the case " + what_ended(caught) + (caught.exit ? " before it finished" : "") +
                      ", which ends the whole test process");
     return;
   }
   for (const Slot& slot : slots_) {
-    if (slot.running) caught.suspects.push_back(control_.plan()[slot.running->index].test);
+    if (slot.running) caught.suspects.push_back(control_.plan()[slot.running->index].test->name);
   }
   const std::size_t count = caught.suspects.size();
-  for (const TestCase* suspect : caught.suspects) {
-    fail_running(*suspect, false,
+  for (const std::string_view suspect : caught.suspects) {
+    fail_running(suspect, false,
                  "a thread that runs no case " + what_ended(caught) +
                      " while this case was running" +
                      (count > 1 ? " (one of " + std::to_string(count) + " cases)" : std::string()) +
@@ -273,9 +273,9 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
 
 // `stopped`: the case's own thread is the one waiting in the handler, so
 // what it wrote can be read; a suspect's thread may still be writing.
-void ThreadExecutor::fail_running(const TestCase& test, bool stopped, std::string note) {
+void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::string note) {
   const std::span<const PlannedCase> plan = control_.plan();
-  const auto is_test = [&](const PlannedCase& planned) { return planned.test == &test; };
+  const auto is_test = [&](const PlannedCase& planned) { return planned.test->name == name; };
   const auto running = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
     return slot.running && is_test(plan[slot.running->index]);
   });

@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,7 @@ class ThreadExecutor final : public Executor {
   // for its alternate signal stack, none to allocate it.
   void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
-  void fail_running(const TestCase& test, bool stopped, std::string note);
+  void fail_running(std::string_view name, bool stopped, std::string note);
 
   RunControl& control_;
   const SignalGuard& guard_;

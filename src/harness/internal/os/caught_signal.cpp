@@ -13,22 +13,22 @@ std::string what_ended(const CaughtSignal& caught) {
 
 std::string stop_reason(const CaughtSignal& caught) {
   if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
-  if (caught.test != nullptr) {
-    return "the case `" + text::escaped(caught.test->name, '`') + "` " + what_ended(caught) +
+  if (caught.case_name) {
+    return "the case `" + text::escaped(*caught.case_name, '`') + "` " + what_ended(caught) +
            ", which ended the run";
   }
   return "a thread that runs no case " + what_ended(caught) + while_running(caught.suspects) +
          ", which ended the run";
 }
 
-std::string while_running(const std::vector<const TestCase*>& cases) {
-  if (cases.empty()) return "";
+std::string while_running(const std::vector<std::string_view>& case_names) {
+  if (case_names.empty()) return "";
   std::string phrase = " while ";
-  for (const TestCase* test : cases) {
-    if (test != cases.front()) phrase += ", ";
-    phrase += "`" + text::escaped(test->name, '`') + "`";
+  for (std::size_t i = 0; i < case_names.size(); ++i) {
+    if (i != 0) phrase += ", ";
+    phrase += "`" + text::escaped(case_names[i], '`') + "`";
   }
-  return phrase + (cases.size() == 1 ? " was running" : " were running");
+  return phrase + (case_names.size() == 1 ? " was running" : " were running");
 }
 
 }  // namespace kiv::harness::detail

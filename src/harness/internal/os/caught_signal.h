@@ -6,26 +6,27 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "kiv/harness/test_case.h"
 
 namespace kiv::harness::detail {
 
+// Cases are named here by the names of their descriptors, which outlive
+// the run and are unique in it.
 struct CaughtSignal {
   int number = 0;  // the signal; 0 for an exit
   // A fatal signal on a thread of this process (thread mode), not an
-  // interrupt; `test` is the case that thread was running, if any.
+  // interrupt; `case_name` names the case that thread was running, if any.
   bool crash = false;
-  const TestCase* test = nullptr;
+  std::optional<std::string_view> case_name;
   // A case's thread, or a thread a case started, called exit() (with its
-  // status) or quick_exit() (no status) during a thread-mode run; `test`
-  // as for a crash.
+  // status) or quick_exit() (no status) during a thread-mode run;
+  // `case_name` as for a crash.
   bool exit = false;
   std::optional<int> exit_status;
   // A crash or exit on a thread that runs no case (one a case started):
   // the cases running then, in thread mode, each a suspect.
-  std::vector<const TestCase*> suspects;
+  std::vector<std::string_view> suspects;
   // Set by a process mode as it stops the run: it killed every process it
   // had started; those of `processes_left` had still not ended when it
   // stopped waiting for them.
@@ -33,7 +34,7 @@ struct CaughtSignal {
   std::vector<pid_t> processes_left;
   // The other cases that were running when the run stopped, which the
   // stop failed: they never finished.
-  std::vector<const TestCase*> interrupted;
+  std::vector<std::string_view> interrupted;
 
   // A crash or an exit: the process ends whatever the report says.
   bool ends_process() const { return crash || exit; }
@@ -50,6 +51,6 @@ std::string stop_reason(const CaughtSignal& caught);
 
 // " while `a` was running", " while `a`, `b` were running"; empty for no
 // case.
-std::string while_running(const std::vector<const TestCase*>& cases);
+std::string while_running(const std::vector<std::string_view>& case_names);
 
 }  // namespace kiv::harness::detail

@@ -20,7 +20,7 @@ namespace {
 // which ends the process as they do.
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
 
-thread_local const TestCase* running_case = nullptr;
+thread_local const std::string_view* running_case = nullptr;
 
 // Puts the action from before the run back and lets the signal go on: a
 // fault happens again when the handler returns, a sent signal is raised
@@ -52,7 +52,7 @@ void append_number(char*& at, const char* end, unsigned value) {
 // What a crashed or exiting thread writes itself when the run's thread
 // could not write the report: only calls that are safe in a handler.
 // `event` is "signal 11", "exit with status 3" or "quick_exit".
-void write_last_words(const char* event, std::optional<int> number, const TestCase* test) {
+void write_last_words(const char* event, std::optional<int> number, const std::string_view* name) {
   static constexpr std::string_view before_setting =
       " ended the run before its report could be written; run with ";
   static constexpr std::string_view after_setting = " to fail only that case";
@@ -64,16 +64,16 @@ void write_last_words(const char* event, std::optional<int> number, const TestCa
   append(at, end, "\nerror: ");
   append(at, end, event);
   if (number) append_number(at, end, static_cast<unsigned>(*number));
-  if (test != nullptr) {
+  if (name != nullptr) {
     append(at, end, " in the case `");
     // Escaped as every message escapes a name, into the line itself; a long
     // name is cut so that the rest of the line still fits.
     const auto keep = static_cast<std::ptrdiff_t>(before_setting.size() + setting.size() +
                                                   after_setting.size() + cut_mark.size() + 2);
     const std::size_t room = end - at > keep ? static_cast<std::size_t>(end - at - keep) : 0;
-    const text::EscapedPart name = text::escape_into(std::span<char>(at, room), test->name, '`');
-    at += name.written;
-    if (name.consumed < test->name.size()) append(at, end, cut_mark);
+    const text::EscapedPart part = text::escape_into(std::span<char>(at, room), *name, '`');
+    at += part.written;
+    if (part.consumed < name->size()) append(at, end, cut_mark);
     append(at, end, "`");
   }
   append(at, end, before_setting);
@@ -86,7 +86,7 @@ void write_last_words(const char* event, std::optional<int> number, const TestCa
 
 void on_crash(int number, siginfo_t* info, void* /*context*/) {
   GuardState& state = guard_state;
-  const TestCase* test = running_case;
+  const std::string_view* name = running_case;
   // A fault of the harness's own waiting thread cannot wait for itself, and
   // one in a copy of the process that a case forked has no run to report.
   if (!state.armed.load() || this_thread_id() == state.owner_thread ||
@@ -96,11 +96,11 @@ void on_crash(int number, siginfo_t* info, void* /*context*/) {
   }
   int expected = 0;
   if (state.caught_number.compare_exchange_strong(expected, number)) {
-    state.crashed_case.store(test);
+    state.crashed_case.store(name);
     state.details_ready.store(true);
     wake_owner();
     wait_for(state.report_written, 10);
-    if (!state.report_written.load()) write_last_words("signal ", number, test);
+    if (!state.report_written.load()) write_last_words("signal ", number, name);
   } else {
     // Another signal came first; its report is on its way.
     wait_for(state.report_written, 10);
@@ -114,21 +114,21 @@ void on_crash(int number, siginfo_t* info, void* /*context*/) {
 void note_exit(std::optional<int> status) {
   GuardState& state = guard_state;
   if (!state.armed.load() || !state.catches_exits || getpid() != state.owner_process) return;
-  const TestCase* test = running_case;
+  const std::string_view* name = running_case;
   const char* event = status ? "exit with status " : "quick_exit";
   int expected = 0;
   if (this_thread_id() == state.owner_thread) {
     // The run's own thread ran the case (no thread could be had): it
     // cannot wait for itself.
-    write_last_words(event, status, test);
+    write_last_words(event, status, name);
   } else if (state.caught_number.compare_exchange_strong(expected, exit_claim)) {
-    state.crashed_case.store(test);
+    state.crashed_case.store(name);
     state.exit_status = status.value_or(0) & 0xff;  // as a parent sees it
     state.exit_status_known = status.has_value();
     state.details_ready.store(true);
     wake_owner();
     wait_for(state.report_written, 10);
-    if (!state.report_written.load()) write_last_words(event, status, test);
+    if (!state.report_written.load()) write_last_words(event, status, name);
   } else {
     // Another end came first; the run's thread ends the process after its
     // report.
@@ -159,8 +159,8 @@ void watch_exits() {
 
 }  // namespace
 
-void set_running_case(const TestCase* test) {
-  running_case = test;
+void set_running_case(const std::string_view* name) {
+  running_case = name;
 }
 
 void catch_crashes_and_exits() {

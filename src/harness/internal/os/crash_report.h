@@ -6,12 +6,14 @@
 // numbers they claim.
 #pragma once
 
-#include "kiv/harness/test_case.h"
+#include <string_view>
 
 namespace kiv::harness::detail {
 
-// The case the calling thread runs (nullptr: none), named by a crash.
-void set_running_case(const TestCase* test);
+// The name of the case the calling thread runs (nullptr: none), which a
+// crash names; it must outlive the run, as a registered case's does. A
+// pointer, which a handler reads whole.
+void set_running_case(const std::string_view* name);
 
 // Installs the handlers of the fatal signals and registers those of exit()
 // and quick_exit() (once for the process); they act while the guard is

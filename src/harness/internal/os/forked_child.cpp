@@ -45,8 +45,9 @@ int wait_status_of(const siginfo_t& info) {
 
 }  // namespace
 
-void ForkedChild::adopt(pid_t pid) {
-  setpgid(pid, pid);  // as the child does: whichever runs first
+void ForkedChild::adopt(pid_t pid, Group group) {
+  if (group == Group::own) setpgid(pid, pid);  // as the child does: whichever runs first
+  group_ = group;
   pid_ = pid;
   pidfd_ = open_pidfd(pid);
 }
@@ -65,7 +66,7 @@ ForkedChild::Change ForkedChild::poll(bool stops) {
   if (info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED) {
     return {Change::Kind::stopped, info.si_status, {}};
   }
-  ::kill(-pid_, SIGKILL);
+  if (group_ == Group::own) ::kill(-pid_, SIGKILL);
   int status = 0;
   pid_t got = 0;
   while ((got = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
@@ -76,21 +77,24 @@ ForkedChild::Change ForkedChild::poll(bool stops) {
 void ForkedChild::kill() const {
   if (!alive()) return;
   if (!send_through_pidfd(pidfd_, SIGKILL)) ::kill(pid_, SIGKILL);
-  ::kill(-pid_, SIGKILL);
+  if (group_ == Group::own) ::kill(-pid_, SIGKILL);
 }
 
-bool ForkedChild::reap_by(std::chrono::steady_clock::time_point deadline) {
-  if (!alive()) return true;
-  bool reaped = false;
+ForkedChild::Change ForkedChild::wait_until(std::chrono::steady_clock::time_point deadline) {
+  if (!alive()) return {Change::Kind::ended, 0, std::nullopt};
   for (;;) {
-    const pid_t got = waitpid(pid_, nullptr, WNOHANG);
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, WNOHANG);
     if (got == pid_ || (got < 0 && errno != EINTR)) {
-      reaped = true;
-      break;
+      // An error: it is not ours to wait for any more.
+      const Change ended{Change::Kind::ended, 0,
+                         got == pid_ ? std::optional<int>(status) : std::nullopt};
+      forget();
+      return ended;
     }
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    if (left.count() <= 0) return {};
     if (pidfd_ >= 0) {
       pollfd ended{pidfd_, POLLIN, 0};
       ::poll(&ended, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 100)));
@@ -99,6 +103,10 @@ bool ForkedChild::reap_by(std::chrono::steady_clock::time_point deadline) {
       nanosleep(&pause, nullptr);
     }
   }
+}
+
+bool ForkedChild::reap_by(std::chrono::steady_clock::time_point deadline) {
+  const bool reaped = wait_until(deadline).kind == Change::Kind::ended;
   forget();
   return reaped;
 }

@@ -1,8 +1,9 @@
-// A forked child in a process group of its own, as the process modes keep
-// their children: a pidfd that becomes readable when it ends (where the
-// kernel has them), reaping without blocking, and killing the child itself
-// as well as its group, so that whatever a case left running goes with
-// it, and a case that moved its process to another group still ends.
+// A forked child: a pidfd that becomes readable when it ends (where the
+// kernel has them), reaping without blocking or by a deadline, and killing.
+// The process modes keep their children in a process group of their own
+// and kill the child itself as well as its group, so that whatever a case
+// left running goes with it, and a case that moved its process to another
+// group still ends; a death check's child stays in its parent's group.
 #pragma once
 
 #include <sys/types.h>
@@ -16,18 +17,21 @@ namespace kiv::harness::detail {
 
 class ForkedChild {
  public:
-  // Forks. The child, in a new process group, runs `body`, which must not
-  // return; the parent gets 0, or the errno of the failure.
+  // The process group the child runs in: one of its own, or its parent's.
+  enum class Group : unsigned char { own, parents };
+
+  // Forks. The child, in `group`, runs `body`, which must not return; the
+  // parent gets 0, or the errno of the failure.
   template <typename Body>
-  int start(Body&& body) {
+  int start(Body&& body, Group group = Group::own) {
     const pid_t pid = fork();
     if (pid == 0) {
-      setpgid(0, 0);
+      if (group == Group::own) setpgid(0, 0);
       body();
       _exit(1);
     }
     if (pid < 0) return errno;
-    adopt(pid);
+    adopt(pid, group);
     return 0;
   }
 
@@ -48,8 +52,13 @@ class ForkedChild {
   Change poll(bool stops);
 
   // SIGKILL to the child, wherever it went (through its pidfd where the
-  // kernel has them), and to the process group it was started in.
+  // kernel has them), and to the process group of its own it was started
+  // in.
   void kill() const;
+  // Waits until `deadline` at most for the child to end, and reaps it
+  // (its group is not killed first). `none` when it had not ended by
+  // then: it is still this object's. Ended, it is forgotten.
+  Change wait_until(std::chrono::steady_clock::time_point deadline);
   // Waits until `deadline` at most for a killed child to end, and reaps
   // it; false when it had not ended by then. Either way it is forgotten.
   bool reap_by(std::chrono::steady_clock::time_point deadline);
@@ -57,10 +66,11 @@ class ForkedChild {
   void forget();
 
  private:
-  void adopt(pid_t pid);
+  void adopt(pid_t pid, Group group);
 
-  pid_t pid_ = -1;  // also its process group
+  pid_t pid_ = -1;  // also its process group, when it has its own
   int pidfd_ = -1;
+  Group group_ = Group::own;
 };
 
 }  // namespace kiv::harness::detail

@@ -120,7 +120,7 @@ std::optional<CaughtSignal> SignalGuard::caught() const {
   while ((crash || exited) && !state.details_ready.load()) {
   }
   CaughtSignal caught;
-  caught.test = state.crashed_case.load();
+  if (const std::string_view* name = state.crashed_case.load()) caught.case_name = *name;
   if (exited) {
     caught.exit = true;
     if (state.exit_status_known) caught.exit_status = state.exit_status;

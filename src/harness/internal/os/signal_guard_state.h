@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kiv/harness/test_case.h"
-
 namespace kiv::harness::detail {
 
 // Not a signal number: an exit() or quick_exit() claimed the run's end.
@@ -37,9 +35,9 @@ struct GuardState {
   // When an interrupt claimed it (CLOCK_MONOTONIC); 0 for a crash or an
   // exit, or none yet.
   std::atomic<std::int64_t> interrupted_at_ns{0};
-  // A crash or an exit has noted its case and status.
+  // A crash or an exit has noted its case's name and its status.
   std::atomic<bool> details_ready{false};
-  std::atomic<const TestCase*> crashed_case{nullptr};
+  std::atomic<const std::string_view*> crashed_case{nullptr};
   int exit_status = 0;
   bool exit_status_known = false;
   std::atomic<bool> report_written{false};
@@ -56,7 +54,7 @@ extern GuardState guard_state;
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-static_assert(std::atomic<const TestCase*>::is_always_lock_free);
+static_assert(std::atomic<const std::string_view*>::is_always_lock_free);
 
 // The calling thread's id, which the kernel gives each thread.
 pid_t this_thread_id();

@@ -15,7 +15,7 @@ void RunSession::started(const TestCase& test) {
 void RunSession::finished(const TestCase& test, CaseResult result) {
   // --ensure-time: a passed case over its critical time fails.
   if (result.verdict == Verdict::passed && result.time &&
-      settings_.time_limit.exceeded_by(test, *result.time)) {
+      settings_.time_limit.exceeded_by(test.kind, *result.time)) {
     result.verdict = Verdict::failed_time_limit;
   }
   finished_.push_back(&test);

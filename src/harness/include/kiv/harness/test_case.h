@@ -36,14 +36,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "kiv/harness/case_kind.h"
 #include "kiv/harness/outcome.h"
 #include "kiv/harness/source_location.h"
 
 namespace kiv::harness {
-
-// Selects the time thresholds of --report-time and --ensure-time; `other`
-// has none.
-enum class Kind : std::uint8_t { unit, integration, doc, other };
 
 // A case expecting a failure passes only by failing, and with
 // `containing` only when the failure message contains `text`.

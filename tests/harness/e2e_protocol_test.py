@@ -315,7 +315,11 @@ class UnwritableReportFiles(unittest.TestCase):
             self.skipTest("no PID namespace here")
         with tempfile.TemporaryDirectory() as folder:
             xml = os.path.join(folder, "test.xml")
-            env = driver.clean_environment({"XML_OUTPUT_FILE": xml})
+            # LeakSanitizer stops the process's threads to scan it, which
+            # fails now and then as the first process of a PID namespace; the
+            # leak check of these runs is left to the other tests.
+            asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+            env = driver.clean_environment({"XML_OUTPUT_FILE": xml, "ASAN_OPTIONS": asan_options})
             runs = []
             for earlier in range(4):
                 script = "/bin/true; " * earlier + '"$@"; exit $?'

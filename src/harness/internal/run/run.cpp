@@ -133,6 +133,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // Each part of the run takes its own part of the settled settings.
   const PlanSettings planning = plan_settings(settings);
   ExecutionSettings execution = execution_settings(settings);
+  execution.pacing_clock = context.pacing_clock;
   // Taken before the harness opens any descriptor of its own.
   if (execution.isolation != Isolation::threads) {
     execution.program_descriptors = open_descriptors_above_standard();

@@ -58,7 +58,8 @@ void* watch_run(void* generation) {
            post.watched != nullptr;
   };
   // Nothing needs a look before more slots might start, a moment after the
-  // first case began: a run finished by then never meets the watch.
+  // first case began: a run finished by then never meets the watch. The
+  // start of the cases was set before the run was posted, and stays.
   if (watching()) {
     const PacingClock& clock = post.watched->clock();
     const auto first = post.watched->cases_began().value_or(clock.now()) + first_look;

@@ -214,12 +214,17 @@ class ManualClock final : public kiv::harness::detail::PacingClock {
 
   long waits() const { return waits_; }
   long waits_already_due() const { return waits_already_due_; }
+  // Waits for a time 50 ms or more ahead: a scheduler's after a look (the
+  // check interval), never the watch's before its first look.
+  long long_waits() const { return long_waits_; }
 
  private:
   static constexpr std::chrono::milliseconds look_again{1};
   bool passed(time_point until) const {
     ++waits_;
-    if (now() < until) return false;
+    const time_point at = now();
+    if (until - at >= 50ms) ++long_waits_;
+    if (at < until) return false;
     ++waits_already_due_;
     return true;
   }
@@ -228,6 +233,7 @@ class ManualClock final : public kiv::harness::detail::PacingClock {
   std::atomic<std::int64_t> now_ns_{std::chrono::nanoseconds{1h}.count()};
   mutable std::atomic<long> waits_{0};
   mutable std::atomic<long> waits_already_due_{0};
+  mutable std::atomic<long> long_waits_{0};
 };
 
 ManualClock pacing;
@@ -243,10 +249,14 @@ bool real_wait_for(Done done) {
 std::atomic<bool> released{false};
 
 // Runs for the long-running time by the pacing clock, then until the line
-// has been printed.
+// has been printed, the clock going on meanwhile (the watch of the run
+// first looks a millisecond after it started).
 kiv::harness::Outcome run_long_until_released() {
   pacing.advance(1s);
-  return real_wait_for([] { return released.load(); })
+  return real_wait_for([] {
+    pacing.advance(1ms);
+    return released.load();
+  })
              ? kiv::harness::Outcome::success()
              : kiv::harness::Outcome::failure("never released");
 }
@@ -255,9 +265,13 @@ kiv::harness::Outcome run_long_until_released() {
 // scheduler has looked at it since.
 kiv::harness::Outcome run_long_and_be_seen() {
   pacing.advance(1500ms);
-  const long before = pacing.waits();
-  // A wait begun after the move, a look, and the next wait.
-  return real_wait_for([&] { return pacing.waits() >= before + 2; })
+  const long before = pacing.long_waits();
+  // A wait counted after the move, a look, and the next wait; the clock
+  // goes on, for the watch's first look.
+  return real_wait_for([&] {
+    pacing.advance(1ms);
+    return pacing.long_waits() >= before + 2;
+  })
              ? kiv::harness::Outcome::success()
              : kiv::harness::Outcome::failure("the scheduler never looked");
 }

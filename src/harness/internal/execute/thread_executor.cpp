@@ -57,12 +57,11 @@ void* watch_run(void* generation) {
     return post.generation == reinterpret_cast<std::uintptr_t>(generation) &&
            post.watched != nullptr;
   };
-  // Nothing needs a look before more slots might start, a moment after the
-  // first case began: a run finished by then never meets the watch. The
-  // start of the cases was set before the run was posted, and stays.
+  // Nothing needs a look before more slots might start: a run finished by
+  // then never meets the watch.
   if (watching()) {
     const PacingClock& clock = post.watched->clock();
-    const auto first = post.watched->cases_began().value_or(clock.now()) + first_look;
+    const auto first = clock.now() + first_look;
     while (watching() && clock.now() < first) clock.wait_until(mine, post.changed, first);
   }
   while (watching()) {

@@ -1,15 +1,20 @@
 // The worker pool with several threads: per-case capture, thread names,
 // reuse of the workers, and the long-running line.
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <iostream>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -20,6 +25,7 @@
 #include "kiv/harness/checks.h"
 #include "kiv/harness/run.h"
 #include "kiv/harness/test_case.h"
+#include "os/clock.h"
 
 namespace {
 
@@ -188,27 +194,102 @@ TEST(ThreadRunner, ACheckFailingOnAThreadNoCaseRunsFailsTheRunWhenSeveralCasesRu
   }
 }
 
+// A pacing clock that stands still until a test moves it. Its waits
+// return at every notification and after a millisecond, so that the
+// scheduler sees the clock moved at once; it counts them, and the ones
+// that found their time come already, which a scheduler that wakes again
+// and again for a passed time makes by the thousand.
+class ManualClock final : public kiv::harness::detail::PacingClock {
+ public:
+  time_point now() const override { return time_point{std::chrono::nanoseconds{now_ns_.load()}}; }
+  void advance(std::chrono::nanoseconds by) { now_ns_ += by.count(); }
+
+  void wait_until(std::unique_lock<std::mutex>& held, std::condition_variable& woken,
+                  time_point until) const override {
+    if (!passed(until)) woken.wait_for(held, look_again);
+  }
+  std::chrono::milliseconds system_timeout(time_point until) const override {
+    return passed(until) ? 0ms : look_again;
+  }
+
+  long waits() const { return waits_; }
+  long waits_already_due() const { return waits_already_due_; }
+  // Waits for a time 50 ms or more ahead: a scheduler's after a look (the
+  // check interval), never the watch's before its first look.
+  long long_waits() const { return long_waits_; }
+
+ private:
+  static constexpr std::chrono::milliseconds look_again{1};
+  bool passed(time_point until) const {
+    ++waits_;
+    const time_point at = now();
+    if (until - at >= 50ms) ++long_waits_;
+    if (at < until) return false;
+    ++waits_already_due_;
+    return true;
+  }
+
+  // An hour in: a time of 0 reads as none in the process modes.
+  std::atomic<std::int64_t> now_ns_{std::chrono::nanoseconds{1h}.count()};
+  mutable std::atomic<long> waits_{0};
+  mutable std::atomic<long> waits_already_due_{0};
+  mutable std::atomic<long> long_waits_{0};
+};
+
+ManualClock pacing;
+
+// Waits, in real time, for `done`; false if it does not come in 10 s.
+template <typename Done>
+bool real_wait_for(Done done) {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+  return done();
+}
+
 std::atomic<bool> released{false};
 
-kiv::harness::Outcome wait_for_release() {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!released && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
-  return released ? kiv::harness::Outcome::success()
-                  : kiv::harness::Outcome::failure("never released");
+// Runs for the long-running time by the pacing clock, then until the line
+// has been printed, the clock going on meanwhile (the watch of the run
+// first looks a millisecond after it started).
+kiv::harness::Outcome run_long_until_released() {
+  pacing.advance(1s);
+  return real_wait_for([] {
+    pacing.advance(1ms);
+    return released.load();
+  })
+             ? kiv::harness::Outcome::success()
+             : kiv::harness::Outcome::failure("never released");
 }
 
-kiv::harness::Outcome sleep_briefly() {
-  std::this_thread::sleep_for(1500ms);
-  return kiv::harness::Outcome::success();
+// Runs past the long-running time by the pacing clock, until the
+// scheduler has looked at it since.
+kiv::harness::Outcome run_long_and_be_seen() {
+  pacing.advance(1500ms);
+  const long before = pacing.long_waits();
+  // A wait counted after the move, a look, and the next wait; the clock
+  // goes on, for the watch's first look.
+  return real_wait_for([&] {
+    pacing.advance(1ms);
+    return pacing.long_waits() >= before + 2;
+  })
+             ? kiv::harness::Outcome::success()
+             : kiv::harness::Outcome::failure("the scheduler never looked");
 }
 
-// Releases the waiting case once the long-running line has been printed.
+// Releases the waiting case once the long-running line has been printed:
+// in this process, and through a pipe to a case's process.
 class WatchingSink final : public kiv::harness::detail::Sink {
  public:
+  explicit WatchingSink(int release_pipe = -1) : release_pipe_(release_pipe) {}
   int write(std::string_view bytes) override {
     const std::lock_guard lock(mutex_);
     text_.append(bytes);
-    if (text_.find("has been running for over") != std::string::npos) released = true;
+    if (!released && text_.find("has been running for over") != std::string::npos) {
+      released = true;
+      if (release_pipe_ >= 0) {
+        EXPECT_EQ(::write(release_pipe_, "x", 1), 1);
+      }
+    }
     return 0;
   }
   std::string text() {
@@ -217,19 +298,22 @@ class WatchingSink final : public kiv::harness::detail::Sink {
   }
 
  private:
+  int release_pipe_;
   std::mutex mutex_;
   std::string text_;
 };
 
 int run_watched(std::span<const kiv::harness::TestCase> registry, std::string_view threads,
-                WatchingSink& out) {
-  kiv::harness::detail::StringSink err;
+                WatchingSink& out, kiv::harness::detail::StringSink& err,
+                std::map<std::string, std::string> env = {}) {
   kiv::harness::detail::RunContext context;
   context.args = {"selftest", "--test-threads", threads};
-  context.environment = harness_test::environment_of({});
+  context.environment = harness_test::environment_of(std::move(env));
   context.out = &out;
   context.err = &err;
+  context.pacing_clock = &pacing;
   context.long_running_after = 1s;
+  released = false;
   return kiv::harness::detail::run_with(context, registry);
 }
 
@@ -237,11 +321,11 @@ TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
   constexpr std::array registry{
       kiv::harness::TestCase{.name = "quick",
                              .function = [] { return kiv::harness::Outcome::success(); }},
-      kiv::harness::TestCase{.name = "waits", .function = &wait_for_release},
+      kiv::harness::TestCase{.name = "waits", .function = &run_long_until_released},
   };
   WatchingSink out;
-  released = false;
-  EXPECT_EQ(run_watched(registry, "2", out), 0);
+  kiv::harness::detail::StringSink err;
+  EXPECT_EQ(run_watched(registry, "2", out, err), 0) << err.text;
   const std::string text = out.text();
   const std::string line = "test waits has been running for over 1 seconds\n";
   const auto at = text.find(line);
@@ -252,9 +336,10 @@ TEST(ThreadRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
 
 TEST(ThreadRunner, NoLongRunningLineWithOneWorker) {
   constexpr std::array registry{
-      kiv::harness::TestCase{.name = "sleeps", .function = &sleep_briefly}};
+      kiv::harness::TestCase{.name = "runs_long", .function = &run_long_and_be_seen}};
   WatchingSink out;
-  EXPECT_EQ(run_watched(registry, "1", out), 0);
+  kiv::harness::detail::StringSink err;
+  EXPECT_EQ(run_watched(registry, "1", out, err), 0) << out.text() << err.text;
   EXPECT_EQ(out.text().find("has been running"), std::string::npos) << out.text();
 }
 
@@ -269,31 +354,47 @@ std::chrono::microseconds thread_cpu_time() {
   return of(usage.ru_utime) + of(usage.ru_stime);
 }
 
-kiv::harness::Outcome sleep_long() {
-  std::this_thread::sleep_for(2500ms);
+// The read end of the pipe that releases the case in its process: the
+// program's own descriptor, which the case's process keeps.
+int release_read_end = -1;
+
+kiv::harness::Outcome wait_for_release_in_its_process() {
+  pollfd readable{release_read_end, POLLIN, 0};
+  if (poll(&readable, 1, 10'000) != 1) return kiv::harness::Outcome::failure("never released");
   return kiv::harness::Outcome::success();
 }
 
 TEST(ProcessRunner, ACaseRunningLongGetsOneLineWithSeveralWorkers) {
-  constexpr std::array registry{kiv::harness::TestCase{.name = "sleeps", .function = &sleep_long}};
-  kiv::harness::detail::StringSink out;
+  constexpr std::array registry{
+      kiv::harness::TestCase{.name = "sleeps", .function = &wait_for_release_in_its_process}};
+  std::array<int, 2> release{};
+  ASSERT_EQ(pipe(release.data()), 0);
+  release_read_end = release[0];
+  WatchingSink out(release[1]);
   kiv::harness::detail::StringSink err;
-  kiv::harness::detail::RunContext context;
-  context.args = {"selftest", "--test-threads", "2"};
-  context.environment = harness_test::environment_of({{"KIV_TEST_ISOLATION", "process"}});
-  context.out = &out;
-  context.err = &err;
-  context.long_running_after = 1s;
+  // The case runs for the long-running time once its process has started
+  // (the scheduler sleeps only after it started the slots).
+  const long waits_before = pacing.waits();
+  std::thread mover([&] {
+    if (real_wait_for([&] { return pacing.waits() > waits_before; })) pacing.advance(1s);
+  });
   const auto cpu_before = thread_cpu_time();
-  EXPECT_EQ(kiv::harness::detail::run_with(context, registry), 0) << err.text;
+  const long due_before = pacing.waits_already_due();
+  const int status = run_watched(registry, "2", out, err, {{"KIV_TEST_ISOLATION", "process"}});
+  mover.join();
+  close(release[0]);
+  close(release[1]);
+  EXPECT_EQ(status, 0) << out.text() << err.text;
   // After the line, the scheduler sleeps until the case ends: it does not
   // wake again and again for a line it has written.
+  EXPECT_LE(pacing.waits_already_due() - due_before, 2);
   EXPECT_LT(thread_cpu_time() - cpu_before, 500ms);
+  const std::string text = out.text();
   const std::string line = "test sleeps has been running for over 1 seconds\n";
-  const auto at = out.text.find(line);
-  ASSERT_NE(at, std::string::npos) << out.text;
-  EXPECT_EQ(out.text.find(line, at + 1), std::string::npos);
-  EXPECT_LT(at, out.text.find("test sleeps ... ok\n"));
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, at + 1), std::string::npos);
+  EXPECT_LT(at, text.find("test sleeps ... ok\n"));
 }
 
 }  // namespace

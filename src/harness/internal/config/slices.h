@@ -65,6 +65,8 @@ struct ExecutionSettings {
   // program had open before the harness opened any of its own. A child
   // keeps these for its cases and closes every other.
   std::vector<int> program_descriptors;
+  // What the scheduler and the executors go by (os/clock.h).
+  const PacingClock* pacing_clock = &steady_pacing_clock;
 };
 
 // What the reports show.

@@ -55,8 +55,9 @@ struct CaseRecord {
   // The worker found its mailbox changed while the case ran: the case
   // overwrote it (and fails for that alone).
   std::uint8_t overwrote;
-  // Steady-clock nanoseconds: when the case started (for deadlines) and,
-  // by the run's clock, when it started and how long it ran.
+  // Nanoseconds: by the pacing clock (os/clock.h), when the case started
+  // (for deadlines) and, by the run's clock, when it started and how long
+  // it ran.
   std::int64_t since_ns;
   std::int64_t started_ns;
   std::int64_t time_ns;
@@ -160,7 +161,7 @@ struct WorkQueue {
   // results pile up, or it waits for room) clears it and wakes the
   // scheduler.
   std::atomic<bool> scheduler_sleeping{false};
-  // Steady-clock nanoseconds when a worker first took a case; 0 before.
+  // Pacing-clock nanoseconds when a worker first took a case; 0 before.
   std::atomic<std::int64_t> cases_started_ns{0};
 
   static WorkQueue* create();

@@ -33,9 +33,9 @@ std::int64_t nanoseconds_of(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
 }
 
-// The steady clock as the scheduler reads it back (time_point_of).
-std::int64_t steady_now_ns() {
-  return nanoseconds_of(std::chrono::steady_clock::now().time_since_epoch());
+// The pacing clock as the scheduler reads it back (time_point_of).
+std::int64_t pacing_ns(const ExecutionSettings& settings) {
+  return nanoseconds_of(settings.pacing_clock->now().time_since_epoch());
 }
 
 struct FileIdentity {
@@ -84,7 +84,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   }
   record.output_begin = worker.output_end;
   name_this_thread(planned.test->name);
-  record.since_ns = steady_now_ns();
+  record.since_ns = pacing_ns(settings);
   const auto start = settings.clock();
   record.started_ns = nanoseconds_of(start.time_since_epoch());
   writer.start(entry, record);
@@ -182,7 +182,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
   CaseSignals signals;
   CaseLimits limits;
   if (queue.cases_started_ns.load(std::memory_order_relaxed) == 0) {
-    queue.cases_started_ns.store(steady_now_ns(), std::memory_order_release);
+    queue.cases_started_ns.store(pacing_ns(settings), std::memory_order_release);
   }
   for (;;) {
     // Room for the next result, whatever its texts: a worker ahead of the

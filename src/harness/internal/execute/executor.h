@@ -30,6 +30,8 @@
 
 namespace kiv::harness::detail {
 
+// The times of the scheduler and the executors, read from the pacing clock
+// (ExecutionSettings::pacing_clock), never from the steady clock itself.
 using Steady = std::chrono::steady_clock;
 
 // The case a slot runs now.
@@ -108,7 +110,7 @@ class Executor {
   // Takes what the slots did since the last call: results, ended slots.
   virtual void collect() = 0;
   // Sleeps, the lock released, until a slot may have news, the guard
-  // caught a signal, or `until`.
+  // caught a signal, or the pacing clock reads `until`.
   virtual void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) = 0;
   // A signal stopped the run: takes no further result, fails the case a
   // crash or an exit ended, and ends what can be ended; the scheduler then

@@ -40,6 +40,7 @@ ProcessExecutor::ProcessExecutor(RunControl& control, const SignalGuard& guard, 
     : control_(control),
       guard_(guard),
       settings_(control.settings()),
+      clock_(*settings_.pacing_clock),
       slots_(slots),
       scheduler_(getpid()) {}
 
@@ -87,7 +88,7 @@ int ProcessExecutor::spawn(Slot& slot, std::optional<std::size_t> single) {
   }
   flush_every_stream();  // nothing buffered may be written twice
   slot.forked_on_clock = settings_.clock();
-  slot.forked_since = Steady::now();
+  slot.forked_since = clock_.now();
   if (single) slot.current = RunningCase{*single, slot.forked_since, slot.forked_on_clock, 0};
   const int error = slot.child.start([&] {
     prepare_child({scheduler_, settings_.capture ? slot.capture : -1, kept_, foreign_mailboxes_});
@@ -113,7 +114,7 @@ void ProcessExecutor::kill(std::size_t index, std::string why) {
 
 void ProcessExecutor::kill_child(Slot& slot) {
   if (!slot.child.alive()) return;
-  if (!slot.killed_at) slot.killed_at = Steady::now();
+  if (!slot.killed_at) slot.killed_at = clock_.now();
   slot.child.kill();
 }
 
@@ -202,7 +203,7 @@ void ProcessExecutor::noted(std::size_t index, std::string_view note, std::chron
 // Ended processes.
 
 void ProcessExecutor::settle_processes() {
-  const auto now = Steady::now();
+  const auto now = clock_.now();
   const bool sweep = now - last_sweep_ >= check_interval;
   if (sweep) last_sweep_ = now;
   for (Slot& slot : slots_) {
@@ -263,6 +264,7 @@ void ProcessExecutor::forget(Slot& slot) {
 // All are killed before any is waited for, so that they end together.
 std::vector<pid_t> ProcessExecutor::end_children() {
   for (Slot& slot : slots_) kill_child(slot);
+  // A wait of the system: by its clock.
   const auto deadline = Steady::now() + kill_allowance;
   std::vector<pid_t> left;
   for (Slot& slot : slots_) {
@@ -277,15 +279,14 @@ std::vector<pid_t> ProcessExecutor::end_children() {
 // Waiting.
 
 void ProcessExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {
-  const auto now = Steady::now();
+  const auto now = clock_.now();
   for (const Slot& slot : slots_) {
     if (!slot.child.alive()) continue;
     if (slot.child.pidfd() < 0) until = std::min(until, now + reap_interval);
     if (slot.killed_at) until = std::min(until, *slot.killed_at + kill_allowance);
   }
   until = sleep_until(until);
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-  const int timeout = static_cast<int>(std::max<std::int64_t>(wait.count(), 0));
+  const int timeout = static_cast<int>(clock_.system_timeout(until).count());
   if (!ready_to_sleep()) return;
   watched_.clear();
   watched_.push_back({guard_.wake_descriptor(), POLLIN, 0});

@@ -134,6 +134,7 @@ class ProcessExecutor : public Executor {
   RunControl& control_;
   const SignalGuard& guard_;
   const ExecutionSettings& settings_;
+  const PacingClock& clock_;
   std::vector<Slot> slots_;
 
  private:
@@ -150,7 +151,7 @@ class ProcessExecutor : public Executor {
   void forget(Slot& slot);
 
   pid_t scheduler_;  // this process, which its children die with
-  Steady::time_point last_sweep_ = Steady::now();
+  Steady::time_point last_sweep_ = clock_.now();
   // What the next child keeps: the program's descriptors and its own.
   std::vector<int> kept_;
   std::vector<Mailbox*> foreign_mailboxes_;

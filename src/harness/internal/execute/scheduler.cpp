@@ -49,6 +49,7 @@ class Scheduler final : public RunControl {
             RunSession& session, const SignalGuard& guard, const StopRun& stop_run)
       : plan_(plan),
         settings_(settings),
+        clock_(*settings.pacing_clock),
         session_(session),
         guard_(guard),
         stop_run_(stop_run),
@@ -89,7 +90,7 @@ class Scheduler final : public RunControl {
   bool takes_more() const override { return session_.may_start_more(); }
 
   void announce(std::size_t index) override {
-    open_.push_back({index, Steady::now()});
+    open_.push_back({index, clock_.now()});
     session_.started(*plan_[index].test);
   }
   bool delivered(std::size_t index) const override { return delivered_[index]; }
@@ -140,7 +141,7 @@ class Scheduler final : public RunControl {
   void step(Executor& executor, std::unique_lock<std::mutex>& held) {
     if (auto caught = guard_.caught()) stop(executor, *caught);
     executor.collect();
-    const auto now = Steady::now();
+    const auto now = clock_.now();
     enforce_deadlines(executor, now);
     report_long_running(executor, now);
     session_.flush_if_due();
@@ -163,7 +164,7 @@ class Scheduler final : public RunControl {
       }
     }
     executor.stop(caught);
-    const auto now = Steady::now();
+    const auto now = clock_.now();
     // Finishing a case takes it out of open_.
     const std::vector<OpenCase> unfinished = open_;
     for (const OpenCase& open : unfinished) {
@@ -192,7 +193,7 @@ class Scheduler final : public RunControl {
   bool ramped(const Executor& executor) {
     if (!ramped_ && executor.slots_take_many_cases()) {
       const auto began = executor.cases_began();
-      ramped_ = began && Steady::now() - *began >= ramp_up_delay;
+      ramped_ = began && clock_.now() - *began >= ramp_up_delay;
       return ramped_;
     }
     return true;
@@ -235,7 +236,7 @@ class Scheduler final : public RunControl {
   // The next deadline, long-running line or ramp-up, at most a check
   // interval away.
   Steady::time_point next_wake(Executor& executor) {
-    const auto now = Steady::now();
+    const auto now = clock_.now();
     auto wake = now + check_interval;
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
@@ -256,6 +257,7 @@ class Scheduler final : public RunControl {
 
   std::span<const PlannedCase> plan_;
   const ExecutionSettings& settings_;
+  const PacingClock& clock_;
   RunSession& session_;
   const SignalGuard& guard_;
   const StopRun& stop_run_;

@@ -60,7 +60,11 @@ void* watch_run(void* generation) {
   };
   // Nothing needs a look before more slots might start: a run finished by
   // then never meets the watch.
-  post.changed.wait_for(mine, first_look, [&] { return !watching(); });
+  if (watching()) {
+    const PacingClock& clock = post.watched->clock();
+    const auto first = clock.now() + first_look;
+    while (watching() && clock.now() < first) clock.wait_until(mine, post.changed, first);
+  }
   while (watching()) {
     ThreadExecutor& executor = *post.watched;
     post.busy = true;
@@ -70,7 +74,7 @@ void* watch_run(void* generation) {
     post.busy = false;
     post.changed.notify_all();
     if (!watching()) break;
-    post.changed.wait_until(mine, next);
+    post.watched->clock().wait_until(mine, post.changed, next);
   }
   return nullptr;
 }
@@ -78,7 +82,7 @@ void* watch_run(void* generation) {
 }  // namespace
 
 ThreadExecutor::ThreadExecutor(RunControl& control, const SignalGuard& guard, std::size_t slots)
-    : control_(control), guard_(guard), slots_(slots) {
+    : control_(control), clock_(*control.settings().pacing_clock), guard_(guard), slots_(slots) {
   // A copy that a case forks ends in execute_case, before it could run
   // the rest of the run again.
   watch_for_forked_copies();
@@ -91,7 +95,7 @@ ThreadExecutor::~ThreadExecutor() {
 
 bool ThreadExecutor::start(std::size_t slot, std::unique_lock<std::mutex>& held) {
   if (!began_) {
-    began_ = Steady::now();
+    began_ = clock_.now();
     if (slot == 0 && run_here_watched(held)) return true;
   }
   slots_[slot].alive = true;
@@ -189,7 +193,7 @@ void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
     CaseResult result;
     std::string report;
     CapturedOutput output;
-    slots_[slot].running = Running{*index, Steady::now(), &output};
+    slots_[slot].running = Running{*index, clock_.now(), &output};
     lock.unlock();
     run_case(*index, output, result, report);
     // Before the result is written anywhere: a limit or a signal action
@@ -228,7 +232,7 @@ void ThreadExecutor::run_case(std::size_t index, CapturedOutput& output, CaseRes
 }
 
 void ThreadExecutor::collect() {
-  const auto now = Steady::now();
+  const auto now = clock_.now();
   for (Slot& slot : slots_) {
     if (slot.named || !slot.running || !slot.handle || now - slot.running->since < named_after) {
       continue;
@@ -240,7 +244,7 @@ void ThreadExecutor::collect() {
 }
 
 void ThreadExecutor::wait(std::unique_lock<std::mutex>& held, Steady::time_point until) {
-  slot_ended_.wait_until(held, until);
+  clock_.wait_until(held, slot_ended_, until);
 }
 
 // A case that crashed or exited is reported failed with what it wrote so
@@ -284,7 +288,7 @@ void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::stri
   std::size_t index = 0;
   if (running != slots_.end()) {
     index = running->running->index;
-    time = Steady::now() - running->running->since;
+    time = clock_.now() - running->running->since;
     if (control_.settings().capture && stopped) output = running->running->output->text();
   } else {
     const auto planned = std::find_if(plan.begin(), plan.end(), is_test);

@@ -62,6 +62,7 @@ class ThreadExecutor final : public Executor {
   // The watch's look at the run: the scheduler's duties once. Returns when
   // to look again.
   Steady::time_point look();
+  const PacingClock& clock() const { return clock_; }
 
  private:
   struct Running {
@@ -86,6 +87,7 @@ class ThreadExecutor final : public Executor {
   void fail_running(std::string_view name, bool stopped, std::string note);
 
   RunControl& control_;
+  const PacingClock& clock_;
   const SignalGuard& guard_;
   std::vector<Slot> slots_;
   std::optional<StreamCapture> capture_;

@@ -60,7 +60,7 @@ void WorkerExecutor::run_in_child(Slot& slot, std::optional<std::size_t> /*singl
 std::optional<Steady::time_point> WorkerExecutor::cases_began() const {
   const std::int64_t since = queue_->cases_started_ns.load(std::memory_order_acquire);
   // A worker's process may have overwritten the queue too.
-  if (since <= 0 || time_point_of(since) > Steady::now()) return std::nullopt;
+  if (since <= 0 || time_point_of(since) > clock_.now()) return std::nullopt;
   return time_point_of(since);
 }
 
@@ -138,7 +138,7 @@ void WorkerExecutor::collect_from(Slot& slot) {
 }
 
 void WorkerExecutor::unreadable(Slot& slot) {
-  const auto now = Steady::now();
+  const auto now = clock_.now();
   if (!slot.unreadable_since) slot.unreadable_since = now;
   if (settings_.case_timeout && now - *slot.unreadable_since > *settings_.case_timeout) lost(slot);
 }
@@ -157,7 +157,7 @@ bool WorkerExecutor::announce(Slot& slot, const CaseRecord& record, EntryRead::K
     const auto since = time_point_of(record.since_ns);
     const auto started = time_point_of(record.started_ns);
     if (record.ran != 1 || record.since_ns < 0 || since < slot.forked_since ||
-        since > Steady::now() || record.started_ns < 0 || started < slot.forked_on_clock ||
+        since > clock_.now() || record.started_ns < 0 || started < slot.forked_on_clock ||
         started > settings_.clock()) {
       return false;
     }
@@ -252,7 +252,7 @@ bool WorkerExecutor::anything_to_collect() const {
 }
 
 Steady::time_point WorkerExecutor::sleep_until(Steady::time_point until) const {
-  return std::min(until, Steady::now() + look_interval_);
+  return std::min(until, clock_.now() + look_interval_);
 }
 
 // Said before looking, so that a worker that gives a result after the look

@@ -128,6 +128,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // Each part of the run takes its own part of the settled settings.
   const PlanSettings& planning = settings.plan;
   ExecutionSettings& execution = settings.execution;
+  execution.pacing_clock = context.pacing_clock;
   // Taken before the harness opens any descriptor of its own.
   if (execution.isolation != Isolation::threads) {
     execution.program_descriptors = open_descriptors_above_standard();

@@ -28,6 +28,7 @@ struct RunContext {
   // what cases write there goes elsewhere. Empty in the harness's own tests.
   std::function<void()> reserve_out;
   Clock clock = &steady_now;
+  const PacingClock* pacing_clock = &steady_pacing_clock;
   std::chrono::seconds long_running_after{60};
 };
 

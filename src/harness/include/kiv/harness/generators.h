@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,15 @@ void append_row_text(std::string& out, const Row& row) {
           ((out += first ? "" : ",", first = false, append_row_text(out, parts)), ...);
         },
         row);
+  } else if constexpr (std::is_integral_v<Row> && !std::is_same_v<Row, bool> &&
+                       !std::is_same_v<Row, char> && !std::is_same_v<Row, signed char> &&
+                       !std::is_same_v<Row, wchar_t> && !std::is_same_v<Row, char8_t> &&
+                       !std::is_same_v<Row, char16_t> && !std::is_same_v<Row, char32_t>) {
+    // The decimal text diagnostic() gives an integer, made here at the cost
+    // of a written row's name.
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
   } else {
     append_diagnostic(out, row);
   }

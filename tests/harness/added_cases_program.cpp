@@ -1,5 +1,6 @@
 // Cases added at run time from a list main computes, for the end-to-end
-// tests of kiv::harness::add_case. ADD_TWICE adds one name a second time.
+// tests of kiv::harness::add_case. ADD_TWICE adds one name a second time,
+// ADD_EMPTY a case without a name.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
       .expect_failure()
       .with_kind(kiv::harness::Kind::integration);
   if (std::getenv("ADD_TWICE") != nullptr) kiv::harness::add_case("sum::2", [] {});
+  if (std::getenv("ADD_EMPTY") != nullptr) kiv::harness::add_case(std::string(), [] {});
   return kiv::harness::run(argc, argv, {});
 }

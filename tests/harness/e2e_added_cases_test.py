@@ -64,11 +64,14 @@ class AddedCases(unittest.TestCase):
         self.assertEqual(suite.findall("testcase[@name='sum::4']/*"), [])
         self.assertEqual(result.status, 101)
 
-    def test_a_name_added_twice_is_refused(self):
-        result = run([], {"ADD_TWICE": "1"})
-        self.assertEqual(result.err, "error: the test name `sum::2` is registered more than once\n")
-        self.assertEqual(result.out, "")
-        self.assertEqual(result.status, 101)
+    def test_a_duplicate_or_empty_name_is_refused_before_any_case_runs(self):
+        for env, error in (({"ADD_TWICE": "1"}, "the test name `sum::2` is registered more than once"),
+                           ({"ADD_EMPTY": "1"}, "a case is added with an empty name")):
+            with self.subTest(env=env):
+                result = run([], env)
+                self.assertEqual(result.err, f"error: {error}\n")
+                self.assertEqual(result.out, "")
+                self.assertEqual(result.status, 101)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,10 @@
 #include "kiv/harness/registration.h"
 
+#include "kiv/harness/add_case.h"
+
 #include <algorithm>
+#include <deque>
+#include <memory>
 
 #include "authoring/registration.h"
 
@@ -27,6 +31,23 @@ std::vector<Source>& sources() {
     return room;
   }();
   return registered;
+}
+
+// What the cases added at run time own: their names, bodies and the texts
+// of their settings. Deques, so that what a case points at stays put.
+struct AddedStorage {
+  std::deque<std::string> texts;
+  std::deque<std::unique_ptr<AddedBody>> bodies;
+  std::deque<std::size_t> places;  // each added case's index in sources()
+};
+
+AddedStorage& added() {
+  static AddedStorage storage;
+  return storage;
+}
+
+Outcome call_added_body(const void* body) {
+  return static_cast<AddedBody*>(const_cast<void*>(body))->call();
 }
 
 class RowCases final : public detail::RowSink {
@@ -62,6 +83,30 @@ Registered::Registered(const TableCases& table) {
   sources().push_back({table.shared, table.rows, table.list_rows});
 }
 
+std::size_t detail::add_run_time_case(std::string name, std::unique_ptr<AddedBody> body,
+                                      const SourceLocation& where) {
+  TestCase made;
+  made.name = added().texts.emplace_back(std::move(name));
+  made.source_path = where.file;
+  made.start_line = where.line;
+  made.start_col = where.column;
+  made.end_line = where.line;
+  made.end_col = where.column;
+  made.row_function = &call_added_body;
+  made.row = added().bodies.emplace_back(std::move(body)).get();
+  added().places.push_back(sources().size());
+  sources().push_back({made, nullptr, nullptr});
+  return added().places.size() - 1;
+}
+
+TestCase& detail::added_case(std::size_t index) {
+  return sources()[added().places[index]].shared;
+}
+
+std::string_view detail::kept_text(std::string_view text) {
+  return added().texts.emplace_back(text);
+}
+
 std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
     std::span<const TestCase> registry, GatheredCases& storage) {
   if (sources().empty()) return registry;
@@ -69,6 +114,7 @@ std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
   storage.cases.assign(registry.begin(), registry.end());
   for (const Source& source : sources()) {
     if (source.list_rows == nullptr) {
+      if (source.shared.name.empty()) return GatheringError{"a case is added with an empty name"};
       storage.cases.push_back(source.shared);
       continue;
     }

@@ -111,6 +111,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   }
   record.failed = execution.failed ? 1 : 0;
   record.message_is_note = execution.message_is_note ? 1 : 0;
+  record.skipped = execution.skipped ? 1 : 0;
   writer.keep_texts(record, execution);
   const bool failed =
       execution.failed ||

@@ -1,7 +1,8 @@
 """kiv::harness::skip end to end, in every isolation mode and report format,
 on the verdict program (first argument): a skipped case reads as ignored
 with its reason, and the run succeeds when nothing else failed; a skip after
-a failed continuing check leaves the case failed. The program's cases also
+a failed continuing check leaves the case failed, and one over its critical
+time neither fails nor stops --fail-fast. The program's cases also
 check kiv::harness::current_case_failed before and after a failed check.
 TAP is read by Perl's TAP::Parser, JUnit by an XML parser."""
 
@@ -90,6 +91,18 @@ class SkipTest(unittest.TestCase):
                         self.assertTrue(points["skips"]["skip"], context)
                         self.assertTrue(points["skips"]["ok"], context)
                         self.assertEqual(points["skips"]["explanation"], REASON, context)
+
+    def test_fail_fast_goes_on_past_a_skipped_case_over_its_critical_time(self):
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                env = {**UNSTABLE, "KIV_TEST_ISOLATION": mode, "KIV_TEST_TIME_UNIT": "1,1"}
+                result = driver.run(Z + ["--include-ignored", "--ensure-time", "--fail-fast",
+                                         "--test-threads", "1", "--exact", "skips", "then_passes"],
+                                    env, program=PROGRAM, name="verdict")
+                context = "stdout:\n%s\nstderr:\n%s" % (result.out, result.err)
+                self.assertEqual(result.status, 0, context)
+                self.assertIn("test skips ... ignored, %s" % REASON, result.out, context)
+                self.assertIn("test then_passes ... ok", result.out, context)
 
     def test_a_skip_after_a_failed_check_leaves_the_case_failed(self):
         for mode in MODES:

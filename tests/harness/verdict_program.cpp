@@ -504,9 +504,12 @@ namespace {
 
 // A skip ends the case as ignored, with its reason; a case's catch of
 // std::exception does not take it. Nothing had failed before it.
+// It sleeps 5 ms, over the critical time of 1 ms a test sets, which a
+// skipped case ignores.
 constexpr std::string_view skip_reason = "needs \"a GPU\" & <none> here";
 
 const kiv::harness::Registered skips = kiv::harness::test("skips", [] {
+                                         std::this_thread::sleep_for(5ms);
                                          if (kiv::harness::current_case_failed()) {
                                            kiv::harness::fail("failed before any check failed");
                                          }
@@ -526,5 +529,14 @@ const kiv::harness::Registered fails_then_skips =
       }
       kiv::harness::skip(skip_reason);
     }).mark_ignored(selected);
+
+}  // namespace
+
+namespace {
+
+// Runs after `skips`: --fail-fast goes on past a skipped case, whatever
+// its time.
+const kiv::harness::Registered then_passes =
+    kiv::harness::test("then_passes", [] {}).mark_ignored(selected);
 
 }  // namespace

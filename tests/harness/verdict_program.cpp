@@ -499,3 +499,44 @@ const kiv::harness::Registered overflows_on_its_thread =
     }).mark_ignored(selected);
 
 }  // namespace
+
+namespace {
+
+// A skip ends the case as ignored, with its reason; a case's catch of
+// std::exception does not take it. Nothing had failed before it.
+// It sleeps 5 ms, over the critical time of 1 ms a test sets, which a
+// skipped case ignores.
+constexpr std::string_view skip_reason = "needs \"a GPU\" & <none> here";
+
+const kiv::harness::Registered skips = kiv::harness::test("skips", [] {
+                                         std::this_thread::sleep_for(5ms);
+                                         if (kiv::harness::current_case_failed()) {
+                                           kiv::harness::fail("failed before any check failed");
+                                         }
+                                         try {
+                                           kiv::harness::skip(skip_reason);
+                                         } catch (const std::exception&) {
+                                         }
+                                         kiv::harness::fail("the skip did not end the case");
+                                       }).mark_ignored(selected);
+
+// A skip after a failed continuing check: the case stays failed.
+const kiv::harness::Registered fails_then_skips =
+    kiv::harness::test("fails_then_skips", [] {
+      KIV_CHECK_EQ(2 + 2, 5);
+      if (!kiv::harness::current_case_failed()) {
+        kiv::harness::add_failure("not failed after a failed check");
+      }
+      kiv::harness::skip(skip_reason);
+    }).mark_ignored(selected);
+
+}  // namespace
+
+namespace {
+
+// Runs after `skips`: --fail-fast goes on past a skipped case, whatever
+// its time.
+const kiv::harness::Registered then_passes =
+    kiv::harness::test("then_passes", [] {}).mark_ignored(selected);
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "authoring/case_skip.h"
 #include "authoring/own_text.h"
 #include "authoring/soft_failures.h"
 
@@ -30,6 +31,14 @@ void fail(std::string_view message, SourceLocation where) {
 
 void add_failure(std::string_view message, SourceLocation where) {
   detail::report_failure(detail::Severity::go_on, own_text(message), where);
+}
+
+void skip(std::string_view reason) {
+  throw CaseSkip{own_text(reason)};
+}
+
+bool current_case_failed() {
+  return SoftFailures::holds_failure_on_this_thread();
 }
 
 void require(bool condition, std::string_view condition_text, SourceLocation where) {

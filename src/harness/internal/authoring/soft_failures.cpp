@@ -130,6 +130,15 @@ void SoftFailures::keep(Failure failure) {
   }
 }
 
+bool SoftFailures::holds_failure_on_this_thread() {
+  if (collecting == nullptr) return false;
+  const std::lock_guard lock(shared().lock);
+  for (const SoftFailures* at = collecting; at != nullptr; at = at->outer_) {
+    if (!at->first_.empty()) return true;
+  }
+  return false;
+}
+
 KeptFailures SoftFailures::take_locked() {
   KeptFailures kept;
   kept.first = std::exchange(first_, {});

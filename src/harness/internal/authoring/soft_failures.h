@@ -61,6 +61,10 @@ class SoftFailures {
   // a run.
   static bool record_elsewhere(const Failure& failure);
 
+  // Whether a collection of this thread holds a failure now: for the
+  // running case, whether one of its continuing checks has failed so far.
+  static bool holds_failure_on_this_thread();
+
   // While it lives, cases run and failures on other threads are kept.
   class RunScope {
    public:

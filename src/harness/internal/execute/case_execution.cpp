@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/case_skip.h"
 #include "authoring/running_case.h"
 #include "authoring/soft_failures.h"
 #include "execute/forked_copy.h"
@@ -63,6 +64,9 @@ Execution call_case(const TestCase& test) {
     if (!outcome.succeeded()) execution = noted_failure(outcome.message());
   } catch (const Failure& failure) {
     add_failure(execution, test, failure);
+  } catch (CaseSkip& skip) {
+    execution.skipped = true;
+    execution.message = std::move(skip.reason);
   } catch (...) {
     add_failure(execution, test, declared_at(),
                 "the case threw " + detail::describe_current_exception());
@@ -130,6 +134,7 @@ Execution run_case_body(const TestCase& test) {
     execution.message += '\n' + note;
   }
   for (const Failure& failure : recorded.last) add_failure(execution, test, failure);
+  // A skip after a failed continuing check leaves the case failed.
   if (ended.failed) {
     execution.report += ended.report;
     execution.message += '\n' + ended.message;
@@ -150,7 +155,9 @@ Execution noted_failure(std::string message) {
 
 CaseResult result_of(const Execution& execution) {
   CaseResult result;
-  result.verdict = execution.failed ? Verdict::failed : Verdict::passed;
+  result.verdict = execution.failed    ? Verdict::failed
+                   : execution.skipped ? Verdict::ignored
+                                       : Verdict::passed;
   result.message = execution.message;
   result.message_is_note = execution.message_is_note;
   return result;
@@ -177,7 +184,9 @@ Execution execute_case(const TestCase& test) {
 
 Execution judge_expected_failure(const TestCase& test, Execution execution) {
   const ExpectedFailure& expected = test.expected_failure;
-  if (expected.mode == ExpectedFailure::Mode::none) return execution;
+  // A skipped case neither passed nor failed: what it was expected to do
+  // does not apply.
+  if (expected.mode == ExpectedFailure::Mode::none || execution.skipped) return execution;
 
   if (!execution.failed) {
     return noted_failure("the case passed, but it was expected to fail");

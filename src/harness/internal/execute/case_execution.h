@@ -16,6 +16,9 @@ struct Execution {
   // FILE:LINE:COL:" and the message for a stopped case, "note: " and the
   // message for the harness's own verdict; empty for a pass.
   std::string report;
+  // Ended by kiv::harness::skip, with no failure before: reported ignored,
+  // `message` its reason.
+  bool skipped = false;
 };
 
 // Catches the stop of a failed check and any other exception, then applies

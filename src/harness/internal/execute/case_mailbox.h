@@ -55,6 +55,9 @@ struct CaseRecord {
   // The worker found its mailbox changed while the case ran: the case
   // overwrote it (and fails for that alone).
   std::uint8_t overwrote;
+  // Ended by kiv::harness::skip: reported ignored, the message its reason.
+  std::uint8_t skipped;
+  std::uint8_t unused[7];
   // Nanoseconds: by the pacing clock (os/clock.h), when the case started
   // (for deadlines) and, by the run's clock, when it started and how long
   // it ran.

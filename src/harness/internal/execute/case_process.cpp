@@ -111,10 +111,13 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   }
   record.failed = execution.failed ? 1 : 0;
   record.message_is_note = execution.message_is_note ? 1 : 0;
+  record.skipped = execution.skipped ? 1 : 0;
   writer.keep_texts(record, execution);
+  // A skipped case is reported ignored, whatever its time.
   const bool failed =
       execution.failed ||
-      settings.time_limit.exceeded_by(planned.test->kind, std::chrono::nanoseconds{record.time_ns});
+      (!execution.skipped && settings.time_limit.exceeded_by(
+                                 planned.test->kind, std::chrono::nanoseconds{record.time_ns}));
   writer.give(entry, record);
   return failed;
 }

@@ -164,6 +164,7 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
   if (record.ran == 0) return true;
   const auto lived = settings_.clock() - slot.forked_on_clock;
   return flag(record.failed) && flag(record.message_is_note) && flag(record.overwrote) &&
+         flag(record.skipped) && !(record.skipped != 0 && record.failed != 0) &&
          record.time_ns >= 0 && std::chrono::nanoseconds{record.time_ns} <= lived &&
          record.output_begin <= record.output_end &&
          Mailbox::text_fits(record.message_offset, record.message_size) &&
@@ -178,7 +179,9 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
     return;
   }
   CaseResult result;
-  result.verdict = record.failed != 0 ? Verdict::failed : Verdict::passed;
+  result.verdict = record.failed != 0    ? Verdict::failed
+                   : record.skipped != 0 ? Verdict::ignored
+                                         : Verdict::passed;
   result.message = entry.message;
   result.message_is_note = record.message_is_note != 0;
   result.time = std::chrono::nanoseconds{record.time_ns};

@@ -46,6 +46,16 @@ class Failure {
 // running case's too (see checks.h).
 void add_failure(std::string_view message, SourceLocation where = SourceLocation::current());
 
+// Ends the running case as skipped: it is reported ignored, with `reason`,
+// unless a continuing check failed before, which leaves it failed. Like a
+// stopping check it throws (an object no catch of std::exception takes),
+// so it ends the case only from the case's own thread.
+[[noreturn]] void skip(std::string_view reason);
+
+// Whether a continuing check of the case running on this thread has failed
+// so far; false outside a case.
+bool current_case_failed();
+
 namespace detail {
 
 // Stops the case (throws Failure) or records the failure and returns.

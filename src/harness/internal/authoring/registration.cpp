@@ -15,6 +15,7 @@ struct Source {
   TestCase shared;
   const void* rows = nullptr;
   detail::RowLister list_rows = nullptr;
+  std::string_view row_separator;
 };
 
 // A function's static, so that registrations made by static initialisers
@@ -31,12 +32,13 @@ std::vector<Source>& sources() {
 
 class RowCases final : public detail::RowSink {
  public:
-  RowCases(const TestCase& shared, GatheredCases& storage) : shared_(shared), storage_(storage) {}
+  RowCases(const TestCase& shared, std::string_view separator, GatheredCases& storage)
+      : shared_(shared), separator_(separator), storage_(storage) {}
 
   void add(std::string_view row_name, const void* row) override {
     if (row_name.empty()) unnamed_ = true;
     std::string& name = storage_.row_names.emplace_back(shared_.name);
-    name += "::";
+    name += separator_;
     name += row_name;
     TestCase made = shared_;
     made.name = name;
@@ -48,6 +50,7 @@ class RowCases final : public detail::RowSink {
 
  private:
   const TestCase& shared_;
+  std::string_view separator_;
   GatheredCases& storage_;
   bool unnamed_ = false;
 };
@@ -55,11 +58,11 @@ class RowCases final : public detail::RowSink {
 }  // namespace
 
 Registered::Registered(const TestCase& test_case) {
-  sources().push_back({test_case, nullptr, nullptr});
+  sources().push_back({test_case, nullptr, nullptr, {}});
 }
 
 Registered::Registered(const TableCases& table) {
-  sources().push_back({table.shared, table.rows, table.list_rows});
+  sources().push_back({table.shared, table.rows, table.list_rows, table.row_separator});
 }
 
 std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
@@ -72,7 +75,7 @@ std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
       storage.cases.push_back(source.shared);
       continue;
     }
-    RowCases rows(source.shared, storage);
+    RowCases rows(source.shared, source.row_separator, storage);
     source.list_rows(source.rows, rows);
     if (rows.saw_unnamed_row()) {
       return GatheringError{"the table `" + std::string(source.shared.name) +

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "in_process_run.h"
+#include "kiv/harness/typed_test.h"
 
 namespace {
 
@@ -91,6 +92,32 @@ TEST(TestCase, DuplicateNamesAreFoundInAnyOrderAndRefusedAtStart) {
   EXPECT_EQ(result.status, 101);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "error: the test name `a` is registered more than once\n");
+}
+
+// Signatures as g++ and clang write them, and the names a typed case
+// takes from them.
+TEST(TypedCase, TheTypeIsSpelledAsTheCompilerWritesItWithoutSpacesBesidePunctuation) {
+  struct Spelling {
+    std::string_view signature;
+    std::string_view name;
+  };
+  constexpr std::array spellings{
+      Spelling{"constexpr const char* f() [with T = int]", "int"},
+      Spelling{"const char *f() [T = unsigned int]", "unsigned int"},
+      Spelling{"const char *f() [T = const char *]", "const char*"},
+      Spelling{"constexpr const char* f() [with T = std::pair<int, long int>]",
+               "std::pair<int,long int>"},
+      Spelling{"const char *f() [T = std::vector<std::vector<int> >]",
+               "std::vector<std::vector<int>>"},
+      Spelling{"const char *f() [T = int (*)(long &&)]", "int(*)(long&&)"},
+  };
+  for (const Spelling& spelling : spellings) {
+    EXPECT_EQ(kiv::harness::detail::readable_type_name(spelling.signature), spelling.name)
+        << spelling.signature;
+  }
+  const std::string from_the_compiler = kiv::harness::detail::type_name<unsigned long>();
+  EXPECT_TRUE(from_the_compiler == "long unsigned int" || from_the_compiler == "unsigned long")
+      << from_the_compiler;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Source {
   TestCase shared;
   const void* rows = nullptr;
   detail::RowLister list_rows = nullptr;
+  std::string_view row_separator;
 };
 
 // A function's static, so that registrations made by static initialisers
@@ -52,12 +53,13 @@ Outcome call_added_body(const void* body) {
 
 class RowCases final : public detail::RowSink {
  public:
-  RowCases(const TestCase& shared, GatheredCases& storage) : shared_(shared), storage_(storage) {}
+  RowCases(const TestCase& shared, std::string_view separator, GatheredCases& storage)
+      : shared_(shared), separator_(separator), storage_(storage) {}
 
   void add(std::string_view row_name, const void* row) override {
     if (row_name.empty()) unnamed_ = true;
     std::string& name = storage_.row_names.emplace_back(shared_.name);
-    name += "::";
+    name += separator_;
     name += row_name;
     TestCase made = shared_;
     made.name = name;
@@ -69,6 +71,7 @@ class RowCases final : public detail::RowSink {
 
  private:
   const TestCase& shared_;
+  std::string_view separator_;
   GatheredCases& storage_;
   bool unnamed_ = false;
 };
@@ -76,11 +79,11 @@ class RowCases final : public detail::RowSink {
 }  // namespace
 
 Registered::Registered(const TestCase& test_case) {
-  sources().push_back({test_case, nullptr, nullptr});
+  sources().push_back({test_case, nullptr, nullptr, {}});
 }
 
 Registered::Registered(const TableCases& table) {
-  sources().push_back({table.shared, table.rows, table.list_rows});
+  sources().push_back({table.shared, table.rows, table.list_rows, table.row_separator});
 }
 
 std::size_t detail::add_run_time_case(std::string name, std::unique_ptr<AddedBody> body,
@@ -95,7 +98,7 @@ std::size_t detail::add_run_time_case(std::string name, std::unique_ptr<AddedBod
   made.row_function = &call_added_body;
   made.row = added().bodies.emplace_back(std::move(body)).get();
   added().places.push_back(sources().size());
-  sources().push_back({made, nullptr, nullptr});
+  sources().push_back({made, nullptr, nullptr, {}});
   return added().places.size() - 1;
 }
 
@@ -118,7 +121,7 @@ std::variant<std::span<const TestCase>, GatheringError> detail::cases_of_run(
       storage.cases.push_back(source.shared);
       continue;
     }
-    RowCases rows(source.shared, storage);
+    RowCases rows(source.shared, source.row_separator, storage);
     source.list_rows(source.rows, rows);
     if (rows.saw_unnamed_row()) {
       return GatheringError{"the table `" + std::string(source.shared.name) +

@@ -72,6 +72,8 @@ struct TableCases {
   TestCase shared;
   const void* rows = nullptr;
   detail::RowLister list_rows = nullptr;
+  // Between the table's name and a row's: typed cases write name<T>.
+  std::string_view row_separator = "::";
 
   TableCases mark_ignored() const { return with(shared.mark_ignored()); }
   TableCases mark_ignored(std::string_view reason) const {

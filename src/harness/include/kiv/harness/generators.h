@@ -22,6 +22,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -204,6 +205,14 @@ struct GeneratedRows {
   }
 };
 
+// Rows live until the program ends, as a written table's do. A list that is never destroyed keeps
+// them reachable after the registry's own storage is gone at exit.
+template <class Generator>
+GeneratedRows<Generator>* keep_generated_rows(Generator generator) {
+  static auto& kept = *new std::deque<GeneratedRows<Generator>>();
+  return &kept.emplace_back(GeneratedRows<Generator>{std::move(generator)});
+}
+
 template <class Generator>
 void list_generated_rows(const void* erased, RowSink& sink) {
   // The table made this object, not const, for this function alone.
@@ -235,8 +244,7 @@ table(CaseName name, Generator generator, Body /*body*/) {
   TableCases made;
   made.shared = detail::named_case(name);
   made.shared.row_function = &detail::invoke_row<Body, Fixture, Row>;
-  // Kept until the program ends, as the rows of a written table are.
-  made.rows = new detail::GeneratedRows<Generator>{std::move(generator)};
+  made.rows = detail::keep_generated_rows(std::move(generator));
   made.list_rows = &detail::list_generated_rows<Generator>;
   return made;
 }

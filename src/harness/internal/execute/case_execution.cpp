@@ -224,6 +224,7 @@ CaseResult result_of(const Execution& execution) {
                                        : Verdict::passed;
   result.message = execution.message;
   result.message_is_note = execution.message_is_note;
+  if (execution.failed) result.section_failures = execution.section_failures;
   return result;
 }
 

@@ -12,13 +12,6 @@
 
 namespace kiv::harness::detail {
 
-// One failed pass of a case with sections: its message, which names the
-// pass's sections, and its failure report.
-struct SectionFailure {
-  std::string message;
-  std::string report;
-};
-
 struct Execution {
   bool failed = false;
   std::string message;

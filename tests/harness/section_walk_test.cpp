@@ -46,9 +46,13 @@ TEST(SectionWalk, RunsEachLeafOnceAndTheSectionsAfterAStopOnLaterPasses) {
     KIV_SECTION("b") {
       trace += "b";
     }
+    // Nested on one line: each entry's variable has a name of its own.
+    // clang-format off
+    KIV_SECTION("c") { KIV_SECTION("c1") { trace += "c"; } }
+    // clang-format on
     trace += "t";
   };
-  EXPECT_EQ(passes(walk, body), (std::vector<std::string>{"s1!", "s2t", "sbt"}));
+  EXPECT_EQ(passes(walk, body), (std::vector<std::string>{"s1!", "s2t", "sbt", "sct"}));
   EXPECT_EQ(walk.notes(), "");
 }
 

@@ -109,7 +109,7 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
       const TestCase* executing = RunningCase::current();
       std::string report =
           executing != nullptr
-              ? failure_report(*executing, at, message_with_context(failure))
+              ? failure_report(*executing, at, message_with_context(failure), pass_sections())
               : "a check failed at " + at + ":\n" + message_with_context(failure) + "\n";
       report +=
           "note: the check could not stop the case: it failed in a destructor (such as a "

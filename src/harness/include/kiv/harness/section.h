@@ -58,7 +58,6 @@ class SectionEntry {
 // Opens a section named `name` (a string literal or anything a
 // std::string_view is made from); the statement or block after it is its
 // body.
-#define KIV_SECTION(name)                                                            \
-  if (const ::kiv::harness::detail::SectionEntry KIV_SECTION_JOIN(harness_section_,  \
-                                                                  __LINE__){(name)}; \
-      KIV_SECTION_JOIN(harness_section_, __LINE__))
+#define KIV_SECTION(name) KIV_SECTION_AS(name, KIV_SECTION_JOIN(harness_section_, __COUNTER__))
+#define KIV_SECTION_AS(name, entry) \
+  if (const ::kiv::harness::detail::SectionEntry entry{(name)}; entry)

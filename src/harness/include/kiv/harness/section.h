@@ -4,7 +4,10 @@
 //     std::vector<int> stack{1, 2};            // runs on every pass
 //     KIV_SECTION("push") {
 //       stack.push_back(3);
-//       KIV_SECTION("then pop") { stack.pop_back(); kiv::harness::require_eq(stack.size(), 2u); }
+//       KIV_SECTION("then pop") {
+//         stack.pop_back();
+//         kiv::harness::require_eq(stack.size(), std::size_t{2});
+//       }
 //       KIV_SECTION("then clear") { stack.clear(); kiv::harness::require(stack.empty()); }
 //     }
 //     KIV_SECTION("pop") { stack.pop_back(); }

@@ -25,6 +25,20 @@ TEST(ChildCallRequest, ReadsBackWhatItWrote) {
   }
 }
 
+// A call on a pass inside sections names them; a fresh process follows them.
+TEST(ChildCallRequest, CarriesTheSectionsOfTheCallsPass) {
+  kiv::harness::detail::ChildCallRequest written{"stack", 2, 3, 4, 5};
+  written.sections = {{"push", "tests/a.cpp", 7}, {"then: pop", "tests/a.cpp", 9}};
+  const auto read =
+      kiv::harness::detail::decode_child_call(kiv::harness::detail::encode_child_call(written));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->case_name, "stack");
+  EXPECT_EQ(read->sections, written.sections);
+  for (const std::string_view text : {"1:3:4:5:61:", "1:3:4:5:61:62,x,63", "1:3:4:5:61:62,1"}) {
+    EXPECT_FALSE(kiv::harness::detail::decode_child_call(text).has_value()) << text;
+  }
+}
+
 // The variable comes from the environment, which anyone may set.
 TEST(ChildCallRequest, RefusesAnythingItCouldNotHaveWritten) {
   for (const std::string_view text : {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace kiv::harness::detail {
@@ -38,6 +39,7 @@ std::string encode_child_call(const ChildCallRequest& request) {
     text += hex_digits[value >> 4];
     text += hex_digits[value & 0xf];
   }
+  if (!request.sections.empty()) text += ":" + encode_section_steps(request.sections);
   return text;
 }
 
@@ -53,10 +55,17 @@ std::optional<ChildCallRequest> decode_child_call(std::string_view text) {
   const auto record = number_of<int>(fields[1]);
   const auto out = number_of<int>(fields[2]);
   const auto err = number_of<int>(fields[3]);
+  std::vector<SectionStep> sections;
+  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+    if (!decode_section_steps(text.substr(colon + 1), sections) || sections.empty()) {
+      return std::nullopt;
+    }
+    text = text.substr(0, colon);
+  }
   if (!call || *call == 0 || !record || !out || !err || text.empty() || text.size() % 2 != 0) {
     return std::nullopt;
   }
-  ChildCallRequest request{{}, *call, *record, *out, *err};
+  ChildCallRequest request{{}, *call, *record, *out, *err, std::move(sections)};
   for (std::size_t at = 0; at < text.size(); at += 2) {
     const int high = hex_value(text[at]);
     const int low = hex_value(text[at + 1]);

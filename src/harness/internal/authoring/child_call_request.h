@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "authoring/section_walk.h"
 #include "kiv/harness/test_case.h"
 
 namespace kiv::harness::detail {
@@ -26,10 +28,13 @@ struct ChildCallRequest {
   int record = -1;         // the ending record's memory file
   int out = -1;            // the call's standard output
   int err = -1;            // and standard error
+  // The sections the call's pass had entered, which the process follows.
+  std::vector<SectionStep> sections{};
 };
 
 // "CALL:RECORD:OUT:ERR:NAME", the numbers in decimal and the name in
-// hexadecimal, as a case name may hold any byte.
+// hexadecimal, as a case name may hold any byte; ":SECTIONS" follows
+// (encode_section_steps) when the call's pass had entered sections.
 std::string encode_child_call(const ChildCallRequest& request);
 // Nothing unless `text` reads exactly as encode_child_call writes.
 std::optional<ChildCallRequest> decode_child_call(std::string_view text);

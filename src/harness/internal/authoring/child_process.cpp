@@ -187,8 +187,9 @@ int start_fresh_process(ForkedChild& child, const RunningCase::ChildCall& counte
                         EndingRecord& record, int out, int err) {
   std::vector<std::string> arguments;
   if (!read_program_arguments(arguments)) return errno != 0 ? errno : EIO;
-  std::vector<std::string> environment = environment_with(
-      {std::string(counted.test->name), counted.number, record.descriptor(), out, err});
+  std::vector<std::string> environment =
+      environment_with({std::string(counted.test->name), counted.number, record.descriptor(), out,
+                        err, counted.sections});
   const std::vector<char*> argv = null_terminated(arguments);
   const std::vector<char*> envp = null_terminated(environment);
   const pid_t parent = getpid();

@@ -21,7 +21,9 @@ const TestCase* RunningCase::current() {
 
 std::optional<RunningCase::ChildCall> RunningCase::count_child_call() {
   if (running == nullptr) return std::nullopt;
-  return ChildCall{&running->test_, ++running->child_calls_};
+  const SectionWalk* const walk = SectionWalk::current();
+  return ChildCall{&running->test_, ++running->child_calls_,
+                   walk != nullptr ? walk->pass_steps() : std::vector<SectionStep>{}};
 }
 
 }  // namespace kiv::harness::detail

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "authoring/section_walk.h"
 
 #include "kiv/harness/test_case.h"
 
@@ -22,14 +25,19 @@ class RunningCase {
   // The case this thread runs; nullptr outside any case.
   static const TestCase* current();
 
-  // A call in a child: the case that makes it, and its number among the
-  // case's calls in a child in this run of it, from 1.
+  // A call in a child: the case that makes it, its number among the
+  // case's calls in a child on this pass of its body, from 1, and the
+  // sections the pass has entered so far, which a fresh process follows.
   struct ChildCall {
     const TestCase* test;
     std::uint32_t number;
+    std::vector<SectionStep> sections;
   };
   // Counts one more call of the running case; nothing outside any case.
   static std::optional<ChildCall> count_child_call();
+
+  // A new pass of the body (section_walk.h) counts its calls from 1 again.
+  void start_pass() { child_calls_ = 0; }
 
  private:
   const TestCase& test_;

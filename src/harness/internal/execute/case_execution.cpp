@@ -9,6 +9,7 @@
 
 #include "authoring/case_skip.h"
 #include "authoring/running_case.h"
+#include "authoring/section_walk.h"
 #include "authoring/soft_failures.h"
 #include "execute/forked_copy.h"
 #include "kiv/harness/checks.h"
@@ -24,11 +25,18 @@ std::string location_text(std::string_view file, std::uint32_t line, std::uint32
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-// "case 'NAME' failed at FILE:LINE:COL:", the message and its context.
+// "case 'NAME' failed at FILE:LINE:COL:", or with the sections of the pass
+// "... at FILE:LINE:COL in section 'A' > 'B':", the message and its context.
 std::string failure_report(const TestCase& test, const std::string& where,
-                           const std::string& message) {
-  return "case '" + text::escaped(test.name, '\'') + "' failed at " + where + ":\n" + message +
-         "\n";
+                           const std::string& message, const std::string& sections = {}) {
+  return "case '" + text::escaped(test.name, '\'') + "' failed at " + where + sections + ":\n" +
+         message + "\n";
+}
+
+// The sections of the pass running on this thread, as a report names them.
+std::string pass_sections() {
+  const SectionWalk* const walk = SectionWalk::current();
+  return walk != nullptr ? walk->pass_path_text() : std::string{};
 }
 
 std::string message_with_context(const Failure& failure) {
@@ -41,7 +49,7 @@ std::string message_with_context(const Failure& failure) {
 void add_failure(Execution& execution, const TestCase& test, const std::string& where,
                  const std::string& message) {
   execution.failed = true;
-  execution.report += failure_report(test, where, message);
+  execution.report += failure_report(test, where, message, pass_sections());
   if (!execution.message.empty()) execution.message += '\n';
   execution.message += message;
 }
@@ -50,6 +58,14 @@ void add_failure(Execution& execution, const TestCase& test, const Failure& fail
   const SourceLocation& where = failure.where();
   add_failure(execution, test, location_text(where.file, where.line, where.column),
               message_with_context(failure));
+}
+
+// A returned failure: its note names the sections of its pass.
+Execution noted_failure_with_sections(std::string message) {
+  Execution execution = noted_failure(std::move(message));
+  const std::string sections = pass_sections();
+  if (!sections.empty()) execution.report = "note:" + sections + ": " + execution.message + "\n";
+  return execution;
 }
 
 // What ended the case, if anything: a returned failure, a stopped check, an
@@ -61,7 +77,7 @@ Execution call_case(const TestCase& test) {
   Execution execution;
   try {
     const Outcome outcome = test.invoke();
-    if (!outcome.succeeded()) execution = noted_failure(outcome.message());
+    if (!outcome.succeeded()) execution = noted_failure_with_sections(outcome.message());
   } catch (const Failure& failure) {
     add_failure(execution, test, failure);
   } catch (CaseSkip& skip) {
@@ -93,7 +109,7 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
       const TestCase* executing = RunningCase::current();
       std::string report =
           executing != nullptr
-              ? failure_report(*executing, at, message_with_context(failure))
+              ? failure_report(*executing, at, message_with_context(failure), pass_sections())
               : "a check failed at " + at + ":\n" + message_with_context(failure) + "\n";
       report +=
           "note: the check could not stop the case: it failed in a destructor (such as a "
@@ -142,6 +158,54 @@ Execution run_case_body(const TestCase& test) {
   return execution;
 }
 
+// "in section 'A' > 'B': TEXT" for a pass that entered sections.
+std::string with_sections(const std::string& sections, const std::string& text) {
+  return sections.empty() ? text : sections.substr(1) + ": " + text;
+}
+
+// A case with sections: `first` is its first pass; runs the others and
+// joins them. It failed if a pass failed; else it was skipped if a pass
+// was; every failure and skip is kept, and the walk's notes close the
+// report.
+Execution run_passes(const TestCase& test, RunningCase& running, SectionWalk& walk,
+                     Execution first) {
+  Execution joined;
+  bool every_failure_a_note = true;
+  std::string skips;
+  std::string skip_notes;
+  const auto join = [&](Execution pass) {
+    const std::string sections = walk.pass_path_text();
+    if (pass.failed) {
+      joined.failed = true;
+      every_failure_a_note = every_failure_a_note && pass.message_is_note;
+      if (!joined.message.empty()) joined.message += '\n';
+      joined.message += with_sections(sections, pass.message);
+      joined.section_failures.push_back({with_sections(sections, pass.message), pass.report});
+    } else if (pass.skipped) {
+      if (!skips.empty()) skips += "; ";
+      skips += with_sections(sections, pass.message);
+      skip_notes += "note:" + (sections.empty() ? std::string{} : sections + ":") +
+                    " skipped: " + pass.message + "\n";
+    }
+    joined.report += pass.report;
+  };
+  join(std::move(first));
+  while (walk.another_pass()) {
+    running.start_pass();
+    walk.start_pass();
+    join(run_case_body(test));
+  }
+  joined.message_is_note = joined.failed && every_failure_a_note;
+  if (joined.failed) {
+    joined.report += skip_notes;
+  } else if (!skips.empty()) {
+    joined.skipped = true;
+    joined.message = std::move(skips);
+  }
+  joined.report += walk.notes();
+  return joined;
+}
+
 }  // namespace
 
 Execution noted_failure(std::string message) {
@@ -160,6 +224,7 @@ CaseResult result_of(const Execution& execution) {
                                        : Verdict::passed;
   result.message = execution.message;
   result.message_is_note = execution.message_is_note;
+  if (execution.failed) result.section_failures = execution.section_failures;
   return result;
 }
 
@@ -170,14 +235,20 @@ CaseResult ignored_result(const TestCase& test) {
   return result;
 }
 
-Execution execute_case(const TestCase& test) {
+Execution execute_case(const TestCase& test, std::optional<std::vector<SectionStep>> follow) {
   explain_checks_that_cannot_stop();
   Execution execution;
   {
     // Also counts the case's calls in a child, by which a fresh process
     // of the program finds the one it runs.
-    const RunningCase running(test);
+    RunningCase running(test);
+    SectionWalk walk = follow ? SectionWalk(std::move(*follow)) : SectionWalk();
+    running.start_pass();
+    walk.start_pass();
     execution = run_case_body(test);
+    if (walk.another_pass() || !walk.pass_path_text().empty()) {
+      execution = run_passes(test, running, walk, std::move(execution));
+    }
   }
   return judge_expected_failure(test, std::move(execution));
 }
@@ -202,6 +273,7 @@ Execution judge_expected_failure(const TestCase& test, Execution execution) {
   }
   // Failed as expected: a pass, which keeps the report in its output.
   execution.failed = false;
+  execution.section_failures.clear();
   execution.message.clear();
   execution.message_is_note = false;
   return execution;

@@ -1,7 +1,11 @@
 // Running one case function on the calling thread and judging its outcome.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "authoring/section_walk.h"
 
 #include "kiv/harness/test_case.h"
 #include "report/case_result.h"
@@ -19,11 +23,16 @@ struct Execution {
   // Ended by kiv::harness::skip, with no failure before: reported ignored,
   // `message` its reason.
   bool skipped = false;
+  // A case with sections: each failed pass, in the order they ran.
+  std::vector<SectionFailure> section_failures{};
 };
 
 // Catches the stop of a failed check and any other exception, then applies
-// the case's expected failure.
-Execution execute_case(const TestCase& test);
+// the case's expected failure. The body runs once for each leaf of its
+// sections (section_walk.h), or, given `follow`, once along those sections
+// alone (a fresh process started for a call on that pass).
+Execution execute_case(const TestCase& test,
+                       std::optional<std::vector<SectionStep>> follow = std::nullopt);
 
 // What a case's execution says of it, as the reports take it: its verdict
 // and message, without its time or output.

@@ -43,14 +43,50 @@ void Mailbox::destroy(Mailbox* mailbox) {
 }
 
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
-                      const CaseRecord& record, std::string_view message, std::string_view report) {
+                      const CaseRecord& record, std::string_view message, std::string_view report,
+                      std::string_view sections) {
   Seal seal(key);
   seal.add(position);
   seal.add(static_cast<std::uint64_t>(state));
   seal.add(std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
   seal.add(message);
   seal.add(report);
+  seal.add(sections);
   return seal.value();
+}
+
+std::string encode_section_failures(const std::vector<SectionFailure>& failures) {
+  std::string text;
+  for (const SectionFailure& failure : failures) {
+    for (const std::string* part : {&failure.message, &failure.report}) {
+      text += std::to_string(part->size()) + ":" + *part;
+    }
+  }
+  return text;
+}
+
+std::vector<SectionFailure> decode_section_failures(std::string_view text) {
+  std::vector<SectionFailure> failures;
+  const auto take = [&text](std::string& part) {
+    const std::size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > 10) return false;
+    std::size_t size = 0;
+    for (const char digit : text.substr(0, colon)) {
+      if (digit < '0' || digit > '9') return false;
+      size = size * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    text.remove_prefix(colon + 1);
+    if (size > text.size()) return false;
+    part = std::string(text.substr(0, size));
+    text.remove_prefix(size);
+    return true;
+  };
+  while (!text.empty()) {
+    SectionFailure failure;
+    if (!take(failure.message) || !take(failure.report)) return {};
+    failures.push_back(std::move(failure));
+  }
+  return failures;
 }
 
 void Mailbox::reset(std::uint64_t key) {
@@ -80,8 +116,12 @@ EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {
   if (state == EntryState::done) {
     read.message = text(read.record.message_offset, read.record.message_size);
     read.report = text(read.record.report_offset, read.record.report_size);
+    read.sections = text(read.record.sections_offset, read.record.sections_size);
   }
-  if (seal != seal_of(key, written_for, state, read.record, read.message, read.report)) return read;
+  if (seal !=
+      seal_of(key, written_for, state, read.record, read.message, read.report, read.sections)) {
+    return read;
+  }
   if (written_for != position) {
     // One round of the entries earlier: not written again yet.
     if (written_for < position && (position - written_for) % capacity == 0) read = {};

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "execute/case_execution.h"
 
@@ -71,6 +72,9 @@ struct CaseRecord {
   std::uint32_t message_size;
   std::uint32_t report_offset;
   std::uint32_t report_size;
+  // A case with sections: its failed passes (encode_section_failures).
+  std::uint32_t sections_offset;
+  std::uint32_t sections_size;
 };
 
 // Its record, position and seal are written by the worker before the
@@ -96,11 +100,20 @@ struct EntryRead {
   CaseRecord record{};
   std::string message;
   std::string report;
+  std::string sections;
 };
 
 // The seal of an entry with these contents.
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
-                      const CaseRecord& record, std::string_view message, std::string_view report);
+                      const CaseRecord& record, std::string_view message, std::string_view report,
+                      std::string_view sections);
+
+// The failed passes of a case with sections as one text of the area, each
+// "SIZE:MESSAGE" and "SIZE:REPORT", and back: nothing for a text that does
+// not read so (cut at the area's limit), whose case then reports its
+// failure whole.
+std::string encode_section_failures(const std::vector<SectionFailure>& failures);
+std::vector<SectionFailure> decode_section_failures(std::string_view text);
 
 class Mailbox {
  public:
@@ -115,7 +128,7 @@ class Mailbox {
   static constexpr std::size_t max_text_size = text_limit + cut_note.size() + 1;
   // What an entry's texts may take: the room a worker waits for before
   // each case, so that one entry always fits in an emptied area.
-  static constexpr std::size_t entry_text_room = 2 * max_text_size;
+  static constexpr std::size_t entry_text_room = 3 * max_text_size;
   static_assert(entry_text_room <= text_capacity / 4);
 
   // Maps a new mailbox, touching only its first page; nullptr when memory

@@ -95,8 +95,9 @@ void answer_child_call(std::string_view request_text, std::span<const TestCase> 
   await_call(&awaited);
   watch_for_forked_copies();
   const SoftFailures::RunScope failures_elsewhere;
-  // Returns only when the case ended before the call.
-  const Execution execution = execute_case(*test);
+  // Returns only when the case ended before the call; it takes the
+  // sections of the call's pass, and no others.
+  const Execution execution = execute_case(*test, request->sections);
   await_call(nullptr);
   end_not_reached(record, why_not_reached(awaited, execution));
 }

@@ -168,7 +168,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          record.time_ns >= 0 && std::chrono::nanoseconds{record.time_ns} <= lived &&
          record.output_begin <= record.output_end &&
          Mailbox::text_fits(record.message_offset, record.message_size) &&
-         Mailbox::text_fits(record.report_offset, record.report_size);
+         Mailbox::text_fits(record.report_offset, record.report_size) &&
+         Mailbox::text_fits(record.sections_offset, record.sections_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
@@ -184,6 +185,7 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
                                          : Verdict::passed;
   result.message = entry.message;
   result.message_is_note = record.message_is_note != 0;
+  if (record.failed != 0) result.section_failures = decode_section_failures(entry.sections);
   result.time = std::chrono::nanoseconds{record.time_ns};
   result.output = output_of(slot, record);
   control_.finished(index, std::move(result), entry.report);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kiv::harness::detail {
 
@@ -14,6 +15,13 @@ enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored }
 inline bool is_failure(Verdict verdict) {
   return verdict == Verdict::failed || verdict == Verdict::failed_time_limit;
 }
+
+// One failed pass of a case with sections (kiv/harness/section.h): its
+// message, which names the pass's sections, and its failure report.
+struct SectionFailure {
+  std::string message;
+  std::string report;
+};
 
 struct CaseResult {
   Verdict verdict = Verdict::passed;
@@ -30,6 +38,9 @@ struct CaseResult {
   std::string output;
   // How long it ran; absent for a case that did not run.
   std::optional<std::chrono::nanoseconds> time;
+  // A failed case with sections: each failed pass, in the order they ran;
+  // empty for any other case.
+  std::vector<SectionFailure> section_failures;
 };
 
 }  // namespace kiv::harness::detail

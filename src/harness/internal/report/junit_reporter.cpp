@@ -46,6 +46,10 @@ class JunitReporter final : public Reporter {
       case Verdict::failed:
       case Verdict::failed_time_limit: {
         const bool timed_out = result.verdict == Verdict::failed_time_limit;
+        if (!timed_out && !result.interrupted && !result.section_failures.empty()) {
+          section_failures(xml, result);
+          return;
+        }
         // A case the end of the run cut short is an error, not a failure.
         const std::string_view element = result.interrupted ? "error" : "failure";
         if (result.interrupted) ++interrupted_;
@@ -73,6 +77,25 @@ class JunitReporter final : public Reporter {
         xml += "/>\n    </testcase>\n";
         return;
     }
+  }
+
+  // A case with sections: a failure per failed pass, with its message and
+  // report, then the case's whole output.
+  void section_failures(std::string& xml, const CaseResult& result) const {
+    xml += ">\n";
+    for (const SectionFailure& failure : result.section_failures) {
+      xml += "      <failure type=\"failure\" message=";
+      text::append_xml_attribute(xml, failure.message);
+      xml += ">";
+      text::append_xml_text(xml, failure.report);
+      xml += "</failure>\n";
+    }
+    if (!result.output.empty()) {
+      xml += "      <system-out>";
+      text::append_xml_text(xml, result.output);
+      xml += "</system-out>\n";
+    }
+    xml += "    </testcase>\n";
   }
 
   void run_finished(const RunSummary& summary) override {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,21 @@ struct ContextLine {
   int in_flight;
 };
 
+// Guards a chain for the few instructions of a context's start or end, or
+// of a report. Only a context that ends on another thread than its own
+// ever waits for it, so a wait is rare and short: a lock this light keeps
+// a context as cheap as a mutex left it without the exception bookkeeping.
+class ChainLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
 // The contexts alive in one chain, in the order they were made. The lock
 // guards the list: a context may be destroyed on another thread than the
 // one that reports, and it takes itself off the list before its text goes.
@@ -34,7 +50,7 @@ struct ContextLine {
 // for, and each context listed in it.
 struct ContextChain {
   std::atomic<std::size_t> holders{1};
-  std::mutex lock;
+  ChainLock lock;
   std::vector<const ContextLine*> alive;
   // The report of the contexts alive when an exception first unwound
   // through one of them, and the exceptions in flight then (0: none

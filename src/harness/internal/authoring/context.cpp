@@ -29,9 +29,9 @@ struct ContextLine {
 };
 
 // Guards a chain for the few instructions of a context's start or end, or
-// of a report. Only a context that ends on another thread than its own
-// ever waits for it, so a wait is rare and short: a lock this light keeps
-// a context as cheap as a mutex left it without the exception bookkeeping.
+// of a report. Only a context that ends on another thread than the one it
+// was made on can find it held, so a wait is rare and short, and a context
+// pays two atomic operations for it rather than a mutex's calls.
 class ChainLock {
  public:
   void lock() {

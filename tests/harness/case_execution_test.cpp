@@ -71,11 +71,10 @@ TEST(CaseExecution, ReportsNameTheCaseAndWhereItStopped) {
                                          std::to_string(fails.start_line) + ":"))
       << stopped.report;
   EXPECT_TRUE(stopped.report.ends_with(":\nout of memory\n")) << stopped.report;
-  // An exception that is no check's failure is placed at the declaration.
+  // An exception that is no check's failure has no place of its own.
   EXPECT_EQ(kiv::harness::detail::execute_case(throws).report,
-            "case 'throws' failed at tests/harness/case_execution_test.cpp:" +
-                std::to_string(throws.start_line) + ":" + std::to_string(throws.start_col) +
-                ":\nthe case threw std::runtime_error: \"io\"\n");
+            "case 'throws' failed by a thrown exception:\nthe case threw std::runtime_error: "
+            "\"io\"\n");
   EXPECT_EQ(kiv::harness::detail::execute_case(returns_failure).report, "note: said no\n");
   // A case failing as expected keeps its report, shown with --show-output.
   EXPECT_EQ(kiv::harness::detail::execute_case(fails.expect_failure()).report, stopped.report);

@@ -19,6 +19,7 @@
 
 #include "kiv/harness.h"
 #include "kiv/harness/child_process.h"
+#include "kiv/harness/generators.h"
 
 namespace {
 
@@ -109,20 +110,8 @@ const kiv::harness::Registered mask_of_the_start =
     }).mark_ignored(selected);
 
 // Death checks while another case allocates without pause.
-struct Row {
-  std::string name;
-};
-
 constexpr int dying_row_count = 40;
 std::atomic<int> dying_rows_done{0};
-
-const std::vector<Row> dying_rows = [] {
-  std::vector<Row> rows;
-  for (int row = 0; row < dying_row_count; ++row) {
-    rows.push_back({(row < 10 ? "row_0" : "row_") + std::to_string(row)});
-  }
-  return rows;
-}();
 
 const kiv::harness::Registered allocates_while_deaths_run =
     kiv::harness::test("allocates_while_deaths_run", [] {
@@ -134,30 +123,29 @@ struct CountOnExit {
 };
 
 const kiv::harness::Registered dies_while_another_allocates =
-    kiv::harness::table("dies_while_another_allocates", dying_rows, [](const Row&) {
-      const CountOnExit counted;
-      for (int check = 0; check < 5; ++check) kiv::harness::require_death([] { std::exit(3); }, "");
-    }).mark_ignored(selected);
+    kiv::harness::table("dies_while_another_allocates", kiv::harness::range(0, dying_row_count),
+                        [](const int&) {
+                          const CountOnExit counted;
+                          for (int check = 0; check < 5; ++check)
+                            kiv::harness::require_death([] { std::exit(3); }, "");
+                        })
+        .mark_ignored(selected);
 
-// Makes its death check only when it has run before in this process; a
-// fresh process runs one case alone, so there it never gets to the check.
-std::atomic<int> helper_runs{0};
+// Two rows, each making its death check only when a row has run before in
+// this process; a fresh process runs one case alone, so there it never
+// gets to the check.
+std::atomic<int> earlier_runs{0};
 
-void check_unless_first_run() {
-  if (helper_runs.fetch_add(1) > 0) kiv::harness::require_death([] { std::abort(); }, "");
-}
-
-const kiv::harness::Registered earlier_run_needed_a =
-    kiv::harness::test("earlier_run_needed_a", [] {
-      check_unless_first_run();
-    }).mark_ignored(selected);
-const kiv::harness::Registered earlier_run_needed_b =
-    kiv::harness::test("earlier_run_needed_b", [] {
-      check_unless_first_run();
+const kiv::harness::Registered earlier_run_needed =
+    kiv::harness::table("earlier_run_needed", kiv::harness::values(1, 2), [](const int&) {
+      if (earlier_runs.fetch_add(1) > 0) kiv::harness::require_death([] { std::abort(); }, "");
     }).mark_ignored(selected);
 
 // A row whose name differs in every process, so a fresh process has no
 // case of that name.
+struct Row {
+  std::string name;
+};
 const std::vector<Row> pid_rows{{"pid_" + std::to_string(getpid())}};
 
 const kiv::harness::Registered named_by_pid =

@@ -73,7 +73,7 @@ class BesideAnAllocatingCase(unittest.TestCase):
 
 class NotReached(unittest.TestCase):
     def test_a_check_made_only_after_an_earlier_run_fails_saying_why(self):
-        result = run(["earlier_run_needed_a", "earlier_run_needed_b"])
+        result = run(["earlier_run_needed::1", "earlier_run_needed::2"])
         self.assertEqual(result.status, 101, result.context)
         failed = failed_cases(result.out)
         self.assertEqual(len(failed), 1, result.context)

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "kiv/harness/context.h"
 #include "kiv/harness/diagnostic.h"
 
 namespace kiv::harness {
@@ -81,6 +82,7 @@ void throws_check(Severity severity, ErasedCall call, void* callable,
     call(callable);
     returned = true;
   } catch (...) {
+    CaseContexts::forget_unwound();
     const Caught caught = probe();
     if (!caught.expected) {
       problem = expectation + ", but it threw " + describe_unless_failure();
@@ -101,6 +103,7 @@ void no_throw_check(Severity severity, ErasedCall call, void* callable, SourceLo
   try {
     call(callable);
   } catch (...) {
+    CaseContexts::forget_unwound();
     problem = "expected the call not to throw, but it threw " + describe_unless_failure();
   }
   report_if(severity, std::move(problem), where);

@@ -122,6 +122,8 @@ SectionWalk* SectionWalk::current() {
 }
 
 void SectionWalk::start_pass() {
+  if (pass_ > 0 && !stopped_at_top_) ran_whole_body_ = true;
+  stopped_at_top_ = false;
   ++pass_;
   finished_one_ = false;
   pass_path_.clear();
@@ -130,6 +132,9 @@ void SectionWalk::start_pass() {
 
 bool SectionWalk::another_pass() const {
   if (following_ || !finished_one_) return false;
+  // A pass stopped inside a section at the top never reached the sections
+  // written after it; until a pass runs the whole body, they may exist.
+  if (stopped_at_top_ && !ran_whole_body_) return true;
   for (const auto& child : root_.children) {
     if (!child->done) return true;
   }
@@ -221,9 +226,9 @@ void SectionWalk::leave() {
   // Left by a failed check (or a skip, or an exception): the section it
   // ended in is done, but one around it may hold sections after that
   // point, not found yet, which a later pass finds.
-  if (std::uncaught_exceptions() > node.uncaught_on_entry && node.child_entered_on == pass_) {
-    every_child_done = false;
-  }
+  const bool unwinding = std::uncaught_exceptions() > node.uncaught_on_entry;
+  if (unwinding && node.child_entered_on == pass_) every_child_done = false;
+  if (unwinding && node.parent == &root_) stopped_at_top_ = true;
   if (every_child_done && !node.done) {
     node.done = true;
     finished_one_ = true;

@@ -5,7 +5,9 @@
 // with every section found inside it done; left by unwinding, only the
 // innermost section of the pass is (those around it may hold sections
 // after the point it stopped at). The case runs another pass while a
-// section at the top is not done and the pass before finished one.
+// section at the top is not done and the pass before finished one, or
+// while no pass has run the whole body and the last one stopped in a
+// section at the top (sections after it may not have been met yet).
 #pragma once
 
 #include <cstdint>
@@ -81,6 +83,8 @@ class SectionWalk {
   Node* open_ = &root_;
   std::uint64_t pass_ = 0;
   bool finished_one_ = false;
+  bool stopped_at_top_ = false;  // the pass left a section at the top by unwinding
+  bool ran_whole_body_ = false;  // a pass before met every section at the top
   std::vector<Node*> pass_path_;
   std::vector<SectionStep> follow_;
   bool following_ = false;

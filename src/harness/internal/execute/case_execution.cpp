@@ -25,11 +25,12 @@ std::string location_text(std::string_view file, std::uint32_t line, std::uint32
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-// "case 'NAME' failed at FILE:LINE:COL:", or with the sections of the pass
-// "... at FILE:LINE:COL in section 'A' > 'B':", the message and its context.
-std::string failure_report(const TestCase& test, const std::string& where,
-                           const std::string& message, const std::string& sections = {}) {
-  return "case '" + text::escaped(test.name, '\'') + "' failed at " + where + sections + ":\n" +
+// "case 'NAME' failed HOW:" (such as "at FILE:LINE:COL"), or with the
+// sections of the pass "... HOW in section 'A' > 'B':", the message and its
+// context.
+std::string failure_report(const TestCase& test, const std::string& how, const std::string& message,
+                           const std::string& sections = {}) {
+  return "case '" + text::escaped(test.name, '\'') + "' failed " + how + sections + ":\n" +
          message + "\n";
 }
 
@@ -46,17 +47,17 @@ std::string message_with_context(const Failure& failure) {
 
 // Adds one failure to the case's report; the messages of several failures
 // are kept one after another.
-void add_failure(Execution& execution, const TestCase& test, const std::string& where,
+void add_failure(Execution& execution, const TestCase& test, const std::string& how,
                  const std::string& message) {
   execution.failed = true;
-  execution.report += failure_report(test, where, message, pass_sections());
+  execution.report += failure_report(test, how, message, pass_sections());
   if (!execution.message.empty()) execution.message += '\n';
   execution.message += message;
 }
 
 void add_failure(Execution& execution, const TestCase& test, const Failure& failure) {
   const SourceLocation& where = failure.where();
-  add_failure(execution, test, location_text(where.file, where.line, where.column),
+  add_failure(execution, test, "at " + location_text(where.file, where.line, where.column),
               message_with_context(failure));
 }
 
@@ -68,12 +69,18 @@ Execution noted_failure_with_sections(std::string message) {
   return execution;
 }
 
+// An exception that is no check's failure has no place of its own to be
+// reported at: it is said to be thrown, with the contexts where it was.
+void add_thrown(Execution& execution, const TestCase& test) {
+  std::string message = "the case threw " + describe_current_exception();
+  const std::string context = CaseContexts::thrown_report();
+  if (!context.empty()) message += "\n" + context;
+  add_failure(execution, test, "by a thrown exception", message);
+}
+
 // What ended the case, if anything: a returned failure, a stopped check, an
 // exception.
 Execution call_case(const TestCase& test) {
-  const auto declared_at = [&] {
-    return location_text(test.source_path, test.start_line, test.start_col);
-  };
   Execution execution;
   try {
     const Outcome outcome = test.invoke();
@@ -84,8 +91,7 @@ Execution call_case(const TestCase& test) {
     execution.skipped = true;
     execution.message = std::move(skip.reason);
   } catch (...) {
-    add_failure(execution, test, declared_at(),
-                "the case threw " + detail::describe_current_exception());
+    add_thrown(execution, test);
   }
   return execution;
 }
@@ -109,7 +115,8 @@ std::atomic<std::terminate_handler> terminate_before{nullptr};
       const TestCase* executing = RunningCase::current();
       std::string report =
           executing != nullptr
-              ? failure_report(*executing, at, message_with_context(failure), pass_sections())
+              ? failure_report(*executing, "at " + at, message_with_context(failure),
+                               pass_sections())
               : "a check failed at " + at + ":\n" + message_with_context(failure) + "\n";
       report +=
           "note: the check could not stop the case: it failed in a destructor (such as a "

@@ -17,6 +17,9 @@
 // The value is shown through append_diagnostic as it was when the Context
 // was made; Context("text") adds a line of text alone.
 //
+// An exception that leaves the case lists the contexts alive where it was
+// thrown: the first context that its unwinding destroys keeps them.
+//
 // A context belongs to the case during which it was made, and no report
 // shows it once that case has ended, whether it was destroyed or not (one
 // leaked, or handed to another thread); contexts may be destroyed in any
@@ -51,6 +54,16 @@ class CaseContexts {
   CaseContexts(const CaseContexts&) = delete;
   CaseContexts& operator=(const CaseContexts&) = delete;
 
+  // Inside the handler of an exception that left the running case: its
+  // contexts where it was thrown, as the report shows them ("with
+  // context:" and a line each; empty for none). Those are the contexts
+  // alive when it first unwound through one of the case's contexts, else
+  // those alive now.
+  static std::string thrown_report();
+  // After an exception is caught inside the running case: the contexts it
+  // unwound through are no later exception's.
+  static void forget_unwound();
+
  private:
   friend class ::kiv::harness::Context;
   ContextChain* chain_ = nullptr;  // made with the case's first context
@@ -83,6 +96,10 @@ class Context {
   // The chain of the case running on this thread, or the thread's own
   // outside cases; null until a context is made there.
   static detail::ContextChain*& chain_of_this_thread();
+  // Keeps the contexts alive where an exception was thrown for the case's
+  // report, when this one ends by the exception's unwinding.
+  static void note_unwinding(detail::ContextChain& chain, const detail::ContextLine& line,
+                             int in_flight);
 
   // Its text and where it was made, listed in its chain, which it keeps
   // alive: a context destroyed after its case ended still finds it.

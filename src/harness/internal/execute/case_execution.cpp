@@ -44,6 +44,7 @@ void add_failure(Execution& execution, const TestCase& test, const std::string& 
   execution.report += failure_report(test, where, message);
   if (!execution.message.empty()) execution.message += '\n';
   execution.message += message;
+  execution.failures.push_back({where, message});
 }
 
 void add_failure(Execution& execution, const TestCase& test, const Failure& failure) {
@@ -132,12 +133,15 @@ Execution run_case_body(const TestCase& test) {
     const std::string note = SoftFailures::case_omitted_note(recorded.omitted);
     execution.report += note + "\n";
     execution.message += '\n' + note;
+    execution.failures.push_back({"", note});
   }
   for (const Failure& failure : recorded.last) add_failure(execution, test, failure);
   // A skip after a failed continuing check leaves the case failed.
   if (ended.failed) {
     execution.report += ended.report;
     execution.message += '\n' + ended.message;
+    execution.failures.insert(execution.failures.end(), ended.failures.begin(),
+                              ended.failures.end());
   }
   return execution;
 }
@@ -149,6 +153,7 @@ Execution noted_failure(std::string message) {
   execution.failed = true;
   execution.message_is_note = true;
   execution.report = "note: " + message + "\n";
+  execution.failures.push_back({"", message});
   execution.message = std::move(message);
   return execution;
 }
@@ -159,6 +164,7 @@ CaseResult result_of(const Execution& execution) {
                    : execution.skipped ? Verdict::ignored
                                        : Verdict::passed;
   result.message = execution.message;
+  if (execution.failed) result.failures = execution.failures;
   result.message_is_note = execution.message_is_note;
   return result;
 }
@@ -198,11 +204,15 @@ Execution judge_expected_failure(const TestCase& test, Execution execution) {
         "      message: `" +
         execution.message + "`\nexpected text: `" + std::string(expected.text) + "`");
     mismatch.report = execution.report + mismatch.report;
+    execution.failures.insert(execution.failures.end(), mismatch.failures.begin(),
+                              mismatch.failures.end());
+    mismatch.failures = std::move(execution.failures);
     return mismatch;
   }
   // Failed as expected: a pass, which keeps the report in its output.
   execution.failed = false;
   execution.message.clear();
+  execution.failures.clear();
   execution.message_is_note = false;
   return execution;
 }

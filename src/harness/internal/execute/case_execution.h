@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kiv/harness/test_case.h"
 #include "report/case_result.h"
@@ -19,6 +20,9 @@ struct Execution {
   // Ended by kiv::harness::skip, with no failure before: reported ignored,
   // `message` its reason.
   bool skipped = false;
+  // The failures that `message` tells, one by one, with where each
+  // happened.
+  std::vector<CaseFailure> failures;
 };
 
 // Catches the stop of a failed check and any other exception, then applies

@@ -43,13 +43,15 @@ void Mailbox::destroy(Mailbox* mailbox) {
 }
 
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
-                      const CaseRecord& record, std::string_view message, std::string_view report) {
+                      const CaseRecord& record, std::string_view message, std::string_view report,
+                      std::string_view failures) {
   Seal seal(key);
   seal.add(position);
   seal.add(static_cast<std::uint64_t>(state));
   seal.add(std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
   seal.add(message);
   seal.add(report);
+  seal.add(failures);
   return seal.value();
 }
 
@@ -80,8 +82,12 @@ EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {
   if (state == EntryState::done) {
     read.message = text(read.record.message_offset, read.record.message_size);
     read.report = text(read.record.report_offset, read.record.report_size);
+    read.failures = text(read.record.failures_offset, read.record.failures_size);
   }
-  if (seal != seal_of(key, written_for, state, read.record, read.message, read.report)) return read;
+  if (seal !=
+      seal_of(key, written_for, state, read.record, read.message, read.report, read.failures)) {
+    return read;
+  }
   if (written_for != position) {
     // One round of the entries earlier: not written again yet.
     if (written_for < position && (position - written_for) % capacity == 0) read = {};

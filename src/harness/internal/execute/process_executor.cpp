@@ -9,6 +9,7 @@
 
 #include "execute/case_execution.h"
 #include "execute/case_process.h"
+#include "execute/failure_list.h"
 #include "execute/record_seal.h"
 #include "os/captured_output.h"
 #include "os/memory_file.h"
@@ -168,7 +169,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          record.time_ns >= 0 && std::chrono::nanoseconds{record.time_ns} <= lived &&
          record.output_begin <= record.output_end &&
          Mailbox::text_fits(record.message_offset, record.message_size) &&
-         Mailbox::text_fits(record.report_offset, record.report_size);
+         Mailbox::text_fits(record.report_offset, record.report_size) &&
+         Mailbox::text_fits(record.failures_offset, record.failures_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
@@ -183,6 +185,7 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
                    : record.skipped != 0 ? Verdict::ignored
                                          : Verdict::passed;
   result.message = entry.message;
+  if (record.failed != 0) result.failures = decoded_failures(entry.failures);
   result.message_is_note = record.message_is_note != 0;
   result.time = std::chrono::nanoseconds{record.time_ns};
   result.output = output_of(slot, record);

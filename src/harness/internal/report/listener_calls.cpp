@@ -113,6 +113,7 @@ void ListenerCalls::run_ended(RunSummary& summary) {
     end.ignored = summary.ignored;
     end.filtered_out = summary.filtered_out;
     end.not_run = summary.not_run;
+    for (const TestCase* test : summary.not_run_cases) end.not_run_names.emplace_back(test->name);
     end.elapsed = summary.elapsed;
     end.interruption = summary.interruption;
     tell("run_ended", nullptr, [&](Listener& listener) { listener.run_ended(end); });

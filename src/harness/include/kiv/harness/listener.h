@@ -83,8 +83,11 @@ struct RunEnd {
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t filtered_out = 0;
-  // Selected cases that did not finish (--fail-fast, an error, a signal).
+  // Selected cases that did not finish (--fail-fast, an error, a signal),
+  // and their names, as the reports list them: no case_ended tells of
+  // these.
   std::size_t not_run = 0;
+  std::vector<std::string> not_run_names;
   std::chrono::nanoseconds elapsed{0};
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.

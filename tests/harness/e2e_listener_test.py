@@ -235,6 +235,15 @@ class ListenerTest(unittest.TestCase):
             self.assertEqual(recorded.status, 101, recorded.context)
             self.assertIn("\ntest result: FAILED. 1 passed; 0 failed;", recorded.out, recorded.context)
             self.assertEqual(recorded.suite.get("errors"), "1", recorded.context)
+        with tempfile.TemporaryDirectory() as directory:
+            recorded = record("process", ["passes"], directory,
+                              {**UNSTABLE, "KIV_LISTENER_THROW": "run_ended"}, Z + ["--format", "json"])
+            self.assertEqual(recorded.status, 101, recorded.context)
+            final = json.loads(recorded.out.splitlines()[-1])
+            self.assertEqual((final["event"], final["passed"], final["failed"]), ("failed", 1, 0),
+                             recorded.context)
+            self.assertEqual(final["message"], "listener 1 threw from run_ended: %s; it was told "
+                             "nothing more" % (THROWN % "run_ended"), recorded.context)
 
 
 if __name__ == "__main__":

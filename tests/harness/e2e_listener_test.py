@@ -22,7 +22,11 @@ PROGRAM = None
 MODES = {"thread": {}, "process": {"KIV_TEST_ISOLATION": "process"},
          "case": {"KIV_TEST_ISOLATION": "case"}}
 PROCESS_MODES = ("process", "case")
-QUIET_CASES = ["passes", "fails", "skips", "ignored", "returns_failure"]
+# The cases that neither crash nor hang, and what each of them is told.
+QUIET_CASES = {"passes": "passed", "fails": "failed", "skips": "ignored", "ignored": "ignored",
+               "returns_failure": "failed", "fails_as_expected": "passed",
+               "misses_expected_failure": "failed"}
+ALL_CASES = 9
 THROWN = 'std::runtime_error: "listener \\"broke\\" in %s"'
 
 
@@ -134,14 +138,16 @@ class ListenerTest(unittest.TestCase):
 
     def test_every_case_is_told_as_the_junit_report_has_it_in_every_mode(self):
         for mode in MODES:
-            names = QUIET_CASES + (["crashes", "hangs"] if mode in PROCESS_MODES else [])
+            verdicts = {**QUIET_CASES,
+                        **({"crashes": "failed", "hangs": "failed"} if mode in PROCESS_MODES else {})}
+            names = list(verdicts)
             env = {"KIV_TEST_TIMEOUT": "0.5"} if mode in PROCESS_MODES else {}
             with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
                 recorded = record(mode, names, directory, env)
                 self.assertEqual(recorded.status, 101, recorded.context)
                 ended, end = self.check_against_junit(recorded)
                 context = recorded.context
-                self.assertEqual(sorted(ended), sorted(names), context)
+                self.assertEqual({name: e["verdict"] for name, e in ended.items()}, verdicts, context)
                 fails = ended["fails"]["failures"]
                 self.assertEqual([m for _, m in fails],
                                  ["values differ\n  actual: 2\nexpected: 3", 'a "quoted"\nsecond line',
@@ -159,8 +165,10 @@ class ListenerTest(unittest.TestCase):
                     self.assertEqual(ended["hangs"]["failures"], [["", "timed out after 0.5 s"]],
                                      context)
                     self.assertTrue(ended["hangs"]["output"].startswith("hangs prints\n"), context)
-                self.assertEqual((end["passed"], end["failed"], end["ignored"], end["filtered_out"]),
-                                 (1, len(names) - 3, 2, 7 - len(names)), context)
+                self.assertEqual(ended["misses_expected_failure"]["failures"],
+                                 [["", "the case passed, but it was expected to fail"]], context)
+                self.assertEqual(ended["fails_as_expected"]["failures"], [], context)
+                self.assertEqual(end["filtered_out"], ALL_CASES - len(names), context)
 
     def test_an_interrupted_run_tells_the_interrupted_case_and_those_not_run(self):
         for mode in MODES:

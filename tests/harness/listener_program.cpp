@@ -45,6 +45,13 @@ const kiv::harness::Registered ignored =
 const kiv::harness::Registered returns_failure =
     kiv::harness::test("returns_failure", [] { return 3; });
 
+const kiv::harness::Registered fails_as_expected = kiv::harness::test("fails_as_expected", [] {
+                                                     kiv::harness::fail("as it should");
+                                                   }).expect_failure();
+
+const kiv::harness::Registered misses_expected_failure =
+    kiv::harness::test("misses_expected_failure", [] {}).expect_failure();
+
 const kiv::harness::Registered crashes = kiv::harness::test("crashes", [] {
   std::cout << "crashes prints" << std::endl;
   std::raise(SIGSEGV);

@@ -204,9 +204,6 @@ Execution judge_expected_failure(const TestCase& test, Execution execution) {
         "      message: `" +
         execution.message + "`\nexpected text: `" + std::string(expected.text) + "`");
     mismatch.report = execution.report + mismatch.report;
-    execution.failures.insert(execution.failures.end(), mismatch.failures.begin(),
-                              mismatch.failures.end());
-    mismatch.failures = std::move(execution.failures);
     return mismatch;
   }
   // Failed as expected: a pass, which keeps the report in its output.

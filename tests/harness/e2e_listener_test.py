@@ -160,8 +160,8 @@ class ListenerTest(unittest.TestCase):
                 self.assertEqual(ended["passes"]["output"], "passes prints\n", context)
                 if mode in PROCESS_MODES:
                     self.assertEqual(ended["crashes"]["failures"],
-                                     [["", "the case's process was killed by signal 11 "
-                                           "(Segmentation fault)"]], context)
+                                     [["", "the case's process was killed by signal 6 "
+                                           "(Aborted)"]], context)
                     self.assertEqual(ended["hangs"]["failures"], [["", "timed out after 0.5 s"]],
                                      context)
                     self.assertTrue(ended["hangs"]["output"].startswith("hangs prints\n"), context)

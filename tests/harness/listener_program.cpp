@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -54,7 +53,7 @@ const kiv::harness::Registered misses_expected_failure =
 
 const kiv::harness::Registered crashes = kiv::harness::test("crashes", [] {
   std::cout << "crashes prints" << std::endl;
-  std::raise(SIGSEGV);
+  std::abort();
 });
 
 const kiv::harness::Registered hangs = kiv::harness::test("hangs", [] {

@@ -18,9 +18,10 @@
 // that may call it, and the harness never deletes it. Its functions are
 // called in the process that reports (the scheduler in the process modes),
 // one at a time, in the order the reports take the events: run_started
-// once; case_started and case_ended for every selected case, the ignored,
-// crashed, timed-out and interrupted ones too; run_ended once, before the
-// report ends. What a listener prints goes where the program's own output
+// once; case_started and case_ended for every selected case that the run
+// reached, the ignored, crashed, timed-out and interrupted ones too;
+// run_ended once, before the reports end, with the names of the cases the
+// run did not reach. What a listener prints goes where the program's own output
 // goes, after the report's text for the same event. An exception that
 // leaves one fails the run with its text; that listener is told nothing
 // more, and the reports are written in full.

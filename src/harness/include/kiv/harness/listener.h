@@ -4,7 +4,7 @@
 //
 //   class Leaks final : public kiv::harness::Listener {
 //     void case_ended(const kiv::harness::CaseEnd& end) override {
-//       if (open_handles() != 0) std::printf("%s left handles open\n", end.name.c_str());
+//       if (open_handles != 0) std::printf("%s left handles open\n", end.name.c_str());
 //     }
 //   };
 //

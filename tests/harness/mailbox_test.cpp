@@ -8,13 +8,18 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "execute/failure_list.h"
 #include "execute/mailbox_writer.h"
 #include "execute/record_seal.h"
 
 namespace {
 
+using kiv::harness::CaseFailure;
 using kiv::harness::detail::CaseRecord;
+using kiv::harness::detail::decoded_failures;
+using kiv::harness::detail::encoded_failures;
 using kiv::harness::detail::EntryRead;
 using kiv::harness::detail::Execution;
 using kiv::harness::detail::Mailbox;
@@ -36,7 +41,10 @@ struct MailboxTest : ::testing::Test {
     record.ran = 1;
     record.failed = 1;
     writer.start(writer.next_entry(), record);
-    writer.keep_texts(record, Execution{true, message, false, "report of " + message});
+    writer.keep_texts(
+        record,
+        Execution{
+            true, message, false, "report of " + message, false, {}, {{"file.cpp:3:5", message}}});
     writer.give(writer.next_entry(), record);
   }
 
@@ -73,6 +81,8 @@ TEST_F(MailboxTest, AnEntryWrittenOverReadsAsBrokenUntilTheWorkerPutsItBack) {
     EXPECT_EQ(back.record.plan_index, 1u);
     EXPECT_EQ(back.message, "second");
     EXPECT_EQ(back.report, "report of second");
+    EXPECT_EQ(decoded_failures(back.failures),
+              (std::vector<CaseFailure>{{"file.cpp:3:5", "second"}}));
   }
   EXPECT_EQ(read(0).message, "first");
   EXPECT_EQ(read(2).kind, EntryRead::Kind::empty);
@@ -120,3 +130,30 @@ TEST_F(MailboxTest, EntriesOfAnEarlierProcessAreNotBelieved) {
 }
 
 }  // namespace
+
+TEST(FailureListTest, FailuresComeBackOneByOneWhateverTheirBytes) {
+  const std::vector<CaseFailure> failures{
+      {"a.cpp:1:2", "2 3\nlooks like a header"},
+      {"", ""},
+      {"b c.cpp:9:9", std::string("nul \0 and\n10 20\n", 17)},
+  };
+  const std::string text = encoded_failures(failures, Mailbox::text_limit);
+  EXPECT_EQ(decoded_failures(text), failures);
+  EXPECT_TRUE(decoded_failures("").empty());
+  // A text that is not whole gives what it holds before the fault.
+  const std::vector<CaseFailure> broken = decoded_failures(text.substr(0, text.size() - 4));
+  ASSERT_EQ(broken.size(), 3u);
+  EXPECT_EQ(broken[1], failures[1]);
+  EXPECT_NE(broken[2].message.find("could not be read back"), std::string::npos);
+}
+
+TEST(FailureListTest, FailuresOverTheLimitAreCountedInALastOne) {
+  const std::vector<CaseFailure> failures(1000, CaseFailure{"x.cpp:1:1", std::string(100, 'm')});
+  const std::string text = encoded_failures(failures, 10000);
+  EXPECT_LE(text.size(), 10000u);
+  const std::vector<CaseFailure> kept = decoded_failures(text);
+  ASSERT_GT(kept.size(), 10u);
+  EXPECT_EQ(kept[kept.size() - 2], failures.front());
+  EXPECT_NE(kept.back().message.find(std::to_string(1000 - (kept.size() - 1)) + " more failures"),
+            std::string::npos);
+}

@@ -46,19 +46,21 @@ std::string message_with_context(const Failure& failure) {
 }
 
 // Adds one failure to the case's report; the messages of several failures
-// are kept one after another.
+// are kept one after another. `location` is a failed check's, empty for an
+// exception.
 void add_failure(Execution& execution, const TestCase& test, const std::string& how,
-                 const std::string& message) {
+                 const std::string& location, const std::string& message) {
   execution.failed = true;
   execution.report += failure_report(test, how, message, pass_sections());
   if (!execution.message.empty()) execution.message += '\n';
   execution.message += message;
+  execution.failures.push_back({location, message});
 }
 
 void add_failure(Execution& execution, const TestCase& test, const Failure& failure) {
   const SourceLocation& where = failure.where();
-  add_failure(execution, test, "at " + location_text(where.file, where.line, where.column),
-              message_with_context(failure));
+  const std::string location = location_text(where.file, where.line, where.column);
+  add_failure(execution, test, "at " + location, location, message_with_context(failure));
 }
 
 // A returned failure: its note names the sections of its pass.
@@ -75,7 +77,7 @@ void add_thrown(Execution& execution, const TestCase& test) {
   std::string message = "the case threw " + describe_current_exception();
   const std::string context = CaseContexts::thrown_report();
   if (!context.empty()) message += "\n" + context;
-  add_failure(execution, test, "by a thrown exception", message);
+  add_failure(execution, test, "by a thrown exception", "", message);
 }
 
 // What ended the case, if anything: a returned failure, a stopped check, an
@@ -155,12 +157,15 @@ Execution run_case_body(const TestCase& test) {
     const std::string note = SoftFailures::case_omitted_note(recorded.omitted);
     execution.report += note + "\n";
     execution.message += '\n' + note;
+    execution.failures.push_back({"", note});
   }
   for (const Failure& failure : recorded.last) add_failure(execution, test, failure);
   // A skip after a failed continuing check leaves the case failed.
   if (ended.failed) {
     execution.report += ended.report;
     execution.message += '\n' + ended.message;
+    execution.failures.insert(execution.failures.end(), ended.failures.begin(),
+                              ended.failures.end());
   }
   return execution;
 }
@@ -188,6 +193,10 @@ Execution run_passes(const TestCase& test, RunningCase& running, SectionWalk& wa
       if (!joined.message.empty()) joined.message += '\n';
       joined.message += with_sections(sections, pass.message);
       joined.section_failures.push_back({with_sections(sections, pass.message), pass.report});
+      for (CaseFailure& failure : pass.failures) {
+        failure.message = with_sections(sections, failure.message);
+        joined.failures.push_back(std::move(failure));
+      }
     } else if (pass.skipped) {
       if (!skips.empty()) skips += "; ";
       skips += with_sections(sections, pass.message);
@@ -220,6 +229,7 @@ Execution noted_failure(std::string message) {
   execution.failed = true;
   execution.message_is_note = true;
   execution.report = "note: " + message + "\n";
+  execution.failures.push_back({"", message});
   execution.message = std::move(message);
   return execution;
 }
@@ -230,6 +240,7 @@ CaseResult result_of(const Execution& execution) {
                    : execution.skipped ? Verdict::ignored
                                        : Verdict::passed;
   result.message = execution.message;
+  if (execution.failed) result.failures = execution.failures;
   result.message_is_note = execution.message_is_note;
   if (execution.failed) result.section_failures = execution.section_failures;
   return result;
@@ -282,6 +293,7 @@ Execution judge_expected_failure(const TestCase& test, Execution execution) {
   execution.failed = false;
   execution.section_failures.clear();
   execution.message.clear();
+  execution.failures.clear();
   execution.message_is_note = false;
   return execution;
 }

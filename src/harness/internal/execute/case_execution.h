@@ -25,6 +25,9 @@ struct Execution {
   bool skipped = false;
   // A case with sections: each failed pass, in the order they ran.
   std::vector<SectionFailure> section_failures{};
+  // The failures that `message` tells, one by one, with where each
+  // happened.
+  std::vector<CaseFailure> failures{};
 };
 
 // Catches the stop of a failed check and any other exception, then applies

@@ -44,7 +44,7 @@ void Mailbox::destroy(Mailbox* mailbox) {
 
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
                       const CaseRecord& record, std::string_view message, std::string_view report,
-                      std::string_view sections) {
+                      std::string_view sections, std::string_view failures) {
   Seal seal(key);
   seal.add(position);
   seal.add(static_cast<std::uint64_t>(state));
@@ -52,6 +52,7 @@ std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState stat
   seal.add(message);
   seal.add(report);
   seal.add(sections);
+  seal.add(failures);
   return seal.value();
 }
 
@@ -117,9 +118,10 @@ EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {
     read.message = text(read.record.message_offset, read.record.message_size);
     read.report = text(read.record.report_offset, read.record.report_size);
     read.sections = text(read.record.sections_offset, read.record.sections_size);
+    read.failures = text(read.record.failures_offset, read.record.failures_size);
   }
-  if (seal !=
-      seal_of(key, written_for, state, read.record, read.message, read.report, read.sections)) {
+  if (seal != seal_of(key, written_for, state, read.record, read.message, read.report,
+                      read.sections, read.failures)) {
     return read;
   }
   if (written_for != position) {

@@ -3,7 +3,7 @@
 // whatever the case does to its descriptors, and the scheduler can read
 // the results of a worker that died after giving them. The worker appends
 // entries in the order it runs its cases; the scheduler takes them in the
-// same order. Texts (messages and reports) go to an area that starts again
+// same order. Texts (messages, reports, failure lists) go to an area that starts again
 // from its beginning once the scheduler has taken every entry; each text
 // is kept up to `Mailbox::text_limit`, and a worker waits before its next
 // case until the area has room for texts of that size.
@@ -75,6 +75,9 @@ struct CaseRecord {
   // A case with sections: its failed passes (encode_section_failures).
   std::uint32_t sections_offset;
   std::uint32_t sections_size;
+  // The failures one by one (failure_list.h).
+  std::uint32_t failures_offset;
+  std::uint32_t failures_size;
 };
 
 // Its record, position and seal are written by the worker before the
@@ -101,12 +104,13 @@ struct EntryRead {
   std::string message;
   std::string report;
   std::string sections;
+  std::string failures;
 };
 
 // The seal of an entry with these contents.
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
                       const CaseRecord& record, std::string_view message, std::string_view report,
-                      std::string_view sections);
+                      std::string_view sections, std::string_view failures);
 
 // The failed passes of a case with sections as one text of the area, each
 // "SIZE:MESSAGE" and "SIZE:REPORT", and back: nothing for a text that does
@@ -128,8 +132,8 @@ class Mailbox {
   static constexpr std::size_t max_text_size = text_limit + cut_note.size() + 1;
   // What an entry's texts may take: the room a worker waits for before
   // each case, so that one entry always fits in an emptied area.
-  static constexpr std::size_t entry_text_room = 3 * max_text_size;
-  static_assert(entry_text_room <= text_capacity / 4);
+  static constexpr std::size_t entry_text_room = 4 * max_text_size;
+  static_assert(entry_text_room <= text_capacity / 3);
 
   // Maps a new mailbox, touching only its first page; nullptr when memory
   // cannot be had.

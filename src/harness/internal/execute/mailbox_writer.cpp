@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "execute/failure_list.h"
 #include "kiv/text/utf8.h"
 
 namespace kiv::harness::detail {
@@ -61,7 +62,8 @@ void MailboxWriter::hand_over(MailboxEntry& entry, EntryState state, const CaseR
   kept.seal =
       seal_of(key_, given_, state, record, kept_text(record.message_offset, record.message_size),
               kept_text(record.report_offset, record.report_size),
-              kept_text(record.sections_offset, record.sections_size));
+              kept_text(record.sections_offset, record.sections_size),
+              kept_text(record.failures_offset, record.failures_size));
   kept.state.store(state, std::memory_order_relaxed);
   copy_entry(kept, entry);
 }
@@ -83,7 +85,7 @@ std::uint32_t MailboxWriter::keep_text(std::string_view text, std::uint32_t& siz
     note = text.back() == '\n' ? cut_note_line : Mailbox::cut_note;
     text = text.substr(0, cut_point(text, Mailbox::text_limit));
   }
-  // room_for_a_case() made room for three texts this long.
+  // room_for_a_case() made room for four texts this long.
   if (text.size() + note.size() > Mailbox::text_capacity - text_used_) {
     size = 0;
     return 0;
@@ -103,6 +105,8 @@ void MailboxWriter::keep_texts(CaseRecord& record, const Execution& execution) {
   record.report_offset = keep_text(execution.report, record.report_size);
   record.sections_offset =
       keep_text(encode_section_failures(execution.section_failures), record.sections_size);
+  record.failures_offset =
+      keep_text(encoded_failures(execution.failures, Mailbox::text_limit), record.failures_size);
 }
 
 std::string_view MailboxWriter::kept_text(std::uint32_t offset, std::uint32_t size) const {

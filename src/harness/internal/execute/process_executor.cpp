@@ -9,6 +9,7 @@
 
 #include "execute/case_execution.h"
 #include "execute/case_process.h"
+#include "execute/failure_list.h"
 #include "execute/record_seal.h"
 #include "os/captured_output.h"
 #include "os/memory_file.h"
@@ -169,7 +170,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          record.output_begin <= record.output_end &&
          Mailbox::text_fits(record.message_offset, record.message_size) &&
          Mailbox::text_fits(record.report_offset, record.report_size) &&
-         Mailbox::text_fits(record.sections_offset, record.sections_size);
+         Mailbox::text_fits(record.sections_offset, record.sections_size) &&
+         Mailbox::text_fits(record.failures_offset, record.failures_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
@@ -184,6 +186,7 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
                    : record.skipped != 0 ? Verdict::ignored
                                          : Verdict::passed;
   result.message = entry.message;
+  if (record.failed != 0) result.failures = decoded_failures(entry.failures);
   result.message_is_note = record.message_is_note != 0;
   if (record.failed != 0) result.section_failures = decode_section_failures(entry.sections);
   result.time = std::chrono::nanoseconds{record.time_ns};

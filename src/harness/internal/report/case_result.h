@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kiv/harness/listener.h"
+
 namespace kiv::harness::detail {
 
 enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored };
@@ -27,6 +29,9 @@ struct CaseResult {
   Verdict verdict = Verdict::passed;
   // A failure's message, or an ignored case's reason (empty when it has none).
   std::string message;
+  // A failed case's failures one by one, with where each happened: what
+  // `message` says, for listeners.
+  std::vector<CaseFailure> failures;
   // The message is the harness's own verdict (a returned failure, a missed
   // expected failure, a crashed case), not a failed check's report.
   bool message_is_note = false;

@@ -16,6 +16,7 @@ std::string RunSummary::run_failure() const {
   for (const std::string& stray : stray_failures) add(stray);
   add(unexplained_not_run());
   for (const std::string& error : file_errors) add(error);
+  for (const std::string& error : listener_errors) add(error);
   return reasons;
 }
 

@@ -53,6 +53,9 @@ struct RunSummary {
   // (XML_OUTPUT_FILE, the premature exit file): each as the error message
   // reads. Settled before the console's report ends, so that it tells them.
   std::vector<std::string> file_errors;
+  // What the program's listeners threw, each as the error message reads.
+  // Settled before the reports end, as file_errors.
+  std::vector<std::string> listener_errors;
   std::chrono::nanoseconds elapsed{0};
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;
@@ -64,7 +67,7 @@ struct RunSummary {
   // a run that was interrupted or left cases unrun never reads as ok.
   bool ok() const {
     return failed == 0 && not_run == 0 && run_error.empty() && interruption.empty() &&
-           stray_failures.empty() && file_errors.empty();
+           stray_failures.empty() && file_errors.empty() && listener_errors.empty();
   }
   // Why the run failed apart from its failed cases, one reason a line;
   // empty when only cases failed, or nothing did.

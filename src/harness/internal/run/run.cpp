@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/child_call_request.h"
+#include "authoring/listener_registry.h"
 #include "authoring/registration.h"
 #include "authoring/soft_failures.h"
 #include "config/color_choices.h"
@@ -35,6 +36,7 @@
 #include "plan/sharding.h"
 #include "plan/shuffle.h"
 #include "report/fan_out.h"
+#include "report/listener_calls.h"
 #include "report/listing.h"
 #include "report/output.h"
 #include "report/reporter.h"
@@ -63,10 +65,11 @@ bool colored(const Settings& settings, bool terminal) {
   return settings.execution.capture && terminal && !settings.no_color;
 }
 
-// The report files that could not be written, after the console's
-// report.
-void print_file_errors(Output& err, const RunSummary& summary) {
+// The report files that could not be written and what listeners threw,
+// after the console's report.
+void print_end_errors(Output& err, const RunSummary& summary) {
   for (const std::string& error : summary.file_errors) err.text("error: " + error + "\n");
+  for (const std::string& error : summary.listener_errors) err.text("error: " + error + "\n");
 }
 
 std::string stop_advice(const CaughtSignal& caught) {
@@ -151,6 +154,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   std::vector<std::unique_ptr<Reporter>> reporters;
   reporters.push_back(make_reporter(out, reporting));
   reporters.push_back(report_files.case_events());
+  // The listeners last, so that they hear of an event once it is reported.
+  ListenerCalls listeners(context.listeners, out);
+  if (!context.listeners.empty()) reporters.push_back(listeners.case_events());
   const std::unique_ptr<Reporter> reporter = fan_out(std::move(reporters));
   RunSession session(*reporter, out, err, reporting);
   if (unopened) session.stop_on(*unopened);
@@ -177,10 +183,11 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       RunSummary summary = session.summary(plan, execution.clock() - started);
       summary.interruption = stop_reason(caught);
       strays(summary);
+      listeners.run_ended(summary);
       // A build system that stops a run still gets the report of what finished.
       report_files.settle(summary, false);
       reporter->run_finished(summary);
-      print_file_errors(err, summary);
+      print_end_errors(err, summary);
       // The cases the stop failed besides any the reason names.
       err.text("error: " + summary.interruption + while_running(caught.interrupted) +
                stop_advice(caught) + "\n");
@@ -193,6 +200,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   }
   RunSummary summary = session.summary(plan, execution.clock() - started);
   strays(summary);
+  listeners.run_ended(summary);
   report_files.settle(summary, true);
   reporter->run_finished(summary);
   err.flush();
@@ -200,7 +208,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     err.text("error: " + unrun + "\n");
     err.flush();
   }
-  print_file_errors(err, summary);
+  print_end_errors(err, summary);
   err.flush();
   if (const auto error = session.output_error()) return fail(err, *error);
   return summary.ok() ? 0 : failure_status;
@@ -269,6 +277,7 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   context.out = &out;
   context.err = &err;
   context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
+  context.listeners = registered_listeners();
   if (!stdout_closed) {
     context.reserve_out = [&] {
       if (std::FILE* document = reservation.reserve()) out.redirect(document);

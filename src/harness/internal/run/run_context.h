@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/environment.h"
+#include "kiv/harness/listener.h"
 #include "kiv/harness/test_case.h"
 #include "os/clock.h"
 #include "report/sink.h"
@@ -30,6 +31,8 @@ struct RunContext {
   Clock clock = &steady_now;
   const PacingClock* pacing_clock = &steady_pacing_clock;
   std::chrono::seconds long_running_after{60};
+  // Told of the run as it is reported (kiv/harness/listener.h).
+  std::vector<Listener*> listeners;
 };
 
 int run_with(const RunContext& context, std::span<const TestCase> registry);

@@ -63,7 +63,50 @@ void Mailbox::reset(std::uint64_t key) {
   }
   given_.store(0);
   taken_.store(0);
+  std::atomic_ref<std::uint32_t>(tear_down_kind_).store(0, std::memory_order_relaxed);
   key_ = key;
+}
+
+namespace {
+
+std::uint64_t tear_down_seal(std::uint64_t key, std::uint32_t kind, std::string_view text) {
+  Seal seal(key);
+  seal.add(UINT64_MAX);  // no entry's position
+  seal.add(kind);
+  seal.add(text);
+  return seal.value();
+}
+
+}  // namespace
+
+void Mailbox::tell_tear_down(std::uint64_t key, TearDownNote::Kind kind, std::string_view text) {
+  const std::string_view kept = text.substr(0, tear_down_text_capacity);
+  // Marked unreadable while it is written, so that a half-written note
+  // never reads as the one before it.
+  std::atomic_ref<std::uint32_t> state(tear_down_kind_);
+  state.store(static_cast<std::uint32_t>(TearDownNote::Kind::unreadable),
+              std::memory_order_release);
+  kept.copy(tear_down_text_, kept.size());
+  tear_down_size_ = static_cast<std::uint32_t>(kept.size());
+  tear_down_seal_ = tear_down_seal(key, static_cast<std::uint32_t>(kind), kept);
+  state.store(static_cast<std::uint32_t>(kind), std::memory_order_release);
+}
+
+TearDownNote Mailbox::read_tear_down(std::uint64_t key) const {
+  TearDownNote note;
+  const std::uint32_t kind = std::atomic_ref<std::uint32_t>(tear_down_kind_).load(std::memory_order_acquire);
+  if (kind == 0) return note;
+  note.kind = TearDownNote::Kind::unreadable;
+  const std::uint32_t size = tear_down_size_;
+  if (size > tear_down_text_capacity) return note;
+  std::string text(tear_down_text_, size);
+  if (kind > static_cast<std::uint32_t>(TearDownNote::Kind::done) ||
+      tear_down_seal_ != tear_down_seal(key, kind, text)) {
+    return note;
+  }
+  note.kind = static_cast<TearDownNote::Kind>(kind);
+  note.text = std::move(text);
+  return note;
 }
 
 EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {

@@ -102,6 +102,18 @@ struct EntryRead {
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
                       const CaseRecord& record, std::string_view message, std::string_view report);
 
+// What a process says of its fixtures' suite tear-downs, which run after
+// its last case: sealed as an entry is, at a position no entry takes.
+struct TearDownNote {
+  enum class Kind : std::uint32_t {
+    none = 0,  // no tear-down began (or the note is not readable)
+    running,   // `text` names the fixture whose tear-down runs
+    done,      // `text` holds the failures, each as its size, ':' and itself
+    unreadable,
+  } kind = Kind::none;
+  std::string text;
+};
+
 class Mailbox {
  public:
   static constexpr std::size_t capacity = 4096;
@@ -142,6 +154,13 @@ class Mailbox {
     return size <= max_text_size && offset <= text_capacity - size;
   }
 
+  // The most of a tear-down note's text that is kept.
+  static constexpr std::size_t tear_down_text_capacity = std::size_t{64} << 10;
+  // Written by the process (with its key), read by the scheduler once it
+  // has ended.
+  void tell_tear_down(std::uint64_t key, TearDownNote::Kind kind, std::string_view text);
+  TearDownNote read_tear_down(std::uint64_t key) const;
+
  private:
   friend class MailboxWriter;
   Mailbox() = default;
@@ -153,6 +172,10 @@ class Mailbox {
   std::uint64_t key_ = 0;
   MailboxEntry entries_[capacity];
   char texts_[text_capacity];
+  mutable std::uint32_t tear_down_kind_;  // TearDownNote::Kind, read and written atomically
+  std::uint32_t tear_down_size_;
+  std::uint64_t tear_down_seal_;
+  char tear_down_text_[tear_down_text_capacity];
 };
 
 // What all workers of a run share: the next case to take and whether to

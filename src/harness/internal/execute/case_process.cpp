@@ -19,6 +19,7 @@
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
 #include "execute/mailbox_writer.h"
+#include "execute/suite_hooks.h"
 #include "os/case_limits.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
@@ -152,6 +153,38 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
   return write(wake_descriptor, &one, sizeof one) == sizeof one || errno != EBADF;
 }
 
+// The process is done with cases: its fixtures' tear-downs run, each named
+// to the scheduler before it begins (a process that ends in one is
+// reported so), and their failures told after the last.
+void tear_down_suites_of_process(MailboxWriter& writer) {
+  bool any = false;
+  const std::vector<std::string> failures = tear_down_suites([&](std::string_view fixture) {
+    any = true;
+    writer.tell_tear_down(TearDownNote::Kind::running, fixture);
+  });
+  flush_every_stream();
+  if (!any) return;
+  // Each failure as its size and itself; one that does not fit in the
+  // note is cut to what does, and ends it.
+  constexpr std::size_t room = Mailbox::tear_down_text_capacity;
+  constexpr std::string_view cut_note =
+      "\n... (cut: a process tells 64 KiB of its suite tear-downs' failures)";
+  std::string told;
+  for (const std::string& failure : failures) {
+    const std::size_t prefix = std::to_string(failure.size()).size() + 1;
+    if (told.size() + prefix + failure.size() <= room) {
+      told += std::to_string(failure.size()) + ':' + failure;
+      continue;
+    }
+    if (told.size() + 16 + cut_note.size() >= room) break;
+    std::string cut = failure.substr(0, room - told.size() - 16 - cut_note.size());
+    cut += cut_note;
+    told += std::to_string(cut.size()) + ':' + cut;
+    break;
+  }
+  writer.tell_tear_down(TearDownNote::Kind::done, told);
+}
+
 }  // namespace
 
 void prepare_child(const ChildSetup& setup) {
@@ -207,6 +240,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     const bool fit = limits_restored && fit_for_another_case(worker);
     if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }
+  tear_down_suites_of_process(writer);
   _exit(0);
 }
 
@@ -215,6 +249,7 @@ void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::
   MailboxWriter writer(mailbox);
   WorkerState worker;
   run_case(writer, plan, index, settings, worker);
+  tear_down_suites_of_process(writer);
   _exit(0);
 }
 

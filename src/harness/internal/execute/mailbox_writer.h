@@ -46,6 +46,10 @@ class MailboxWriter {
   bool intact() const;
   // Writes all of that back.
   void restore();
+  // Tells the scheduler of the process's suite tear-downs (TearDownNote).
+  void tell_tear_down(TearDownNote::Kind kind, std::string_view text) {
+    mailbox_.tell_tear_down(key_, kind, text);
+  }
 
  private:
   // As the scheduler said; never more than was given.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 
 #include "execute/case_execution.h"
 #include "execute/case_process.h"
@@ -242,7 +243,50 @@ void ProcessExecutor::check(Slot& slot, bool stops) {
 // Whatever the case left running in its group went with it (poll).
 void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
   process_ended(slot, status);
+  std::string how = "its process ended";
+  if (status) {
+    how = WIFSIGNALED(*status) ? "its process was killed by " + describe_signal(WTERMSIG(*status))
+                               : "its process exited with status " +
+                                     std::to_string(WEXITSTATUS(*status));
+  }
+  settle_tear_downs(slot, slot.ending.value_or(how));
   forget(slot);
+}
+
+// A note that does not hold up is a failure of the run too: the process
+// may have failed a tear-down and broken the note.
+void ProcessExecutor::settle_tear_downs(const Slot& slot, const std::string& how) {
+  if (slot.mailbox == nullptr || slot.overwritten) return;
+  const TearDownNote note = slot.mailbox->read_tear_down(slot.seal_key);
+  switch (note.kind) {
+    case TearDownNote::Kind::none:
+      return;
+    case TearDownNote::Kind::running:
+      control_.run_failed("the suite tear-down of fixture " + note.text +
+                          " did not finish: " + how);
+      return;
+    case TearDownNote::Kind::unreadable:
+      control_.run_failed(
+          "the suite tear-downs of a case's process could not be told: a tear-down overwrote "
+          "the harness's results area");
+      return;
+    case TearDownNote::Kind::done:
+      break;
+  }
+  std::string_view told = note.text;
+  while (!told.empty()) {
+    const std::size_t colon = told.find(':');
+    std::size_t size = 0;
+    const bool sized = colon != std::string_view::npos && colon > 0 &&
+                       std::from_chars(told.data(), told.data() + colon, size).ptr ==
+                           told.data() + colon;
+    if (!sized || size > told.size() - colon - 1) {
+      control_.run_failed(std::string(told));  // cut at the note's capacity
+      return;
+    }
+    control_.run_failed(std::string(told.substr(colon + 1, size)));
+    told.remove_prefix(colon + 1 + size);
+  }
 }
 
 void ProcessExecutor::leave_behind(Slot& slot) {
@@ -250,6 +294,7 @@ void ProcessExecutor::leave_behind(Slot& slot) {
                 "; the process (pid " + std::to_string(slot.child.pid()) + ") had not ended " +
                 std::to_string(kill_allowance.count()) + " s after SIGKILL, and was left behind";
   process_ended(slot, std::nullopt);
+  settle_tear_downs(slot, *slot.ending);
   // Nothing more is read from what it shares; the next process of the
   // slot gets a mailbox of its own.
   Mailbox::destroy(slot.mailbox);

@@ -10,6 +10,7 @@
 #include "execute/case_execution.h"
 #include "execute/executors.h"
 #include "execute/forked_copy.h"
+#include "execute/suite_hooks.h"
 #include "os/alternate_stack.h"
 #include "os/crash_report.h"
 #include "os/thread_name.h"
@@ -298,10 +299,13 @@ void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::stri
   control_.ended_early(index, std::move(note), time, std::move(output));
 }
 
+// Every case of this process has ended: the fixtures' tear-downs run here,
+// before the run's report ends.
 void ThreadExecutor::finish() {
   for (Slot& slot : slots_) {
     if (slot.thread.joinable()) slot.thread.join();
   }
+  for (std::string& failure : tear_down_suites()) control_.run_failed(std::move(failure));
 }
 
 std::unique_ptr<Executor> make_thread_executor(RunControl& control, const SignalGuard& guard,

@@ -20,8 +20,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "execute/case_execution.h"
 
@@ -107,11 +109,11 @@ std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState stat
 struct TearDownNote {
   enum class Kind : std::uint32_t {
     none = 0,  // no tear-down began (or the note is not readable)
-    running,   // `text` names the fixture whose tear-down runs
-    done,      // `text` holds the failures, each as its size, ':' and itself
+    running,   // `texts`: the fixture whose tear-down runs, then the failures so far
+    done,      // `texts`: the failures
     unreadable,
   } kind = Kind::none;
-  std::string text;
+  std::vector<std::string> texts;
 };
 
 class Mailbox {
@@ -154,11 +156,15 @@ class Mailbox {
     return size <= max_text_size && offset <= text_capacity - size;
   }
 
-  // The most of a tear-down note's text that is kept.
+  // The room of a tear-down note's texts: a text that does not fit is cut
+  // to what does, with `tear_down_cut_note`, and ends the note.
   static constexpr std::size_t tear_down_text_capacity = std::size_t{64} << 10;
+  static constexpr std::string_view tear_down_cut_note =
+      "\n... (cut: a process tells 64 KiB of its suite tear-downs)";
   // Written by the process (with its key), read by the scheduler once it
   // has ended.
-  void tell_tear_down(std::uint64_t key, TearDownNote::Kind kind, std::string_view text);
+  void tell_tear_down(std::uint64_t key, TearDownNote::Kind kind,
+                      std::span<const std::string> texts);
   TearDownNote read_tear_down(std::uint64_t key) const;
 
  private:

@@ -153,35 +153,26 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
   return write(wake_descriptor, &one, sizeof one) == sizeof one || errno != EBADF;
 }
 
-// The process is done with cases: its fixtures' tear-downs run, each named
-// to the scheduler before it begins (a process that ends in one is
-// reported so), and their failures told after the last.
+// The process is done with cases: its fixtures' tear-downs run, and the
+// scheduler is told before each which one runs and which failed so far, so
+// that a process that ends in one is reported with what failed before.
 void tear_down_suites_of_process(MailboxWriter& writer) {
   bool any = false;
-  const std::vector<std::string> failures = tear_down_suites([&](std::string_view fixture) {
-    any = true;
-    writer.tell_tear_down(TearDownNote::Kind::running, fixture);
-  });
+  std::vector<std::string> told;  // the running fixture, then the failures
+  tear_down_suites(
+      [&](std::string_view fixture) {
+        if (!any) told.emplace_back();
+        any = true;
+        told.front() = fixture;
+        writer.tell_tear_down(TearDownNote::Kind::running, told);
+      },
+      [&](std::string failure) {
+        told.push_back(std::move(failure));
+        writer.tell_tear_down(TearDownNote::Kind::running, told);
+      });
   flush_every_stream();
   if (!any) return;
-  // Each failure as its size and itself; one that does not fit in the
-  // note is cut to what does, and ends it.
-  constexpr std::size_t room = Mailbox::tear_down_text_capacity;
-  constexpr std::string_view cut_note =
-      "\n... (cut: a process tells 64 KiB of its suite tear-downs' failures)";
-  std::string told;
-  for (const std::string& failure : failures) {
-    const std::size_t prefix = std::to_string(failure.size()).size() + 1;
-    if (told.size() + prefix + failure.size() <= room) {
-      told += std::to_string(failure.size()) + ':' + failure;
-      continue;
-    }
-    if (told.size() + 16 + cut_note.size() >= room) break;
-    std::string cut = failure.substr(0, room - told.size() - 16 - cut_note.size());
-    cut += cut_note;
-    told += std::to_string(cut.size()) + ':' + cut;
-    break;
-  }
+  told.erase(told.begin());
   writer.tell_tear_down(TearDownNote::Kind::done, told);
 }
 

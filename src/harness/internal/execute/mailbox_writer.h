@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,8 @@ class MailboxWriter {
   // Writes all of that back.
   void restore();
   // Tells the scheduler of the process's suite tear-downs (TearDownNote).
-  void tell_tear_down(TearDownNote::Kind kind, std::string_view text) {
-    mailbox_.tell_tear_down(key_, kind, text);
+  void tell_tear_down(TearDownNote::Kind kind, std::span<const std::string> texts) {
+    mailbox_.tell_tear_down(key_, kind, texts);
   }
 
  private:

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 
 #include "execute/case_execution.h"
 #include "execute/case_process.h"
@@ -245,9 +244,9 @@ void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
   process_ended(slot, status);
   std::string how = "its process ended";
   if (status) {
-    how = WIFSIGNALED(*status) ? "its process was killed by " + describe_signal(WTERMSIG(*status))
-                               : "its process exited with status " +
-                                     std::to_string(WEXITSTATUS(*status));
+    how = WIFSIGNALED(*status)
+              ? "its process was killed by " + describe_signal(WTERMSIG(*status))
+              : "its process exited with status " + std::to_string(WEXITSTATUS(*status));
   }
   settle_tear_downs(slot, slot.ending.value_or(how));
   forget(slot);
@@ -257,35 +256,25 @@ void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
 // may have failed a tear-down and broken the note.
 void ProcessExecutor::settle_tear_downs(const Slot& slot, const std::string& how) {
   if (slot.mailbox == nullptr || slot.overwritten) return;
-  const TearDownNote note = slot.mailbox->read_tear_down(slot.seal_key);
+  TearDownNote note = slot.mailbox->read_tear_down(slot.seal_key);
   switch (note.kind) {
     case TearDownNote::Kind::none:
-      return;
-    case TearDownNote::Kind::running:
-      control_.run_failed("the suite tear-down of fixture " + note.text +
-                          " did not finish: " + how);
       return;
     case TearDownNote::Kind::unreadable:
       control_.run_failed(
           "the suite tear-downs of a case's process could not be told: a tear-down overwrote "
           "the harness's results area");
       return;
-    case TearDownNote::Kind::done:
-      break;
-  }
-  std::string_view told = note.text;
-  while (!told.empty()) {
-    const std::size_t colon = told.find(':');
-    std::size_t size = 0;
-    const bool sized = colon != std::string_view::npos && colon > 0 &&
-                       std::from_chars(told.data(), told.data() + colon, size).ptr ==
-                           told.data() + colon;
-    if (!sized || size > told.size() - colon - 1) {
-      control_.run_failed(std::string(told));  // cut at the note's capacity
+    case TearDownNote::Kind::running:
+      for (std::size_t i = 1; i < note.texts.size(); ++i) {
+        control_.run_failed(std::move(note.texts[i]));
+      }
+      control_.run_failed("the suite tear-down of fixture " + note.texts.front() +
+                          " did not finish: " + how);
       return;
-    }
-    control_.run_failed(std::string(told.substr(colon + 1, size)));
-    told.remove_prefix(colon + 1 + size);
+    case TearDownNote::Kind::done:
+      for (std::string& failure : note.texts) control_.run_failed(std::move(failure));
+      return;
   }
 }
 

@@ -125,8 +125,8 @@ std::optional<SuiteSetUpEnding> enter_suite(const SuiteHooks& hooks) {
   return state.set_up_ending;
 }
 
-std::vector<std::string> tear_down_suites(
-    const std::function<void(std::string_view fixture)>& before_each) {
+void tear_down_suites(const std::function<void(std::string_view fixture)>& before_each,
+                      const std::function<void(std::string failure)>& failed) {
   std::deque<SuiteState> entered;
   {
     Suites& all = suites();
@@ -134,20 +134,17 @@ std::vector<std::string> tear_down_suites(
     entered.swap(all.entered);
     all.by_hooks.clear();
   }
-  std::vector<std::string> failures;
   for (auto state = entered.rbegin(); state != entered.rend(); ++state) {
     const SuiteHooks& hooks = *state->hooks;
     if (hooks.tear_down == nullptr || state->set_up_ending) continue;
-    if (before_each) before_each(quoted_fixture_name(hooks));
+    before_each(quoted_fixture_name(hooks));
     HookRun run = call_hook(hooks, hooks.tear_down, "tear-down");
-    for (std::string& failure : run.failures) failures.push_back(std::move(failure));
+    for (std::string& failure : run.failures) failed(std::move(failure));
     if (run.skip_reason && run.failures.empty()) {
-      failures.push_back("the suite tear-down of fixture " + quoted_fixture_name(hooks) +
-                         " called skip (\"" + text::escaped(*run.skip_reason, '"') +
-                         "\"), which only a case or a set-up may");
+      failed("the suite tear-down of fixture " + quoted_fixture_name(hooks) + " called skip (\"" +
+             text::escaped(*run.skip_reason, '"') + "\"), which only a case or a set-up may");
     }
   }
-  return failures;
 }
 
 }  // namespace kiv::harness::detail

@@ -29,10 +29,11 @@ std::optional<SuiteSetUpEnding> enter_suite(const SuiteHooks& hooks);
 // Runs the tear-down of every fixture whose cases ran here and whose set-up
 // succeeded, the last one entered first, and forgets them all, so that a
 // later run in this process sets them up again. `before_each` hears each
-// fixture's name before its tear-down runs. The failures, each as the run
-// reports it.
-std::vector<std::string> tear_down_suites(
-    const std::function<void(std::string_view fixture)>& before_each = {});
+// fixture's quoted name before its tear-down runs, `failed` each failure
+// as the run reports it, as soon as it is known (a later tear-down may end
+// the process).
+void tear_down_suites(const std::function<void(std::string_view fixture)>& before_each,
+                      const std::function<void(std::string failure)>& failed);
 
 // The fixture's name for messages: quoted.
 std::string quoted_fixture_name(const SuiteHooks& hooks);

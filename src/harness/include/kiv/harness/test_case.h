@@ -214,9 +214,13 @@ Outcome call_tear_down_suite() {
 }
 
 template <class Fixture>
-constexpr bool has_set_up_suite = requires { Fixture::set_up_suite(); };
+constexpr bool has_set_up_suite = requires {
+  Fixture::set_up_suite();
+};
 template <class Fixture>
-constexpr bool has_tear_down_suite = requires { Fixture::tear_down_suite(); };
+constexpr bool has_tear_down_suite = requires {
+  Fixture::tear_down_suite();
+};
 
 template <class Fixture>
 constexpr CaseFunction set_up_suite_of() {
@@ -237,9 +241,8 @@ constexpr CaseFunction tear_down_suite_of() {
 }
 
 template <class Fixture>
-inline constexpr SuiteHooks suite_hooks_of{&suite_fixture_naming<Fixture>,
-                                           set_up_suite_of<Fixture>(),
-                                           tear_down_suite_of<Fixture>()};
+inline constexpr SuiteHooks suite_hooks_of{
+    &suite_fixture_naming<Fixture>, set_up_suite_of<Fixture>(), tear_down_suite_of<Fixture>()};
 
 // The hooks of a case's fixture, if it declares either.
 template <class Fixture>
@@ -247,10 +250,12 @@ constexpr const SuiteHooks* suite_hooks() {
   if constexpr (std::is_void_v<Fixture>) {
     return nullptr;
   } else {
-    static_assert(has_set_up_suite<Fixture> || !requires { &Fixture::set_up_suite; },
-                  "set_up_suite must be a static member function without parameters");
-    static_assert(has_tear_down_suite<Fixture> || !requires { &Fixture::tear_down_suite; },
-                  "tear_down_suite must be a static member function without parameters");
+    static_assert(
+        has_set_up_suite<Fixture> || !requires { &Fixture::set_up_suite; },
+        "set_up_suite must be a static member function without parameters");
+    static_assert(
+        has_tear_down_suite<Fixture> || !requires { &Fixture::tear_down_suite; },
+        "tear_down_suite must be a static member function without parameters");
     if constexpr (has_set_up_suite<Fixture> || has_tear_down_suite<Fixture>) {
       return &suite_hooks_of<Fixture>;
     } else {

@@ -176,12 +176,13 @@ class Mailbox {
   // The key of the process that writes now, which it copies before its
   // first case.
   std::uint64_t key_ = 0;
-  MailboxEntry entries_[capacity];
-  char texts_[text_capacity];
+  // What the process said of its tear-downs (tell_tear_down).
   mutable std::uint32_t tear_down_kind_;  // TearDownNote::Kind, read and written atomically
   std::uint32_t tear_down_size_;
   std::uint64_t tear_down_seal_;
   char tear_down_text_[tear_down_text_capacity];
+  MailboxEntry entries_[capacity];
+  char texts_[text_capacity];
 };
 
 // What all workers of a run share: the next case to take and whether to

@@ -51,12 +51,12 @@ struct ExpectedFailure {
 };
 
 using CaseFunction = Outcome (*)();
-
-namespace detail {
-struct SuiteHooks;
-}
 // The function of a case made from a table row: it is given the row.
 using RowFunction = Outcome (*)(const void* row);
+
+namespace detail {
+struct SuiteHooks;  // below
+}
 
 // A case's name together with where it is written. Only a string literal
 // converts to it, at compile time, and an empty name does not compile.

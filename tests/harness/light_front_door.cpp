@@ -5,7 +5,8 @@
 //
 // With MISUSE set, it uses what needs more than the front door, and the
 // compiler must say what to include: 1 calls diagnostic() without
-// <string>, 2 run_in_child without kiv/harness/child_process.h.
+// <string>, 2 run_in_child without kiv/harness/child_process.h, 3 gives a
+// fixture a set_up_suite that is not static.
 #include "kiv/harness.h"
 
 #if defined(__GLIBCXX__)
@@ -40,6 +41,15 @@ constexpr Row rows[] = {{"one", 1}, {"two", 2}};
 
 struct Counter {
   int count = 0;
+};
+
+// Suite hooks, one returning an Outcome.
+struct Shared {
+  static void set_up_suite() { opened = true; }
+  static kiv::harness::Outcome tear_down_suite() {
+    return opened ? kiv::harness::Outcome::success() : kiv::harness::Outcome::failure("not open");
+  }
+  static inline bool opened = false;
 };
 
 struct Negative : std::exception {
@@ -84,6 +94,8 @@ const kiv::harness::Registered with_fixture =
       return counter.count == 1 ? kiv::harness::Outcome::success()
                                 : kiv::harness::Outcome::failure("a fixture used twice");
     });
+const kiv::harness::Registered shared =
+    kiv::harness::test<Shared>("light::shared", [](Shared&) { KIV_REQUIRE(Shared::opened); });
 const kiv::harness::Registered status = kiv::harness::test("light::status", [] { return 0; });
 const kiv::harness::Registered table = kiv::harness::table(
     "light::table", rows,
@@ -98,6 +110,12 @@ void runs() {
   const auto child = kiv::harness::run_in_child([] { return 0; });
   static_cast<void>(child);
 }
+#elif MISUSE == 3
+struct NotStatic {
+  void set_up_suite() {}
+};
+const kiv::harness::TestCase not_static =
+    kiv::harness::test<NotStatic>("light::not_static", [](NotStatic&) {});
 #endif
 
 }  // namespace light

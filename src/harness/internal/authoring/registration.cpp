@@ -56,7 +56,7 @@ class RowCases final : public detail::RowSink {
   RowCases(const TestCase& shared, std::string_view separator, GatheredCases& storage)
       : shared_(shared), separator_(separator), storage_(storage) {}
 
-  void add(std::string_view row_name, const void* row) override {
+  void add(std::string_view row_name, const void* row, const SuiteHooks* own_suite) override {
     if (row_name.empty()) unnamed_ = true;
     std::string& name = storage_.row_names.emplace_back(shared_.name);
     name += separator_;
@@ -64,6 +64,7 @@ class RowCases final : public detail::RowSink {
     TestCase made = shared_;
     made.name = name;
     made.row = row;
+    if (own_suite != nullptr) made.suite = own_suite;
     storage_.cases.push_back(made);
   }
 

@@ -12,6 +12,7 @@
 #include "authoring/section_walk.h"
 #include "authoring/soft_failures.h"
 #include "execute/forked_copy.h"
+#include "execute/suite_hooks.h"
 #include "kiv/harness/checks.h"
 #include "kiv/harness/context.h"
 #include "kiv/harness/exception_checks.h"
@@ -253,8 +254,31 @@ CaseResult ignored_result(const TestCase& test) {
   return result;
 }
 
+namespace {
+
+// A case whose fixture's set-up did not succeed in this process does not
+// run: it takes the set-up's failure (which no expected failure turns into
+// a pass) or skip.
+std::optional<Execution> set_up_suite_of(const TestCase& test) {
+  if (test.suite == nullptr) return std::nullopt;
+  std::optional<SuiteSetUpEnding> ending = enter_suite(*test.suite);
+  if (!ending) return std::nullopt;
+  Execution execution;
+  if (ending->skipped) {
+    execution.skipped = true;
+    execution.message = std::move(ending->message);
+  } else {
+    const std::string declared = location_text(test.source_path, test.start_line, test.start_col);
+    add_failure(execution, test, "at " + declared, declared, ending->message);
+  }
+  return execution;
+}
+
+}  // namespace
+
 Execution execute_case(const TestCase& test, std::optional<std::vector<SectionStep>> follow) {
   explain_checks_that_cannot_stop();
+  if (auto unset = set_up_suite_of(test)) return std::move(*unset);
   Execution execution;
   {
     // Also counts the case's calls in a child, by which a fresh process

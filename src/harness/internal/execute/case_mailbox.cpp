@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <type_traits>
 
@@ -100,7 +101,82 @@ void Mailbox::reset(std::uint64_t key) {
   }
   given_.store(0);
   taken_.store(0);
+  std::atomic_ref<std::uint32_t>(tear_down_kind_).store(0, std::memory_order_relaxed);
   key_ = key;
+}
+
+namespace {
+
+std::uint64_t tear_down_seal(std::uint64_t key, std::uint32_t kind, std::string_view text) {
+  Seal seal(key);
+  seal.add(UINT64_MAX);  // no entry's position
+  seal.add(kind);
+  seal.add(text);
+  return seal.value();
+}
+
+}  // namespace
+
+// Each text as its size, ':' and itself.
+void Mailbox::tell_tear_down(std::uint64_t key, TearDownNote::Kind kind,
+                             std::span<const std::string> texts) {
+  constexpr std::size_t room = tear_down_text_capacity;
+  constexpr std::size_t size_room = 16;  // a size and its colon, at most
+  std::string told;
+  for (const std::string& text : texts) {
+    if (told.size() + size_room + text.size() <= room) {
+      told += std::to_string(text.size()) + ':' + text;
+      continue;
+    }
+    if (told.size() + size_room + tear_down_cut_note.size() >= room) break;
+    std::string cut = text.substr(0, room - told.size() - size_room - tear_down_cut_note.size());
+    cut += tear_down_cut_note;
+    told += std::to_string(cut.size()) + ':' + cut;
+    break;
+  }
+  // Marked unreadable while it is written, so that a half-written note
+  // never reads as the one before it.
+  std::atomic_ref<std::uint32_t> state(tear_down_kind_);
+  state.store(static_cast<std::uint32_t>(TearDownNote::Kind::unreadable),
+              std::memory_order_release);
+  told.copy(tear_down_text_, told.size());
+  tear_down_size_ = static_cast<std::uint32_t>(told.size());
+  tear_down_seal_ = tear_down_seal(key, static_cast<std::uint32_t>(kind), told);
+  state.store(static_cast<std::uint32_t>(kind), std::memory_order_release);
+}
+
+TearDownNote Mailbox::read_tear_down(std::uint64_t key) const {
+  TearDownNote note;
+  const std::uint32_t kind =
+      std::atomic_ref<std::uint32_t>(tear_down_kind_).load(std::memory_order_acquire);
+  if (kind == 0) return note;
+  note.kind = TearDownNote::Kind::unreadable;
+  const std::uint32_t size = tear_down_size_;
+  if (size > tear_down_text_capacity) return note;
+  const std::string told(tear_down_text_, size);
+  if (kind > static_cast<std::uint32_t>(TearDownNote::Kind::done) ||
+      tear_down_seal_ != tear_down_seal(key, kind, told)) {
+    return note;
+  }
+  std::vector<std::string> texts;
+  std::string_view rest = told;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::size_t text_size = 0;
+    if (colon == std::string_view::npos ||
+        std::from_chars(rest.data(), rest.data() + colon, text_size).ptr != rest.data() + colon ||
+        text_size > rest.size() - colon - 1) {
+      return note;
+    }
+    texts.emplace_back(rest.substr(colon + 1, text_size));
+    rest.remove_prefix(colon + 1 + text_size);
+  }
+  if (kind == static_cast<std::uint32_t>(TearDownNote::Kind::running) && texts.empty()) {
+    return note;
+  }
+  note.kind = static_cast<TearDownNote::Kind>(kind);
+  note.texts = std::move(texts);
+  return note;
 }
 
 EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,18 @@ std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState stat
 std::string encode_section_failures(const std::vector<SectionFailure>& failures);
 std::vector<SectionFailure> decode_section_failures(std::string_view text);
 
+// What a process says of its fixtures' suite tear-downs, which run after
+// its last case: sealed as an entry is, at a position no entry takes.
+struct TearDownNote {
+  enum class Kind : std::uint32_t {
+    none = 0,  // no tear-down began (or the note is not readable)
+    running,   // `texts`: the fixture whose tear-down runs, then the failures so far
+    done,      // `texts`: the failures
+    unreadable,
+  } kind = Kind::none;
+  std::vector<std::string> texts;
+};
+
 class Mailbox {
  public:
   static constexpr std::size_t capacity = 4096;
@@ -159,6 +172,17 @@ class Mailbox {
     return size <= max_text_size && offset <= text_capacity - size;
   }
 
+  // The room of a tear-down note's texts: a text that does not fit is cut
+  // to what does, with `tear_down_cut_note`, and ends the note.
+  static constexpr std::size_t tear_down_text_capacity = std::size_t{64} << 10;
+  static constexpr std::string_view tear_down_cut_note =
+      "\n... (cut: a process tells 64 KiB of its suite tear-downs)";
+  // Written by the process (with its key), read by the scheduler once it
+  // has ended.
+  void tell_tear_down(std::uint64_t key, TearDownNote::Kind kind,
+                      std::span<const std::string> texts);
+  TearDownNote read_tear_down(std::uint64_t key) const;
+
  private:
   friend class MailboxWriter;
   Mailbox() = default;
@@ -168,6 +192,11 @@ class Mailbox {
   // The key of the process that writes now, which it copies before its
   // first case.
   std::uint64_t key_ = 0;
+  // What the process said of its tear-downs (tell_tear_down).
+  mutable std::uint32_t tear_down_kind_;  // TearDownNote::Kind, read and written atomically
+  std::uint32_t tear_down_size_;
+  std::uint64_t tear_down_seal_;
+  char tear_down_text_[tear_down_text_capacity];
   MailboxEntry entries_[capacity];
   char texts_[text_capacity];
 };

@@ -19,6 +19,7 @@
 #include "execute/case_execution.h"
 #include "execute/forked_copy.h"
 #include "execute/mailbox_writer.h"
+#include "execute/suite_hooks.h"
 #include "os/case_limits.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
@@ -152,6 +153,29 @@ bool wake_scheduler(WorkQueue& queue, const MailboxWriter& writer, int wake_desc
   return write(wake_descriptor, &one, sizeof one) == sizeof one || errno != EBADF;
 }
 
+// The process is done with cases: its fixtures' tear-downs run, and the
+// scheduler is told before each which one runs and which failed so far, so
+// that a process that ends in one is reported with what failed before.
+void tear_down_suites_of_process(MailboxWriter& writer) {
+  bool any = false;
+  std::vector<std::string> told;  // the running fixture, then the failures
+  tear_down_suites(
+      [&](std::string_view fixture) {
+        if (!any) told.emplace_back();
+        any = true;
+        told.front() = fixture;
+        writer.tell_tear_down(TearDownNote::Kind::running, told);
+      },
+      [&](std::string failure) {
+        told.push_back(std::move(failure));
+        writer.tell_tear_down(TearDownNote::Kind::running, told);
+      });
+  flush_every_stream();
+  if (!any) return;
+  told.erase(told.begin());
+  writer.tell_tear_down(TearDownNote::Kind::done, told);
+}
+
 }  // namespace
 
 void prepare_child(const ChildSetup& setup) {
@@ -207,6 +231,7 @@ void run_worker(WorkQueue& queue, Mailbox& mailbox, std::span<const PlannedCase>
     const bool fit = limits_restored && fit_for_another_case(worker);
     if (!wake_scheduler(queue, writer, wake_descriptor) || !fit) break;
   }
+  tear_down_suites_of_process(writer);
   _exit(0);
 }
 
@@ -215,6 +240,7 @@ void run_case_process(Mailbox& mailbox, std::span<const PlannedCase> plan, std::
   MailboxWriter writer(mailbox);
   WorkerState worker;
   run_case(writer, plan, index, settings, worker);
+  tear_down_suites_of_process(writer);
   _exit(0);
 }
 

@@ -75,6 +75,9 @@ class RunControl {
   // results area.
   virtual void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
                      std::string output) = 0;
+  // A failure of the run that belongs to no case: a fixture's suite
+  // tear-down that failed.
+  virtual void run_failed(std::string message) = 0;
 
   // The scheduler's duties once, on a thread that watches the run while
   // the scheduler's own thread runs cases (thread mode): a caught signal

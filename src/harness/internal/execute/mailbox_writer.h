@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ class MailboxWriter {
   bool intact() const;
   // Writes all of that back.
   void restore();
+  // Tells the scheduler of the process's suite tear-downs (TearDownNote).
+  void tell_tear_down(TearDownNote::Kind kind, std::span<const std::string> texts) {
+    mailbox_.tell_tear_down(key_, kind, texts);
+  }
 
  private:
   // As the scheduler said; never more than was given.

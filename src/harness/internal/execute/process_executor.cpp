@@ -247,7 +247,40 @@ void ProcessExecutor::check(Slot& slot, bool stops) {
 // Whatever the case left running in its group went with it (poll).
 void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
   process_ended(slot, status);
+  std::string how = "its process ended";
+  if (status) {
+    how = WIFSIGNALED(*status)
+              ? "its process was killed by " + describe_signal(WTERMSIG(*status))
+              : "its process exited with status " + std::to_string(WEXITSTATUS(*status));
+  }
+  settle_tear_downs(slot, slot.ending.value_or(how));
   forget(slot);
+}
+
+// A note that does not hold up is a failure of the run too: the process
+// may have failed a tear-down and broken the note.
+void ProcessExecutor::settle_tear_downs(const Slot& slot, const std::string& how) {
+  if (slot.mailbox == nullptr || slot.overwritten) return;
+  TearDownNote note = slot.mailbox->read_tear_down(slot.seal_key);
+  switch (note.kind) {
+    case TearDownNote::Kind::none:
+      return;
+    case TearDownNote::Kind::unreadable:
+      control_.run_failed(
+          "the suite tear-downs of a case's process could not be told: a tear-down overwrote "
+          "the harness's results area");
+      return;
+    case TearDownNote::Kind::running:
+      for (std::size_t i = 1; i < note.texts.size(); ++i) {
+        control_.run_failed(std::move(note.texts[i]));
+      }
+      control_.run_failed("the suite tear-down of fixture " + note.texts.front() +
+                          " did not finish: " + how);
+      return;
+    case TearDownNote::Kind::done:
+      for (std::string& failure : note.texts) control_.run_failed(std::move(failure));
+      return;
+  }
 }
 
 void ProcessExecutor::leave_behind(Slot& slot) {
@@ -255,6 +288,7 @@ void ProcessExecutor::leave_behind(Slot& slot) {
                 "; the process (pid " + std::to_string(slot.child.pid()) + ") had not ended " +
                 std::to_string(kill_allowance.count()) + " s after SIGKILL, and was left behind";
   process_ended(slot, std::nullopt);
+  settle_tear_downs(slot, *slot.ending);
   // Nothing more is read from what it shares; the next process of the
   // slot gets a mailbox of its own.
   Mailbox::destroy(slot.mailbox);

@@ -146,6 +146,9 @@ class ProcessExecutor : public Executor {
   // A killed process that has not ended in time: its case is reported
   // with that, and the slot is free for another.
   void leave_behind(Slot& slot);
+  // What the process of `slot` said of its fixtures' tear-downs, once it
+  // ended (`how`) or was left behind.
+  void settle_tear_downs(const Slot& slot, const std::string& how);
   // The process is gone; what the slot knows of its mailbox stays until
   // the next process (an interrupted run still collects what finished).
   void forget(Slot& slot);

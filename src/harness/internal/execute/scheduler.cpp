@@ -121,6 +121,8 @@ class Scheduler final : public RunControl {
     finished(index, noted_failure(std::move(note)), time, std::move(output));
   }
 
+  void run_failed(std::string message) override { session_.run_failed(std::move(message)); }
+
   Steady::time_point watch(std::unique_lock<std::mutex>& held) override {
     step(*executor_, held);
     return next_wake(*executor_);

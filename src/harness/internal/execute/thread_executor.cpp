@@ -10,6 +10,7 @@
 #include "execute/case_execution.h"
 #include "execute/executors.h"
 #include "execute/forked_copy.h"
+#include "execute/suite_hooks.h"
 #include "os/alternate_stack.h"
 #include "os/crash_report.h"
 #include "os/thread_name.h"
@@ -187,6 +188,7 @@ void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
   }
   ThreadCaseSettings::Thread thread_settings = settings_.this_thread();
   std::unique_lock lock(control_.lock());
+  ++taking_cases_;
   while (!abandoned_) {
     const auto index = control_.take();
     if (!index) break;
@@ -210,6 +212,10 @@ void ThreadExecutor::work(std::size_t slot, std::span<char> signal_stack) {
     }
     control_.finished(*index, std::move(result), report);
   }
+  // No case is left to take: the last slot out runs the tear-downs, still
+  // alive, so that the run watches it as it watches a case (a crash there
+  // stops the run and is reported).
+  if (--taking_cases_ == 0 && !abandoned_) tear_down(lock);
   slots_[slot].alive = false;
   slot_ended_.notify_one();
 }
@@ -296,6 +302,16 @@ void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::stri
     index = static_cast<std::size_t>(planned - plan.begin());
   }
   control_.ended_early(index, std::move(note), time, std::move(output));
+}
+
+void ThreadExecutor::tear_down(std::unique_lock<std::mutex>& held) {
+  held.unlock();
+  tear_down_suites([](std::string_view /*fixture*/) {},
+                   [&](std::string failure) {
+                     const std::lock_guard again(control_.lock());
+                     control_.run_failed(std::move(failure));
+                   });
+  held.lock();
 }
 
 void ThreadExecutor::finish() {

@@ -85,6 +85,9 @@ class ThreadExecutor final : public Executor {
   void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
   void fail_running(std::string_view name, bool stopped, std::string note);
+  // The fixtures' suite tear-downs, once no case runs any more; with the
+  // lock held, which it lets go while they run.
+  void tear_down(std::unique_lock<std::mutex>& held);
 
   RunControl& control_;
   const PacingClock& clock_;
@@ -97,7 +100,8 @@ class ThreadExecutor final : public Executor {
   pthread_t scheduler_thread_ = pthread_self();
   std::optional<std::string> first_name_;
   std::optional<Steady::time_point> began_;
-  bool abandoned_ = false;  // a signal stopped the run
+  bool abandoned_ = false;        // a signal stopped the run
+  std::size_t taking_cases_ = 0;  // slots in their loop over cases
   std::condition_variable slot_ended_;
 };
 

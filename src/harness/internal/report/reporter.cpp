@@ -14,6 +14,7 @@ std::string RunSummary::run_failure() const {
   add(run_error);
   add(interruption);
   for (const std::string& stray : stray_failures) add(stray);
+  for (const std::string& failure : suite_failures) add(failure);
   add(unexplained_not_run());
   for (const std::string& error : file_errors) add(error);
   for (const std::string& error : listener_errors) add(error);
@@ -22,7 +23,7 @@ std::string RunSummary::run_failure() const {
 
 std::string RunSummary::unexplained_not_run() const {
   if (not_run == 0 || failed != 0 || !run_error.empty() || !interruption.empty() ||
-      !stray_failures.empty()) {
+      !stray_failures.empty() || !suite_failures.empty()) {
     return "";
   }
   return std::to_string(not_run) + (not_run == 1 ? " selected case" : " selected cases") +

@@ -49,6 +49,9 @@ struct RunSummary {
   // Checks that failed on threads that run no case while none or several
   // cases ran, so that no case could take them: each report.
   std::vector<std::string> stray_failures;
+  // Fixtures' suite tear-downs that failed, or whose process ended during
+  // them: each as the error message reads.
+  std::vector<std::string> suite_failures;
   // Report files that could not be written when the run ended
   // (XML_OUTPUT_FILE, the premature exit file): each as the error message
   // reads. Settled before the console's report ends, so that it tells them.
@@ -67,7 +70,8 @@ struct RunSummary {
   // a run that was interrupted or left cases unrun never reads as ok.
   bool ok() const {
     return failed == 0 && not_run == 0 && run_error.empty() && interruption.empty() &&
-           stray_failures.empty() && file_errors.empty() && listener_errors.empty();
+           stray_failures.empty() && suite_failures.empty() && file_errors.empty() &&
+           listener_errors.empty();
   }
   // Why the run failed apart from its failed cases, one reason a line;
   // empty when only cases failed, or nothing did.

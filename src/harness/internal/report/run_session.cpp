@@ -68,6 +68,10 @@ std::optional<HarnessError> RunSession::output_error() const {
   return reporter_.output_error();
 }
 
+void RunSession::run_failed(std::string message) {
+  totals_.suite_failures.push_back(std::move(message));
+}
+
 RunSummary RunSession::summary(const Plan& plan, std::chrono::nanoseconds elapsed) {
   RunSummary summary = std::move(totals_);
   summary.filtered_out = plan.filtered_out;

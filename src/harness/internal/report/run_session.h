@@ -35,6 +35,8 @@ class RunSession {
   // Stops the run before its next case on an error of the harness's own
   // (a report file that cannot be opened): it is the run's output error.
   void stop_on(HarnessError error);
+  // A failure of the run that belongs to no case (RunSummary::suite_failures).
+  void run_failed(std::string message);
 
   // False after an output error, or after a failure with --fail-fast.
   bool may_start_more() const;

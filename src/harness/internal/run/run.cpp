@@ -166,6 +166,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   const auto strays = [&](RunSummary& summary) {
     summary.stray_failures = SoftFailures::take_stray();
     for (const std::string& stray : summary.stray_failures) err.text("error: " + stray);
+    for (const std::string& failure : summary.suite_failures) err.text("error: " + failure + "\n");
   };
 
   // What cases print cannot land inside a document on standard output.

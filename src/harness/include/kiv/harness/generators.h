@@ -244,6 +244,7 @@ table(CaseName name, Generator generator, Body /*body*/) {
   TableCases made;
   made.shared = detail::named_case(name);
   made.shared.row_function = &detail::invoke_row<Body, Fixture, Row>;
+  made.shared.suite = detail::suite_hooks<Fixture>();
   made.rows = detail::keep_generated_rows(std::move(generator));
   made.list_rows = &detail::list_generated_rows<Generator>;
   return made;

@@ -35,7 +35,10 @@ namespace detail {
 // Receives the cases of a table while run() gathers them.
 class RowSink {
  public:
-  virtual void add(std::string_view row_name, const void* row) = 0;
+  // `own_suite`: the row's fixture has hooks of its own (a typed case's);
+  // otherwise the row's are its table's.
+  virtual void add(std::string_view row_name, const void* row,
+                   const SuiteHooks* own_suite = nullptr) = 0;
 
  protected:
   ~RowSink() = default;
@@ -110,6 +113,7 @@ requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> &&
   TableCases made;
   made.shared = detail::named_case(name);
   made.shared.row_function = &detail::invoke_row<Body, Fixture, Row>;
+  made.shared.suite = detail::suite_hooks<Fixture>();
   made.rows = &rows;
   made.list_rows = &detail::list_rows<Rows>;
   return made;

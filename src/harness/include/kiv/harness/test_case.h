@@ -54,6 +54,10 @@ using CaseFunction = Outcome (*)();
 // The function of a case made from a table row: it is given the row.
 using RowFunction = Outcome (*)(const void* row);
 
+namespace detail {
+struct SuiteHooks;  // below
+}
+
 // A case's name together with where it is written. Only a string literal
 // converts to it, at compile time, and an empty name does not compile.
 struct CaseName {
@@ -94,6 +98,8 @@ struct TestCase {
   // registration.h); `row` points at the row, which outlives the run.
   RowFunction row_function = nullptr;
   const void* row = nullptr;
+  // The suite hooks of the case's fixture; nullptr when it has none.
+  const detail::SuiteHooks* suite = nullptr;
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -161,6 +167,103 @@ Outcome outcome_of(Args&... args) {
   }
 }
 
+// A fixture's suite hooks: its `static void set_up_suite()` and
+// `static void tear_down_suite()` (either may return an Outcome instead),
+// which the harness calls once in each process around the fixture's cases
+// there. One object per fixture type, which its cases point at wherever
+// they are written.
+struct SuiteHooks {
+  const char* (*naming)();  // the fixture's name, as the compiler spells it
+  CaseFunction set_up;      // nullptr without one
+  CaseFunction tear_down;
+};
+
+template <class T>
+constexpr const char* suite_fixture_naming() {
+  return __PRETTY_FUNCTION__;
+}
+
+template <class Result>
+constexpr void check_hook_result() {
+  static_assert(std::is_void_v<Result> || std::is_same_v<Result, Outcome>,
+                "a suite hook returns void or kiv::harness::Outcome");
+}
+
+template <class Fixture>
+Outcome call_set_up_suite() {
+  using Result = decltype(Fixture::set_up_suite());
+  check_hook_result<Result>();
+  if constexpr (std::is_void_v<Result>) {
+    Fixture::set_up_suite();
+    return Outcome::success();
+  } else {
+    return Fixture::set_up_suite();
+  }
+}
+
+template <class Fixture>
+Outcome call_tear_down_suite() {
+  using Result = decltype(Fixture::tear_down_suite());
+  check_hook_result<Result>();
+  if constexpr (std::is_void_v<Result>) {
+    Fixture::tear_down_suite();
+    return Outcome::success();
+  } else {
+    return Fixture::tear_down_suite();
+  }
+}
+
+template <class Fixture>
+constexpr bool has_set_up_suite = requires {
+  Fixture::set_up_suite();
+};
+template <class Fixture>
+constexpr bool has_tear_down_suite = requires {
+  Fixture::tear_down_suite();
+};
+
+template <class Fixture>
+constexpr CaseFunction set_up_suite_of() {
+  if constexpr (has_set_up_suite<Fixture>) {
+    return &call_set_up_suite<Fixture>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class Fixture>
+constexpr CaseFunction tear_down_suite_of() {
+  if constexpr (has_tear_down_suite<Fixture>) {
+    return &call_tear_down_suite<Fixture>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class Fixture>
+inline constexpr SuiteHooks suite_hooks_of{
+    &suite_fixture_naming<Fixture>, set_up_suite_of<Fixture>(), tear_down_suite_of<Fixture>()};
+
+// The hooks of a case's fixture, if it declares either.
+template <class Fixture>
+constexpr const SuiteHooks* suite_hooks() {
+  if constexpr (std::is_void_v<Fixture>) {
+    return nullptr;
+  } else {
+    static_assert(
+        has_set_up_suite<Fixture> || !requires { &Fixture::set_up_suite; },
+        "set_up_suite must be a static member function without parameters");
+    static_assert(
+        has_tear_down_suite<Fixture> || !requires { &Fixture::tear_down_suite; },
+        "tear_down_suite must be a static member function without parameters");
+    if constexpr (has_set_up_suite<Fixture> || has_tear_down_suite<Fixture>) {
+      return &suite_hooks_of<Fixture>;
+    } else {
+      return nullptr;
+    }
+  }
+}
+
 // A fresh Fixture lives for the body alone: constructed before it and
 // destroyed after it, also when a failed check stops the body.
 template <class Body, class Fixture>
@@ -210,11 +313,16 @@ constexpr TestCase named_case(const CaseName& name) {
 // gets a fresh, default-constructed one:
 //
 //   kiv::harness::test<TempDir>("writes_a_file", [](TempDir& dir) { ... });
+//
+// A fixture's static set_up_suite() runs once in a process before the first
+// of its cases there, and its static tear_down_suite() once after the last
+// (SuiteHooks above; the guide says what each isolation mode makes of it).
 template <class Fixture = void, class Body>
 requires std::is_empty_v<Body> && std::is_default_constructible_v<Body> &&
     (detail::is_case_body<Body, Fixture>()) constexpr TestCase test(CaseName name, Body /*body*/) {
   TestCase made = detail::named_case(name);
   made.function = &detail::invoke_body<Body, Fixture>;
+  made.suite = detail::suite_hooks<Fixture>();
   return made;
 }
 

@@ -6,7 +6,7 @@
 // makes the cases sums<int>, sums<double> and sums<std::__cxx11::basic_string<char>> (the
 // type as the compiler spells it, with no space beside punctuation), each of which runs,
 // lists, filters and fails on its own. With a fixture template first, each case gets a
-// fresh Fixture<T>:
+// fresh Fixture<T>, whose suite hooks, if any, are each type's own:
 //
 //   template <class T> struct Stack { std::vector<T> items; };
 //   kiv::harness::typed_test<Stack, int, double>("push", []<class T>(Stack<T>& stack) { ... });
@@ -43,6 +43,7 @@ std::string type_name() {
 struct TypedRow {
   std::string name;
   CaseFunction function = nullptr;
+  const SuiteHooks* suite = nullptr;  // Fixture<T>'s, if it has any
 };
 
 inline Outcome invoke_typed_row(const void* row) {
@@ -77,14 +78,20 @@ Outcome invoke_typed_fixture() {
 // One row per type, made once and kept for the run.
 template <class Body, class Tag, CaseFunction... functions>
 const std::array<TypedRow, sizeof...(functions)>& typed_rows(
-    const std::array<std::string, sizeof...(functions)>& names) {
+    const std::array<std::string, sizeof...(functions)>& names,
+    const std::array<const SuiteHooks*, sizeof...(functions)>& suites = {}) {
   static const std::array<TypedRow, sizeof...(functions)> rows = [&] {
     std::array<TypedRow, sizeof...(functions)> made;
     std::size_t i = 0;
-    ((made[i] = TypedRow{"<" + names[i] + ">", functions}, ++i), ...);
+    ((made[i] = TypedRow{"<" + names[i] + ">", functions, suites[i]}, ++i), ...);
     return made;
   }();
   return rows;
+}
+
+template <class Rows>
+void list_typed_rows(const void* rows, RowSink& sink) {
+  for (const TypedRow& row : *static_cast<const Rows*>(rows)) sink.add(row.name, &row, row.suite);
 }
 
 template <class Rows>
@@ -93,7 +100,7 @@ TableCases typed_cases(CaseName name, const Rows& rows) {
   made.shared = named_case(name);
   made.shared.row_function = &invoke_typed_row;
   made.rows = &rows;
-  made.list_rows = &list_rows<Rows>;
+  made.list_rows = &list_typed_rows<Rows>;
   made.row_separator = "";
   return made;
 }
@@ -118,7 +125,7 @@ requires(sizeof...(Types) > 0) &&
     typed_test(CaseName name, Body /*body*/) {
   const auto& rows = detail::typed_rows<Body, detail::NoFixture,
                                         &detail::invoke_typed_fixture<Body, Fixture, Types>...>(
-      {detail::type_name<Types>()...});
+      {detail::type_name<Types>()...}, {detail::suite_hooks<Fixture<Types>>()...});
   return detail::typed_cases(name, rows);
 }
 

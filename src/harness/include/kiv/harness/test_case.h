@@ -74,6 +74,35 @@ struct CaseName {
   }
 };
 
+// The tags of a case: words that select it (--filter-expr 'tag(db)') and that
+// the JSON listing, the JUnit report and CTest's labels carry. Each is a
+// non-empty run of letters, digits and `_ - . : / +`, which the run checks
+// when it starts; a case has at most `capacity`. The texts outlive the run
+// (literals, a table's rows, or texts the harness keeps).
+struct CaseTags {
+  static constexpr std::size_t capacity = 8;
+  std::string_view items[capacity]{};
+  std::size_t count = 0;
+  bool too_many = false;  // an add found no room: the run refuses the case
+
+  constexpr std::span<const std::string_view> view() const { return {items, count}; }
+  constexpr bool has(std::string_view tag) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (items[i] == tag) return true;
+    }
+    return false;
+  }
+  // A tag the case has already is not added twice.
+  constexpr void add(std::string_view tag) {
+    if (has(tag)) return;
+    if (count == capacity) {
+      too_many = true;
+      return;
+    }
+    items[count++] = tag;
+  }
+};
+
 struct TestCase {
   std::string_view name{};
   bool ignore = false;
@@ -94,6 +123,7 @@ struct TestCase {
   // registration.h); `row` points at the row, which outlives the run.
   RowFunction row_function = nullptr;
   const void* row = nullptr;
+  CaseTags tags{};
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -131,6 +161,15 @@ struct TestCase {
   constexpr TestCase mark_no_run() const {
     TestCase changed = *this;
     changed.no_run = true;
+    return changed;
+  }
+  // Adds to the case's tags: .with_tags("db", "slow").
+  template <class... Tags>
+  requires(sizeof...(Tags) > 0 && (std::is_convertible_v<const Tags&, std::string_view> &&
+                                   ...)) constexpr TestCase with_tags(const Tags&... added) const {
+    static_assert(sizeof...(Tags) <= CaseTags::capacity, "a case has at most 8 tags");
+    TestCase changed = *this;
+    (changed.tags.add(std::string_view(added)), ...);
     return changed;
   }
 };

@@ -85,10 +85,10 @@ class FilterExpressionParser {
     return false;
   }
 
-  bool deeper(std::size_t depth) {
+  bool deeper(std::size_t depth, std::size_t offset) {
     if (depth < FilterExpression::max_depth) return true;
-    return fail(at_, "the expression nests more than " +
-                         std::to_string(FilterExpression::max_depth) + " deep");
+    return fail(offset, "the expression nests more than " +
+                            std::to_string(FilterExpression::max_depth) + " deep");
   }
 
   void emit(Op op, std::uint32_t argument = 0, std::uint32_t operands = 0) {
@@ -119,14 +119,15 @@ class FilterExpressionParser {
   bool parse_unary(std::size_t depth) {
     skip_spaces();
     if (at_ == text_.size()) return fail(at_, "expected a selector, `not` or `(`");
+    const std::size_t start = at_;
     if (take_operator("not", '!')) {
-      if (!deeper(depth) || !parse_unary(depth + 1)) return false;
+      if (!deeper(depth, start) || !parse_unary(depth + 1)) return false;
       emit(Op::negate);
       return true;
     }
     if (text_[at_] == '(') {
       const std::size_t open = at_++;
-      if (!deeper(depth) || !parse_any(depth + 1)) return false;
+      if (!deeper(depth, open) || !parse_any(depth + 1)) return false;
       skip_spaces();
       if (at_ == text_.size() || text_[at_] != ')') {
         return fail(at_ == text_.size() ? open : at_, at_ == text_.size()

@@ -121,9 +121,9 @@ inline constexpr OptionRow filter_expr{
     .long_name = "filter-expr",
     .value_name = "EXPR",
     .help =
-        "Run only tests that EXPR selects, and the free filters and --skip let through:\n"
-        "name(GLOB), name(/REGEX/), exact(NAME), tag(T), kind(K), file(GLOB) and\n"
-        "ignored(), combined with not (!), and (&), or (|) and parentheses",
+        "Run only tests that EXPR selects (and the filters and --skip let through):\n"
+        "name(GLOB), name(/REGEX/), exact(NAME), tag(T), kind(K), file(GLOB) or ignored(),\n"
+        "combined with not (!), and (&), or (|) and parentheses",
     .binding = bind::text<bind::in<&Settings::plan, &PlanSettings::filter_expression>>,
 };
 inline constexpr OptionRow quiet{

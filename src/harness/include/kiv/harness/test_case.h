@@ -103,6 +103,15 @@ struct CaseTags {
   }
 };
 
+namespace detail {
+
+// What with_tags takes: a literal, a C string or a std::string_view.
+template <class Tag>
+constexpr bool is_kept_tag = std::is_array_v<Tag> || std::is_same_v<Tag, const char*> ||
+                             std::is_same_v<Tag, std::string_view>;
+
+}  // namespace detail
+
 struct TestCase {
   std::string_view name{};
   bool ignore = false;
@@ -163,10 +172,12 @@ struct TestCase {
     changed.no_run = true;
     return changed;
   }
-  // Adds to the case's tags: .with_tags("db", "slow").
+  // Adds to the case's tags: .with_tags("db", "slow"). Literals (or views
+  // of texts that outlive the run): the case keeps no copy, so a
+  // std::string, which would be gone before the run, does not compile.
   template <class... Tags>
-  requires(sizeof...(Tags) > 0 && (std::is_convertible_v<const Tags&, std::string_view> &&
-                                   ...)) constexpr TestCase with_tags(const Tags&... added) const {
+  requires(sizeof...(Tags) > 0 && (detail::is_kept_tag<Tags> && ...)) constexpr TestCase
+      with_tags(const Tags&... added) const {
     static_assert(sizeof...(Tags) <= CaseTags::capacity, "a case has at most 8 tags");
     TestCase changed = *this;
     (changed.tags.add(std::string_view(added)), ...);

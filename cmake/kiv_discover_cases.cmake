@@ -22,8 +22,9 @@
 # case listing or comes twice stops the build (or ctest) with a message
 # naming the program and showing its output.
 #
-# Each test carries the case's kind (unit, integration, doc, other) as a
-# label. An ignored case's test runs the program, which reports the case
+# Each test carries the case's kind (unit, integration, doc, other) and
+# its tags as labels. A --filter-expr in EXTRA_ARGS narrows the listing
+# as well, so that only the cases it selects are registered. An ignored case's test runs the program, which reports the case
 # ignored with its reason, and CTest reports the test skipped
 # (SKIP_REGULAR_EXPRESSION); a run that reports otherwise fails it. With
 # --ignored or --include-ignored in EXTRA_ARGS the case runs as any other.

@@ -117,6 +117,15 @@ inline constexpr OptionRow skip{
     .repeatable = true,
     .binding = bind::texts<bind::in<&Settings::plan, &PlanSettings::skips>>,
 };
+inline constexpr OptionRow filter_expr{
+    .long_name = "filter-expr",
+    .value_name = "EXPR",
+    .help =
+        "Run only tests that EXPR selects (and the filters and --skip let through):\n"
+        "name(GLOB), name(/REGEX/), exact(NAME), tag(T), kind(K), file(GLOB) or ignored(),\n"
+        "combined with not (!), and (&), or (|) and parentheses",
+    .binding = bind::text<bind::in<&Settings::plan, &PlanSettings::filter_expression>>,
+};
 inline constexpr OptionRow quiet{
     .short_name = 'q',
     .long_name = "quiet",
@@ -256,6 +265,7 @@ inline constexpr std::array option_table{
     &option_rows::isolation,
     &option_rows::case_timeout,
     &option_rows::skip,
+    &option_rows::filter_expr,
     &option_rows::quiet,
     &option_rows::exact,
     &option_rows::color,

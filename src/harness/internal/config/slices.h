@@ -39,6 +39,8 @@ struct PlanSettings {
   std::vector<std::string> filters;
   std::vector<std::string> skips;
   bool exact = false;
+  // --filter-expr as written; the plan parses it (plan/filter_expression.h).
+  std::optional<std::string> filter_expression;
   IgnoredCases ignored = IgnoredCases::report;
   bool exclude_expected_failures = false;
   bool test = false;

@@ -27,6 +27,7 @@ class JunitReporter final : public Reporter {
   void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
+    note_tags(test);
     std::string& xml = cases_;
     xml += "    <testcase classname=";
     text::append_xml_attribute(xml, settings_.suite_name);
@@ -107,6 +108,7 @@ class JunitReporter final : public Reporter {
         : settings_.fail_fast ? "not run: an earlier case failed and --fail-fast stopped the run"
                               : "not run: the run ended before the case could run";
     for (const TestCase* test : summary.not_run_cases) {
+      note_tags(*test);
       cases_ += "    <testcase classname=";
       text::append_xml_attribute(cases_, settings_.suite_name);
       cases_ += " name=";
@@ -128,6 +130,9 @@ class JunitReporter final : public Reporter {
                 std::to_string(errors) + "\" skipped=\"" +
                 std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
                 seconds_text(summary.elapsed) + "\">\n";
+    if (!tag_properties_.empty()) {
+      document += "    <properties>\n" + tag_properties_ + "    </properties>\n";
+    }
     document += cases_;
     if (!run_failure.empty()) {
       document += "    <system-err>error: ";
@@ -140,9 +145,21 @@ class JunitReporter final : public Reporter {
   }
 
  private:
+  // The schema gives a testcase no properties: a case's tags are the
+  // suite's, one "tag" property each, valued "CASE: TAG" (a tag has no
+  // space, so the last ": " parts the two).
+  void note_tags(const TestCase& test) {
+    for (const std::string_view tag : test.tags.view()) {
+      tag_properties_ += "      <property name=\"tag\" value=";
+      text::append_xml_attribute(tag_properties_, std::string(test.name) + ": " + std::string(tag));
+      tag_properties_ += "/>\n";
+    }
+  }
+
   Output& out_;
   const ReportSettings& settings_;
   std::string cases_;
+  std::string tag_properties_;
   std::size_t interrupted_ = 0;  // cases reported as <error>
 };
 

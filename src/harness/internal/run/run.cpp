@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/case_tags.h"
 #include "authoring/child_call_request.h"
 #include "authoring/listener_registry.h"
 #include "authoring/registration.h"
@@ -32,6 +33,7 @@
 #include "os/os_text.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
+#include "plan/filter_expression.h"
 #include "plan/selection.h"
 #include "plan/sharding.h"
 #include "plan/shuffle.h"
@@ -98,6 +100,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +
                                          "` is registered more than once"));
   }
+  if (auto problem = find_tag_problem(registry)) {
+    return fail(err, HarnessError::usage(std::move(*problem)));
+  }
   const Environment& env = context.environment;
   auto read = read_settings(context.args, env);
   if (const auto* error = std::get_if<HarnessError>(&read)) return fail(err, *error);
@@ -121,7 +126,11 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     out.flush();
     return out.error() ? io_error("writing the help", *out.error()) : 0;
   }
-  Plan plan = select_cases(registry, settings.plan);
+  auto expression = filter_expression_of(settings.plan);
+  if (const auto* error = std::get_if<HarnessError>(&expression)) return fail(err, *error);
+  const auto& parsed_expression = std::get<std::optional<FilterExpression>>(expression);
+  Plan plan =
+      select_cases(registry, settings.plan, parsed_expression ? &*parsed_expression : nullptr);
   if (settings.list) {
     write_listing(out, settings.report.format, plan.cases);
     return out.error() ? io_error("listing tests", *out.error()) : 0;

@@ -85,6 +85,12 @@ class AddedCase {
   const AddedCase& with_kind(Kind case_kind) const { return set(entry().with_kind(case_kind)); }
   const AddedCase& mark_compile_fail() const { return set(entry().mark_compile_fail()); }
   const AddedCase& mark_no_run() const { return set(entry().mark_no_run()); }
+  template <class... Tags>
+  requires(std::is_convertible_v<const Tags&, std::string_view>&&...) const AddedCase& with_tags(
+      const Tags&... tags) const {
+    (entry().tags.add(detail::kept_text(std::string_view(tags))), ...);
+    return *this;
+  }
 
  private:
   TestCase& entry() const { return detail::added_case(index_); }

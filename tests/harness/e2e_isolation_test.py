@@ -477,8 +477,15 @@ class ResultsArea(unittest.TestCase):
 
     @staticmethod
     def junit_messages(path):
+        """Each case's failure message, by the case's name: its JUnit class
+        and name joined again (no name here holds a `.`)."""
         suite = ElementTree.parse(path).getroot().find("testsuite")
-        return {case.get("name"): case.find("failure").get("message") for case in suite.findall("testcase")}
+
+        def full_name(case):
+            if case.get("classname") == suite.get("name"):
+                return case.get("name")
+            return case.get("classname") + "::" + case.get("name")
+        return {full_name(case): case.find("failure").get("message") for case in suite.findall("testcase")}
 
     def run_with_report(self, args, env):
         with tempfile.TemporaryDirectory() as folder:

@@ -96,7 +96,7 @@ def junit_verdict(document):
         for kind in ("failure", "error", "skipped"):
             if case.find(kind) is not None:
                 outcome = kind
-        outcomes[case.get("name")] = outcome
+        outcomes[driver.junit_case_name(suite, case)] = outcome
     return int(suite.get("failures")) + int(suite.get("errors")), outcomes
 
 
@@ -105,7 +105,7 @@ def junit_case_text(document, name):
     suite = ElementTree.fromstring(document).find("testsuite")
     texts = []
     for case in suite.findall("testcase"):
-        if case.get("name") == name:
+        if driver.junit_case_name(suite, case) == name:
             for element in case.iter():
                 texts.extend(element.attrib.values())
                 texts.extend(element.itertext())
@@ -519,14 +519,14 @@ class InterruptTest(unittest.TestCase):
                          % (re.escape(note), re.escape(interrupt), re.escape(case)))
 
     # Thread mode: a case that ends the process while another runs beside
-    # it. The case, what it did, how the process ends.
+    # it. The case, what it did, how the process ends, its JUnit error's type.
     ENDED_BESIDE_ROWS = [
-        ("crashes_beside_another", "received signal 11 (Segmentation fault)", -signal.SIGSEGV),
-        ("exits_beside_another", "exited with status 3", 101),
+        ("crashes_beside_another", "received signal 11 (Segmentation fault)", -signal.SIGSEGV, "crash"),
+        ("exits_beside_another", "exited with status 3", 101, "exit"),
     ]
 
     def test_a_case_that_ends_the_process_fails_the_one_beside_it(self):
-        for case, did, status in self.ENDED_BESIDE_ROWS:
+        for case, did, status, error_type in self.ENDED_BESIDE_ROWS:
             if SANITIZED and status < 0:
                 continue  # the sanitizer takes the fault
             with self.subTest(case=case), tempfile.TemporaryDirectory() as directory:
@@ -545,10 +545,13 @@ class InterruptTest(unittest.TestCase):
                     documents = (result.out, report.read())
                 for document in documents:
                     suite = ElementTree.fromstring(document).find("testsuite")
-                    self.assertIsNotNone(suite.find("testcase[@name='%s']/failure" % case), document)
-                    message = suite.find("testcase[@name='stuck_in_pause']/error").get("message")
-                    self.assertRegex(message, r"^the case was running for [0-9.]+ s when %s$" % re.escape(ended))
-                    self.assertEqual((suite.get("failures"), suite.get("errors")), ("1", "2"), document)
+                    self.assertIsNotNone(
+                        suite.find("testcase[@name='%s']/error[@type='%s']" % (case, error_type)), document)
+                    interrupted = suite.find("testcase[@name='stuck_in_pause']/error[@type='interrupted']")
+                    self.assertRegex(interrupted.get("message"),
+                                     r"^the case was running for [0-9.]+ s when %s$" % re.escape(ended))
+                    # Both cases, and the end of the run itself.
+                    self.assertEqual((suite.get("failures"), suite.get("errors")), ("0", "3"), document)
 
 
 def unused_user_id():

@@ -65,9 +65,9 @@ class RunControl {
   // follows its output when captured and goes to standard error otherwise.
   virtual void finished(std::size_t index, CaseResult result, std::string_view report) = 0;
   // A case whose run ended before the case did (it crashed, exited, hit
-  // its deadline or was stopped); `how` says which, `note` in words. No expected failure
-  // turns it into a pass: only a failed check or an exception leaving the
-  // case satisfies one.
+  // its deadline or was stopped); `how` says which and `note` how, in
+  // words. No expected failure turns it into a pass: only a failed check
+  // or an exception leaving the case satisfies one.
   virtual void ended_early(std::size_t index, EarlyEnd how, std::string note,
                            std::optional<std::chrono::nanoseconds> time, std::string output) = 0;
   // A failure the harness notes itself, which no expected failure turns

@@ -1,12 +1,12 @@
 """The JUnit report as CI servers read it, on the JUnit program (first
 argument): each way a case ends, in each isolation mode, gives the element
 and type CI servers tell apart (a failed check a <failure>; a crash, an
-exit, a deadline or an interrupt an <error> of its type; a skip
-<skipped>), the class and name split from the case's name, and the file
-and line the case is written at. Both documents, on standard output and
-in XML_OUTPUT_FILE, are read by an XML parser and validated by xmllint
-against the schema beside this file (and, with HARNESS_JUNIT_SCHEMA set,
-against that schema too)."""
+exit, a deadline, a stopped process or an interrupt an <error> of its
+type; a skip <skipped>), the class and name split from the case's name,
+and the file and line the case is written at. Both documents, on
+standard output and in XML_OUTPUT_FILE, are read by an XML parser and
+validated by xmllint against the schema beside this file (and, with
+HARNESS_JUNIT_SCHEMA set, against that schema too)."""
 
 import os
 import re
@@ -53,6 +53,8 @@ ROWS = [
     # Thread mode takes no deadline.
     ("timeout", ["ends::sleeps"], PROCESS_MODES, {"KIV_TEST_TIMEOUT": "1"}, False,
      {"ends::sleeps": ("error", "timeout", "ends", "sleeps", "ends::sleeps")}),
+    ("stopped", ["ends::stops_itself"], PROCESS_MODES, {}, False,
+     {"ends::stops_itself": ("error", "stopped", "ends", "stops_itself", "ends::stops_itself")}),
     ("interrupt", ["ends::waits_for_a_signal", "passes"], MODES, {}, True,
      {"ends::waits_for_a_signal": ("error", "interrupted", "ends", "waits_for_a_signal",
                                    "ends::waits_for_a_signal"),

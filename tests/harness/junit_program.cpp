@@ -1,10 +1,11 @@
 // One case for each way a case can end, for the end-to-end test of how the
 // JUnit report names, places and types them (e2e_junit_test.py): it passes,
-// fails a check, crashes, exits, outlives its deadline, runs until the run
-// is interrupted, skips itself or is ignored. The names put the class
+// fails a check, crashes, exits, outlives its deadline, stops its process,
+// runs until the run is interrupted, skips itself or is ignored. The names put the class
 // before `::` or `.`, or have neither; a table's rows are the table's
 // class. The test finds each case's line by its name in this file.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -30,6 +31,11 @@ const kiv::harness::Registered exits = kiv::harness::test("ends.exits", [] { std
 // Far over the deadline the test sets.
 const kiv::harness::Registered sleeps =
     kiv::harness::test("ends::sleeps", [] { std::this_thread::sleep_for(60s); });
+
+// Stops its own process, which a process mode kills (in thread mode it
+// would stop the whole run).
+const kiv::harness::Registered stops =
+    kiv::harness::test("ends::stops_itself", [] { std::raise(SIGSTOP); });
 
 // Says that it runs in the file JUNIT_RUNNING_FILE names, then waits for
 // the signal the test sends.

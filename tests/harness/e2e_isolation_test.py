@@ -300,7 +300,10 @@ class ThreadModeCrash(unittest.TestCase):
         checked = subprocess.run(["xmllint", "--noout", "-"], input=result.out.encode(), capture_output=True)
         self.assertEqual(checked.returncode, 0, checked.stderr)
         suite = ElementTree.fromstring(result.out).find("testsuite")
-        self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("skipped")), ("3", "1", "1"))
+        # The crash is an error of the case, and the run's end one more.
+        self.assertEqual(tuple(suite.get(count) for count in ("tests", "failures", "errors", "skipped")),
+                         ("3", "0", "2", "1"))
+        self.assertIsNotNone(suite.find("testcase[@name='crash_segfault']/error[@type='crash']"))
         self.assertEqual(suite.find("testcase[@name='crash_terminate']/skipped").get("message"),
                          "not run: the case `crash_segfault` received signal 11 (Segmentation fault), which "
                          "ended the run")
@@ -478,7 +481,8 @@ class ResultsArea(unittest.TestCase):
     @staticmethod
     def junit_messages(path):
         suite = ElementTree.parse(path).getroot().find("testsuite")
-        return {case.get("name"): case.find("failure").get("message") for case in suite.findall("testcase")}
+        return {driver.junit_case_name(suite, case): case.find("failure").get("message")
+                for case in suite.findall("testcase")}
 
     def run_with_report(self, args, env):
         with tempfile.TemporaryDirectory() as folder:

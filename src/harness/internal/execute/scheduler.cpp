@@ -111,14 +111,14 @@ class Scheduler final : public RunControl {
     session_.finished(*plan_[index].test, std::move(result));
   }
 
-  void ended_early(std::size_t index, std::string note,
+  void ended_early(std::size_t index, EarlyEnd how, std::string note,
                    std::optional<std::chrono::nanoseconds> time, std::string output) override {
-    finished(index, noted_failure(std::move(note)), time, std::move(output));
+    finished(index, how, noted_failure(std::move(note)), time, std::move(output));
   }
 
   void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
              std::string output) override {
-    finished(index, noted_failure(std::move(note)), time, std::move(output));
+    finished(index, EarlyEnd::harness, noted_failure(std::move(note)), time, std::move(output));
   }
 
   void run_failed(std::string message) override { session_.run_failed(std::move(message)); }
@@ -130,9 +130,10 @@ class Scheduler final : public RunControl {
 
  private:
   // A result the harness made itself, after what the case wrote.
-  void finished(std::size_t index, const Execution& execution,
+  void finished(std::size_t index, EarlyEnd how, const Execution& execution,
                 std::optional<std::chrono::nanoseconds> time, std::string output) {
     CaseResult result = result_of(execution);
+    result.early_end = how;
     result.time = time;
     result.output = std::move(output);
     finished(index, std::move(result), execution.report);
@@ -216,7 +217,7 @@ class Scheduler final : public RunControl {
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
       if (!running || running->ending || running->since + *settings_.case_timeout > now) continue;
-      executor.kill(slot, timeout_note(*settings_.case_timeout));
+      executor.kill(slot, EarlyEnd::timeout, timeout_note(*settings_.case_timeout));
     }
   }
 

@@ -51,7 +51,7 @@ class ThreadExecutor final : public Executor {
   std::optional<SlotCase> running(std::size_t slot) const override;
   // A case on a thread cannot be stopped: the settings refuse deadlines
   // in thread mode.
-  void kill(std::size_t /*slot*/, std::string /*why*/) override {}
+  void kill(std::size_t /*slot*/, EarlyEnd /*how*/, std::string /*why*/) override {}
 
   // Names the threads of cases that have run long enough to be seen.
   void collect() override;
@@ -84,7 +84,7 @@ class ThreadExecutor final : public Executor {
   // for its alternate signal stack, none to allocate it.
   void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
-  void fail_running(std::string_view name, bool stopped, std::string note);
+  void fail_running(std::string_view name, bool stopped, EarlyEnd how, std::string note);
   // The fixtures' suite tear-downs, once no case runs any more; with the
   // lock held, which it lets go while they run.
   void tear_down(std::unique_lock<std::mutex>& held);

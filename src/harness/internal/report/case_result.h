@@ -14,6 +14,12 @@ namespace kiv::harness::detail {
 
 enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored };
 
+// How a failed case's run ended when it did not end by the case's own
+// verdict (a failed check, a returned failure, an exception): what JUnit
+// calls an error, by its type. `harness`: the harness could not start the
+// case or read its result.
+enum class EarlyEnd : std::uint8_t { none, crash, exit, timeout, stopped, harness };
+
 inline bool is_failure(Verdict verdict) {
   return verdict == Verdict::failed || verdict == Verdict::failed_time_limit;
 }
@@ -39,6 +45,8 @@ struct CaseResult {
   // in thread mode): a failure that is not the case's own verdict, which
   // JUnit calls an error.
   bool interrupted = false;
+  // Set for a failure that the end of the case's process or thread made.
+  EarlyEnd early_end = EarlyEnd::none;
   // What the case wrote while captured, with its failure report.
   std::string output;
   // How long it ran; absent for a case that did not run.

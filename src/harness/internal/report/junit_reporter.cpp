@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kiv/text/xml.h"
+#include "report/junit_case_name.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
@@ -15,9 +16,33 @@ std::string seconds_text(std::chrono::nanoseconds time) {
   return digits;
 }
 
+// The type of the <error> a failure is, for one its case did not decide
+// itself; empty for a failure of the case's own (a failed check, a
+// returned failure, an exception, a missed expected failure, a time
+// limit).
+std::string_view error_type(const CaseResult& result) {
+  if (result.interrupted) return "interrupted";
+  switch (result.early_end) {
+    case EarlyEnd::none:
+      return {};
+    case EarlyEnd::crash:
+      return "crash";
+    case EarlyEnd::exit:
+      return "exit";
+    case EarlyEnd::timeout:
+      return "timeout";
+    case EarlyEnd::stopped:
+      return "stopped";
+    case EarlyEnd::harness:
+      return "harness";
+  }
+  return {};
+}
+
 // Collects the results and writes one document when the run ends: one
 // testsuite, a testcase per selected case with a failure, error (a case
-// the run's end cut short) or skipped element where it applies.
+// whose process or thread ended under it, or that the run's end cut
+// short) or skipped element where it applies.
 class JunitReporter final : public Reporter {
  public:
   JunitReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
@@ -29,10 +54,7 @@ class JunitReporter final : public Reporter {
   void case_finished(const TestCase& test, const CaseResult& result) override {
     note_tags(test);
     std::string& xml = cases_;
-    xml += "    <testcase classname=";
-    text::append_xml_attribute(xml, settings_.suite_name);
-    xml += " name=";
-    text::append_xml_attribute(xml, test.name);
+    open_testcase(test);
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
     switch (result.verdict) {
       case Verdict::passed:
@@ -47,19 +69,21 @@ class JunitReporter final : public Reporter {
       case Verdict::failed:
       case Verdict::failed_time_limit: {
         const bool timed_out = result.verdict == Verdict::failed_time_limit;
-        if (!timed_out && !result.interrupted && !result.section_failures.empty()) {
+        // A case that did not end by its own verdict is an error, not a
+        // failure.
+        const std::string_view type = error_type(result);
+        if (type.empty() && !result.section_failures.empty()) {
           section_failures(xml, result);
           return;
         }
-        // A case the end of the run cut short is an error, not a failure.
-        const std::string_view element = result.interrupted ? "error" : "failure";
-        if (result.interrupted) ++interrupted_;
+        const std::string_view element = type.empty() ? "failure" : "error";
+        if (!type.empty()) ++errored_;
         xml += ">\n      <";
         xml += element;
         xml += " type=";
-        text::append_xml_attribute(xml, timed_out            ? "time limit exceeded"
-                                        : result.interrupted ? "interrupted"
-                                                             : "failure");
+        text::append_xml_attribute(xml, timed_out      ? "time limit exceeded"
+                                        : type.empty() ? "failure"
+                                                       : type);
         xml += " message=";
         text::append_xml_attribute(xml, timed_out ? "time limit exceeded" : result.message);
         xml += ">";
@@ -109,10 +133,7 @@ class JunitReporter final : public Reporter {
                               : "not run: the run ended before the case could run";
     for (const TestCase* test : summary.not_run_cases) {
       note_tags(*test);
-      cases_ += "    <testcase classname=";
-      text::append_xml_attribute(cases_, settings_.suite_name);
-      cases_ += " name=";
-      text::append_xml_attribute(cases_, test->name);
+      open_testcase(*test);
       cases_ += " time=\"0.000\">\n      <skipped message=";
       text::append_xml_attribute(cases_, not_run_reason);
       cases_ += "/>\n    </testcase>\n";
@@ -124,9 +145,9 @@ class JunitReporter final : public Reporter {
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     document += "  <testsuite name=";
     text::append_xml_attribute(document, settings_.suite_name);
-    const std::size_t errors = interrupted_ + (run_failure.empty() ? 0 : 1);
+    const std::size_t errors = errored_ + (run_failure.empty() ? 0 : 1);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
-                std::to_string(summary.failed - interrupted_) + "\" errors=\"" +
+                std::to_string(summary.failed - errored_) + "\" errors=\"" +
                 std::to_string(errors) + "\" skipped=\"" +
                 std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
                 seconds_text(summary.elapsed) + "\">\n";
@@ -156,11 +177,24 @@ class JunitReporter final : public Reporter {
     }
   }
 
+  // `<testcase classname=... name=... file=... line=...`, with the class
+  // and name split from the case's name, and where the case is written.
+  void open_testcase(const TestCase& test) {
+    const JunitCaseName named = junit_case_name(test.name, settings_.suite_name);
+    cases_ += "    <testcase classname=";
+    text::append_xml_attribute(cases_, named.classname);
+    cases_ += " name=";
+    text::append_xml_attribute(cases_, named.name);
+    cases_ += " file=";
+    text::append_xml_attribute(cases_, test.source_path);
+    cases_ += " line=\"" + std::to_string(test.start_line) + "\"";
+  }
+
   Output& out_;
   const ReportSettings& settings_;
   std::string cases_;
   std::string tag_properties_;
-  std::size_t interrupted_ = 0;  // cases reported as <error>
+  std::size_t errored_ = 0;  // cases reported as <error>
 };
 
 }  // namespace

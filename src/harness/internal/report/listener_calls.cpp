@@ -38,11 +38,30 @@ CaseVerdict public_verdict(Verdict verdict) {
   return CaseVerdict::failed;
 }
 
+CaseEnding public_ending(EarlyEnd how) {
+  switch (how) {
+    case EarlyEnd::none:
+      return CaseEnding::by_its_body;
+    case EarlyEnd::crash:
+      return CaseEnding::crashed;
+    case EarlyEnd::exit:
+      return CaseEnding::exited;
+    case EarlyEnd::timeout:
+      return CaseEnding::timed_out;
+    case EarlyEnd::stopped:
+      return CaseEnding::stopped;
+    case EarlyEnd::harness:
+      return CaseEnding::harness;
+  }
+  return CaseEnding::harness;
+}
+
 CaseEnd case_end(const TestCase& test, const CaseResult& result) {
   CaseEnd end;
   end.name = std::string(test.name);
   end.verdict = public_verdict(result.verdict);
   end.interrupted = result.interrupted;
+  end.ending = public_ending(result.early_end);
   end.time = result.time;
   if (result.verdict == Verdict::failed) {
     end.failures = result.failures;

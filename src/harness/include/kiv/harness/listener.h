@@ -53,6 +53,17 @@ enum class CaseVerdict : std::uint8_t {
   ignored,
 };
 
+// How a failed case ended when its body did not decide: the JUnit report's
+// error types.
+enum class CaseEnding : std::uint8_t {
+  by_its_body,  // a check, a returned failure or an exception decided
+  crashed,      // by a signal
+  exited,       // its process or thread ended the program
+  timed_out,
+  stopped,  // the harness stopped it (a stop of the run, --fail-fast)
+  harness,  // the harness could not start it or read its result
+};
+
 struct CaseFailure {
   // "FILE:LINE:COL" of a failed check; empty for a failure of the
   // harness's own (a crash, a timeout, an interruption, a failure the case
@@ -69,6 +80,7 @@ struct CaseEnd {
   // The run ended while the case still ran (a signal, or another case's
   // crash in thread mode).
   bool interrupted = false;
+  CaseEnding ending = CaseEnding::by_its_body;
   // How long it ran; absent for a case that did not run.
   std::optional<std::chrono::nanoseconds> time;
   // A failed case's failures, in the order they happened; empty otherwise.

@@ -154,21 +154,28 @@ class ShardedCases(unittest.TestCase):
                     self.assertFalse(any(f"test {case.get('name')} ..." in out for out in others))
 
     def test_a_failing_case_fails_its_shard_alone_and_is_named(self):
-        run, statuses, reports = self.run_shards(r"^four\.", KIV_SHARD_FIXTURE_FAIL="1")
-        self.assertNotEqual(run.returncode, 0, run.stdout)
-        self.assert_each_case_once(reports)
-        holding = [name.removesuffix(".xml") for name, cases in reports.items()
-                   if any(case.get("name") == FAILING for case in cases)]
-        self.assertEqual(len(holding), 1)
-        failed = sorted(name for name, (status, _) in statuses.items() if status == "fail")
-        self.assertEqual(failed, ["four.fixture." + holding[0]])
-        failing_case = next(case for case in reports[holding[0] + ".xml"]
-                            if case.get("name") == FAILING)
-        self.assertIsNotNone(failing_case.find("failure"))
-        # ctest's own output names the case and says what failed it.
-        self.assertIn(f"test {FAILING} ... FAILED", run.stdout)
-        self.assertIn("asked to fail", run.stdout)
-        self.assertIn(f"four.fixture.{holding[0]} (Failed)", run.stdout)
+        # A crash ends its shard's process (thread mode): the cases of the
+        # shard it left unrun are still reported, as not run.
+        for how, message in (("1", "asked to fail"), ("abort", "received signal 6")):
+            with self.subTest(how=how):
+                run, statuses, reports = self.run_shards(r"^four\.", KIV_SHARD_FIXTURE_FAIL=how)
+                self.assertNotEqual(run.returncode, 0, run.stdout)
+                self.assert_each_case_once(reports)
+                holding = [name.removesuffix(".xml") for name, cases in reports.items()
+                           if any(case.get("name") == FAILING for case in cases)]
+                self.assertEqual(len(holding), 1)
+                failed = sorted(name for name, (status, _) in statuses.items()
+                                if status == "fail")
+                self.assertEqual(failed, ["four.fixture." + holding[0]])
+                failing_case = next(case for case in reports[holding[0] + ".xml"]
+                                    if case.get("name") == FAILING)
+                self.assertIsNotNone(failing_case.find("failure"))
+                # ctest's own output names the case and says what failed it.
+                self.assertIn(f"test {FAILING} ... FAILED", run.stdout)
+                self.assertIn(message, run.stdout)
+                # "(Failed)", or "(Subprocess aborted)" after the crash.
+                failures = run.stdout.partition("The following tests FAILED:")[2]
+                self.assertIn(f"four.fixture.{holding[0]} (", failures)
 
     def test_an_outer_shard_protocol_is_not_taken_over(self):
         outer = os.path.join(self.scratch.name, "outer")

@@ -87,9 +87,9 @@ def main():
             "ctest -j%d, SHARDS %d" % (options.jobs, options.jobs):
                 ["ctest", "--test-dir", scratch_project(root, "shards", program,
                                                          f"SHARDS {jobs}"), "-j", jobs],
-            "ctest -j%d, SHARDS AUTO, CTEST_PARALLEL_LEVEL=%d" % (options.jobs, options.jobs):
-                ["env", f"CTEST_PARALLEL_LEVEL={jobs}", "ctest", "--test-dir",
-                 scratch_project(root, "auto", program, "SHARDS AUTO"), "-j", jobs],
+            "ctest -j%d, SHARDS AUTO" % options.jobs:
+                ["ctest", "--test-dir", scratch_project(root, "auto", program, "SHARDS AUTO"),
+                 "-j", jobs],
             "ctest -j%d, %d hand-written shard tests" % (options.jobs, options.jobs):
                 ["ctest", "--test-dir", hand_written_shards(root, program, options.jobs),
                  "-j", jobs],

@@ -43,9 +43,10 @@
 # XML_OUTPUT_FILE=<binary folder>/<target>_shards/shard_<i>_of_<n>.xml
 # (<target>_shards_<k> for the k-th call on one target). ctest empties that
 # folder when it reads the tests, so the reports there are those of its own
-# run. SHARDS AUTO takes n when ctest reads the tests: the variable
-# CTEST_PARALLEL_LEVEL when it is a positive number, else the number of
-# logical processors, and never more than the program's cases. The labels
+# run. SHARDS AUTO takes n when ctest reads the tests: ctest's -j or
+# --parallel (from /proc/self/cmdline), else the variable
+# CTEST_PARALLEL_LEVEL, else the number of logical processors, and never
+# more than the program's cases. The labels
 # are those given in PROPERTIES alone (a shard holds cases of every kind).
 
 include_guard(GLOBAL)

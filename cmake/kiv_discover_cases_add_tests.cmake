@@ -260,10 +260,28 @@ endfunction()
 function(_kiv_shard_tests out)
   set(content "# The shards of ${kiv_cases_target}, registered by kiv_discover_cases.\n")
   if(kiv_cases_shards STREQUAL "AUTO")
-    # CTEST_PARALLEL_LEVEL is ctest's own default for -j; a run that gives
-    # -j alone cannot be seen from here.
+    # ctest's parallel level as ctest itself takes it: its -j or --parallel
+    # (read from its own command line, where the system shows it), else
+    # CTEST_PARALLEL_LEVEL. A test preset's jobs cannot be seen from here.
     string(APPEND content
-      "set(_kiv_shards \"\$ENV{CTEST_PARALLEL_LEVEL}\")\n"
+      "set(_kiv_shards \"\")\n"
+      "if(EXISTS \"/proc/self/cmdline\")\n"
+      "  file(STRINGS \"/proc/self/cmdline\" _kiv_ctest_args)\n"
+      "  set(_kiv_after_jobs FALSE)\n"
+      "  foreach(_kiv_arg IN LISTS _kiv_ctest_args)\n"
+      "    if(_kiv_after_jobs)\n"
+      "      set(_kiv_shards \"\${_kiv_arg}\")\n"
+      "      set(_kiv_after_jobs FALSE)\n"
+      "    elseif(_kiv_arg STREQUAL \"-j\" OR _kiv_arg STREQUAL \"--parallel\")\n"
+      "      set(_kiv_after_jobs TRUE)\n"
+      "    elseif(_kiv_arg MATCHES \"^(-j|--parallel=)(.+)$\")\n"
+      "      set(_kiv_shards \"\${CMAKE_MATCH_2}\")\n"
+      "    endif()\n"
+      "  endforeach()\n"
+      "endif()\n"
+      "if(NOT _kiv_shards MATCHES \"^[1-9][0-9]*$\")\n"
+      "  set(_kiv_shards \"\$ENV{CTEST_PARALLEL_LEVEL}\")\n"
+      "endif()\n"
       "if(NOT _kiv_shards MATCHES \"^[1-9][0-9]*$\")\n"
       "  cmake_host_system_information(RESULT _kiv_shards QUERY NUMBER_OF_LOGICAL_CORES)\n"
       "endif()\n"

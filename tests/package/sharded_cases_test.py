@@ -89,17 +89,17 @@ class ShardedCases(unittest.TestCase):
                               env=clean_environment(**environment), stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True, check=False)
 
-    def registered(self, pattern, **environment):
-        shown = self.ctest("-N", "-R", pattern, "--show-only=json-v1", **environment)
+    def registered(self, pattern, *arguments, **environment):
+        shown = self.ctest("-N", "-R", pattern, "--show-only=json-v1", *arguments, **environment)
         self.assertEqual(shown.returncode, 0, shown.stdout)
         return {test["name"]: test for test in json.loads(shown.stdout)["tests"]}
 
-    def run_shards(self, pattern, **environment):
+    def run_shards(self, pattern, jobs="3", **environment):
         """Runs the shards that match `pattern`; gives ctest's run, the
         status of each shard's test in ctest's JUnit document, and each
         shard report's test cases by report file."""
         junit = os.path.join(self.scratch.name, "ctest.xml")
-        run = self.ctest("-R", pattern, "-j3", "--output-on-failure", "--output-junit", junit,
+        run = self.ctest("-R", pattern, "-j", jobs, "--output-on-failure", "--output-junit", junit,
                          **environment)
         statuses = {case.get("name"): (case.get("status"), case.findtext("system-out") or "")
                     for case in ElementTree.parse(junit).getroot().iter("testcase")}
@@ -191,19 +191,22 @@ class ShardedCases(unittest.TestCase):
 
     def test_auto_takes_the_parallel_level_or_the_processors(self):
         cases = len(self.cases)
-        rows = [("3", 3), ("1", 1), (str(cases + 5), cases), ("", min(os.cpu_count(), cases)),
-                ("many", min(os.cpu_count(), cases))]
-        for level, shards in rows:
-            with self.subTest(level=level):
+        processors = min(os.cpu_count(), cases)
+        # (ctest's arguments, CTEST_PARALLEL_LEVEL, shards)
+        rows = [([], "3", 3), ([], "1", 1), ([], str(cases + 5), cases), ([], "", processors),
+                ([], "many", processors), (["-j2"], "7", 2), (["-j", "4"], "", 4),
+                (["--parallel", "5"], "", 5), (["-j"], "6", 6)]
+        for arguments, level, shards in rows:
+            with self.subTest(arguments=arguments, level=level):
                 environment = {"CTEST_PARALLEL_LEVEL": level} if level else {}
-                tests = self.registered(r"^auto\.", **environment)
+                tests = self.registered(r"^auto\.", *arguments, **environment)
                 self.assertEqual(sorted(tests),
                                  sorted(f"auto.fixture.shard_{i}_of_{shards}"
                                         for i in range(shards)))
 
     def test_reports_of_an_earlier_run_are_gone(self):
-        self.run_shards(r"^auto\.", CTEST_PARALLEL_LEVEL="3")
-        run, _, reports = self.run_shards(r"^auto\.", CTEST_PARALLEL_LEVEL="2")
+        self.run_shards(r"^auto\.", jobs="3")
+        run, _, reports = self.run_shards(r"^auto\.", jobs="2")
         self.assertEqual(run.returncode, 0, run.stdout)
         self.assertEqual(sorted(reports), ["shard_0_of_2.xml", "shard_1_of_2.xml"])
         self.assert_each_case_once(reports)

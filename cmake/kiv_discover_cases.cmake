@@ -46,8 +46,8 @@
 # run. SHARDS AUTO takes n when ctest reads the tests: ctest's -j or
 # --parallel (from /proc/self/cmdline), else the variable
 # CTEST_PARALLEL_LEVEL, else the number of logical processors, and never
-# more than the program's cases. The labels
-# are those given in PROPERTIES alone (a shard holds cases of every kind).
+# more than the program's cases. The labels are those given in PROPERTIES
+# alone (a shard holds cases of every kind).
 
 include_guard(GLOBAL)
 cmake_policy(VERSION 3.25)

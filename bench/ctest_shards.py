@@ -2,7 +2,8 @@
 with kiv_discover_cases(... SHARDS ...) beside one CTest test per case, beside
 hand-written shard tests (no reports, no discovery: the floor of CTest
 shards), and beside the harness's own run on as many threads as ctest has
-jobs.
+jobs; and CTest's own floor: as many tests as jobs that only sleep (about
+as long as a shard runs), beside one such sleep alone.
 
 Each way is a scratch project of its own over the same program; the runs go
 in rounds, one of each way a round, so that a change in the machine's load
@@ -10,7 +11,8 @@ falls on all of them alike. Prints the load average before and after, and
 the median, fastest and slowest wall time of each way, and each median over
 the harness's own.
 
-Usage: bench/ctest_shards.py BUILD_DIR [--jobs 14] [--rounds 15]
+Usage: bench/ctest_shards.py BUILD_DIR [--jobs 14] [--rounds 15] [--scratch DIR]
+                             [--floor-sleep 0.08]
        (BUILD_DIR holds bench/sleeping_cases; build it first, e.g.
         cmake --build --preset release --target sleeping_cases)
 """
@@ -63,6 +65,23 @@ def hand_written_shards(root, program, shards):
     return build
 
 
+def sleeping_tests(root, count, seconds):
+    """CTest's own floor: tests that only sleep, about as long as a shard."""
+    source = os.path.join(root, "sleeping", "source")
+    build = os.path.join(root, "sleeping", "build")
+    os.makedirs(source)
+    with open(os.path.join(source, "CMakeLists.txt"), "w", encoding="utf-8") as file:
+        file.write("\n".join([
+            "cmake_minimum_required(VERSION 3.25)",
+            "project(sleeping NONE)",
+            "enable_testing()",
+            f"foreach(index RANGE {count - 1})",
+            f"  add_test(NAME sleep_${{index}} COMMAND sleep {seconds})",
+            "endforeach()", ""]))
+    subprocess.run(["cmake", "-S", source, "-B", build], check=True, stdout=subprocess.DEVNULL)
+    return build
+
+
 def timed(command, environment):
     start = time.perf_counter()
     subprocess.run(command, check=True, env=environment, stdout=subprocess.DEVNULL,
@@ -75,12 +94,16 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--jobs", type=int, default=14)
     parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--floor-sleep", default="0.08",
+                        help="seconds that each test of CTest's floor sleeps (about a shard's time)")
+    parser.add_argument("--scratch", help="where the scratch projects go (default: a temporary "
+                        "folder); ctest writes its logs and the shards their reports there")
     options = parser.parse_args()
     program = os.path.abspath(os.path.join(options.build_dir, "bench", "sleeping_cases"))
     environment = {key: value for key, value in os.environ.items()
                    if not key.startswith(("KIV_TEST", "TEST_", "CTEST_", "XML_OUTPUT"))}
     jobs = str(options.jobs)
-    with tempfile.TemporaryDirectory() as root:
+    with tempfile.TemporaryDirectory(dir=options.scratch) as root:
         ways = {
             "harness alone, --test-threads %d" % options.jobs:
                 [program, "--test-threads", jobs],
@@ -92,6 +115,10 @@ def main():
                  "-j", jobs],
             "ctest -j%d, %d hand-written shard tests" % (options.jobs, options.jobs):
                 ["ctest", "--test-dir", hand_written_shards(root, program, options.jobs),
+                 "-j", jobs],
+            "sleep %s alone" % options.floor_sleep: ["sleep", options.floor_sleep],
+            "ctest -j%d, %d tests of sleep %s" % (options.jobs, options.jobs, options.floor_sleep):
+                ["ctest", "--test-dir", sleeping_tests(root, options.jobs, options.floor_sleep),
                  "-j", jobs],
             "ctest -j%d, a test per case" % options.jobs:
                 ["ctest", "--test-dir", scratch_project(root, "per_case", program, ""),

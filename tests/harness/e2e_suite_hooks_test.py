@@ -9,6 +9,7 @@ parser)."""
 import collections
 import json
 import os
+import re
 import signal
 import sys
 import tempfile
@@ -35,6 +36,12 @@ COUNTED = {
 WITHOUT_SET_UP = {"OnlyTearDown"}
 
 
+def masked(text):
+    """Text with the columns of the program's places masked: compilers
+    place a check's column differently."""
+    return re.sub(r"(suite_hooks_program\.cpp:\d+):\d+:", r"\1:COL:", text)
+
+
 def run(mode, cases, directory, format_name="pretty"):
     """Runs exactly `cases` in `mode`; gives the run and the log's lines as
     (what, name, pid), in the order they were written."""
@@ -43,6 +50,7 @@ def run(mode, cases, directory, format_name="pretty"):
            "XML_OUTPUT_FILE": os.path.join(directory, "report.xml")}
     result = driver.run(Z + MODES[mode] + ["--format", format_name, "--exact", *cases], env,
                         program=PROGRAM, name="suite_hooks")
+    result.out, result.err = masked(result.out), masked(result.err)
     lines = []
     if os.path.exists(log):
         with open(log) as written:
@@ -125,9 +133,9 @@ class SuiteHooksTest(unittest.TestCase):
                 self.assertLessEqual(set_ups["Counter"], len(counter_processes) + 1, context)
 
     def test_a_failed_set_up_fails_its_fixtures_cases_with_its_message(self):
-        failed_set_up = ("the suite set-up of fixture `hooks::FailingSetUp` failed at %s:66:5:\n"
+        failed_set_up = ("the suite set-up of fixture `hooks::FailingSetUp` failed at %s:66:COL:\n"
                          "check failed: 1 + 1 == 3\n"
-                         "the suite set-up of fixture `hooks::FailingSetUp` failed at %s:67:23:\n"
+                         "the suite set-up of fixture `hooks::FailingSetUp` failed at %s:67:COL:\n"
                          "the database is down" % (SOURCE, SOURCE))
         expected = {
             "broken::a": ("failed", failed_set_up),
@@ -157,7 +165,7 @@ class SuiteHooksTest(unittest.TestCase):
                     self.assertEqual(len(set_ups), 3, context)
 
     def test_a_failed_tear_down_fails_the_run_naming_its_fixture_in_every_report(self):
-        message = ("the suite tear-down of fixture `hooks::FailingTearDown` failed at %s:93:23:\n"
+        message = ("the suite tear-down of fixture `hooks::FailingTearDown` failed at %s:93:COL:\n"
                    "cannot remove the `scratch` directory" % SOURCE)
         for mode in MODES:
             for format_name in ("pretty", "json"):
@@ -183,11 +191,11 @@ class SuiteHooksTest(unittest.TestCase):
                     suite = ElementTree.parse(os.path.join(directory, "report.xml")).getroot()[0]
                     self.assertEqual((suite.get("failures"), suite.get("errors")), ("0", "1"),
                                      context)
-                    self.assertIn(message, suite.find("system-err").text, context)
+                    self.assertIn(message, masked(suite.find("system-err").text), context)
 
     def test_a_tear_down_that_ends_its_process_fails_the_run_and_keeps_the_failures_before(self):
         failed = ("error: the suite tear-down of fixture `hooks::FailingTearDown` failed at "
-                  "%s:93:23:\ncannot remove the `scratch` directory\n" % SOURCE)
+                  "%s:93:COL:\ncannot remove the `scratch` directory\n" % SOURCE)
         for mode in MODES:
             with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
                 # Torn down in the reverse order of their first cases: the
@@ -216,7 +224,7 @@ class SuiteHooksTest(unittest.TestCase):
                 self.assertEqual(lines, [], context)
                 self.assertEqual(result.err, "", context)
                 self.assertIn("---- plain::fails stdout ----\n"
-                              "case 'plain::fails' failed at %s:178:66:\n"
+                              "case 'plain::fails' failed at %s:178:COL:\n"
                               "check failed: plain.value == 8\n" % SOURCE, result.out, context)
 
 

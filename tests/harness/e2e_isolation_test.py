@@ -153,19 +153,6 @@ class Deadlines(unittest.TestCase):
         failed = [json.loads(line) for line in result.out.splitlines()][-2]
         self.assertEqual((failed["event"], failed["message"]), ("failed", "timed out after 1 s"))
 
-    def test_thread_mode_refuses_a_deadline(self):
-        unstoppable = ": a case running on a thread of the test process cannot be stopped\n"
-        needs = ("error: the environment variable KIV_TEST_TIMEOUT needs KIV_TEST_ISOLATION=process or "
-                 "KIV_TEST_ISOLATION=case" + unstoppable)
-        forced = ("error: the environment variable KIV_TEST_TIMEOUT cannot be used with "
-                  "`--force-run-in-process`" + unstoppable)
-        for args, env, message in (
-                (["before_crash_1"], {}, needs),
-                (Z + ["--force-run-in-process", "before_crash_1"], {**PROCESS_MODES["process"], **UNSTABLE}, forced)):
-            with self.subTest(args=args):
-                result = run(args, {**env, "KIV_TEST_TIMEOUT": "5"})
-                self.assertEqual((result.out, result.err, result.status), ("", message, 101))
-
     def test_the_deadline_is_a_positive_number_of_seconds(self):
         for value in ("0", "", "-1", "1e3", "1.2345", "1.", ".5", "+1", "1000000001", "five"):
             with self.subTest(value=value):

@@ -69,19 +69,6 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
   if (!timeout) {
     return variable_error(row, value, "a number of seconds above 0 (at most three decimals)");
   }
-  // A case running on a thread cannot be stopped.
-  constexpr std::string_view unstoppable =
-      ": a case running on a thread of the test process cannot be stopped";
-  if (settings.force_run_in_process) {
-    return HarnessError::usage("the environment variable " + std::string(row.variable) +
-                               " cannot be used with `--force-run-in-process`" +
-                               std::string(unstoppable));
-  }
-  if (settings.execution.isolation == Isolation::threads) {
-    return HarnessError::usage("the environment variable " + std::string(row.variable) + " needs " +
-                               isolation_setting(Isolation::workers) + " or " +
-                               isolation_setting(Isolation::cases) + std::string(unstoppable));
-  }
   settings.execution.case_timeout = *timeout;
   return std::nullopt;
 }

@@ -195,8 +195,11 @@ inline constexpr Binding format{&choose_format, nullptr};
 inline constexpr Binding unstable_options{&switch_unstable_options, nullptr};
 // --force-run-in-process keeps the cases on threads whatever it says.
 inline constexpr Binding isolation{nullptr, &read_isolation};
-// A deadline needs a process to kill: read after the isolation.
+// A number of seconds above 0, with at most three decimals.
 inline constexpr Binding case_timeout{nullptr, &read_case_timeout};
+// A whole number of seconds above 0, of a variable without an option.
+template <auto Member>
+inline constexpr Binding seconds_variable{nullptr, &number_variable<Member, 1'000'000'000, true>};
 // The shard variables are set together or not at all, the total first.
 inline constexpr Binding total_shards{nullptr, &read_total_shards};
 inline constexpr Binding shard_index{nullptr, &read_shard_index};

@@ -110,6 +110,10 @@ inline constexpr OptionRow case_timeout{
     .variable = "KIV_TEST_TIMEOUT",
     .binding = bind::case_timeout,
 };
+inline constexpr OptionRow slow_after{
+    .variable = "KIV_TEST_SLOW",
+    .binding = bind::seconds_variable<&Settings::slow_seconds>,
+};
 inline constexpr OptionRow skip{
     .long_name = "skip",
     .value_name = "FILTER",
@@ -246,7 +250,7 @@ inline constexpr OptionRow premature_exit_file{
 
 // The rows in order: the options' order in --help and the reference, and the
 // order in which the variables are read, so that one a later one depends on
-// (the isolation, for the timeout) comes first. A variable without an
+// (the shard total, for the index) comes first. A variable without an
 // option sits beside the option it goes with.
 inline constexpr std::array option_table{
     &option_rows::include_ignored,
@@ -264,6 +268,7 @@ inline constexpr std::array option_table{
     &option_rows::test_threads,
     &option_rows::isolation,
     &option_rows::case_timeout,
+    &option_rows::slow_after,
     &option_rows::skip,
     &option_rows::filter_expr,
     &option_rows::quiet,

@@ -43,6 +43,8 @@ struct Settings {
   bool report_time = false;
   bool ensure_time = false;
   bool shuffle = false;
+  // KIV_TEST_SLOW: when a case running beside others gets its line.
+  std::optional<std::uint64_t> slow_seconds;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

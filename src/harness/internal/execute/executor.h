@@ -7,7 +7,8 @@
 // case that finished, died or was stopped, and kills a slot. The scheduler
 // decides when slots start (the ramp-up), hands out the cases and stops
 // handing them out (--fail-fast, an output error), enforces deadlines,
-// writes the long-running line, stops the run on a signal, and delivers
+// writes the long-running line, stops the run on a signal (or on a
+// deadline it cannot enforce otherwise), and delivers
 // every result to the session.
 //
 // Everything here happens under the run's lock (RunControl::lock): the
@@ -110,6 +111,9 @@ class Executor {
   // Ends what the slot runs at once; `how` and `why` become its case's
   // ending and note.
   virtual void kill(std::size_t slot, EarlyEnd how, std::string why) = 0;
+  // Whether kill ends a case. A case on a thread cannot be ended: its
+  // deadline ends the run instead, as a signal does.
+  virtual bool kills_cases() const { return true; }
 
   // Takes what the slots did since the last call: results, ended slots.
   virtual void collect() = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/case_timeout.h"
 #include "execute/case_execution.h"
 #include "execute/executor.h"
 #include "execute/executors.h"
@@ -21,18 +22,6 @@ constexpr std::chrono::milliseconds check_interval{100};
 // or a few hundred (a process); a run that one slot finishes this soon is
 // left to it.
 constexpr std::chrono::milliseconds ramp_up_delay{1};
-
-// "timed out after 2 s", "timed out after 0.25 s".
-std::string timeout_note(std::chrono::milliseconds timeout) {
-  const auto milliseconds = timeout.count();
-  std::string seconds = std::to_string(milliseconds / 1000);
-  if (const auto fraction = milliseconds % 1000; fraction != 0) {
-    std::string digits = std::to_string(1000 + fraction).substr(1);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    seconds += "." + digits;
-  }
-  return "timed out after " + seconds + " s";
-}
 
 // "the case was running for 1.2 s when the run was interrupted by ...",
 // to the nearest tenth of a second.
@@ -151,7 +140,7 @@ class Scheduler final : public RunControl {
     start_slots(executor, held);
   }
 
-  // A signal, or a crash or an exit in thread mode, ends the run: the
+  // A signal, or a crash, an exit or a deadline in thread mode, ends the run: the
   // executor ends what it can and fails the case that ended it; every other
   // case that had begun and not finished fails as interrupted, with how
   // long it had run; then the report, and the end of the process.
@@ -212,13 +201,30 @@ class Scheduler final : public RunControl {
     }
   }
 
+  // A case past its deadline is killed; where cases cannot be killed
+  // (thread mode) it stops the run, which ends the process.
   void enforce_deadlines(Executor& executor, Steady::time_point now) {
-    if (!settings_.case_timeout) return;
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
-      if (!running || running->ending || running->since + *settings_.case_timeout > now) continue;
-      executor.kill(slot, EarlyEnd::timeout, timeout_note(*settings_.case_timeout));
+      if (!running || running->ending) continue;
+      const auto deadline = deadline_of(running->index);
+      if (!deadline || running->since + *deadline > now) continue;
+      if (executor.kills_cases()) {
+        executor.kill(slot, EarlyEnd::timeout, timeout_note(*deadline));
+        continue;
+      }
+      CaughtSignal timed_out;
+      timed_out.timeout = deadline;
+      timed_out.case_name = plan_[running->index].test->name;
+      stop(executor, timed_out);
+      return;
     }
+  }
+
+  // The case's own deadline, else the run's.
+  std::optional<std::chrono::milliseconds> deadline_of(std::size_t index) const {
+    if (auto own = own_timeout(*plan_[index].test)) return own;
+    return settings_.case_timeout;
   }
 
   // With more than one slot, each case gets a line once it has run for the
@@ -244,8 +250,8 @@ class Scheduler final : public RunControl {
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
       if (!running) continue;
-      if (settings_.case_timeout && !running->ending) {
-        wake = std::min(wake, running->since + *settings_.case_timeout);
+      if (const auto deadline = deadline_of(running->index); deadline && !running->ending) {
+        wake = std::min(wake, running->since + *deadline);
       }
       if (settings_.threads > 1 && long_line_for_[slot] != running->index) {
         wake = std::min(wake, running->since + settings_.long_running_after);

@@ -6,7 +6,8 @@
 // long-running line, --fail-fast and signals are watched here, for every
 // mode alike, and every result reaches the session through here.
 //
-// A signal (os/signal_guard.h) stops the run: the scheduler takes no
+// A signal (os/signal_guard.h), or in thread mode a case past its
+// deadline, stops the run: the scheduler takes no
 // further result and hands the signal to `stop_run` at once, on whichever
 // thread noticed it; `stop_run` reports what finished and ends the
 // process. What may still run then (a case's thread, the very thread that

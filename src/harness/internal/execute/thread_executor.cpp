@@ -261,6 +261,13 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
   for (Slot& slot : slots_) {
     if (slot.thread.joinable()) slot.thread.detach();
   }
+  if (caught.timeout && caught.case_name) {
+    // Its thread runs on: what it wrote so far cannot be read safely.
+    fail_running(*caught.case_name, false, EarlyEnd::timeout,
+                 timeout_note(*caught.timeout) +
+                     "; a case on a thread cannot be stopped, so the run ends here");
+    return;
+  }
   if (!caught.ends_process()) return;
   const EarlyEnd how = caught.exit ? EarlyEnd::exit : EarlyEnd::crash;
   if (caught.case_name) {

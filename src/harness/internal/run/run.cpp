@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/case_tags.h"
+#include "authoring/case_timeout.h"
 #include "authoring/child_call_request.h"
 #include "authoring/listener_registry.h"
 #include "authoring/registration.h"
@@ -75,6 +76,10 @@ void print_end_errors(Output& err, const RunSummary& summary) {
 }
 
 std::string stop_advice(const CaughtSignal& caught) {
+  if (caught.timeout) {
+    return "; run with " + isolation_setting(Isolation::workers) +
+           " to have a timeout stop only its own case";
+  }
   if (caught.ends_process()) {
     return "; run with " + isolation_setting(Isolation::workers) + " to have " +
            (caught.crash ? "a crash" : "an exit") + " fail only its own case";
@@ -101,6 +106,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
                                          "` is registered more than once"));
   }
   if (auto problem = find_tag_problem(registry)) {
+    return fail(err, HarnessError::usage(std::move(*problem)));
+  }
+  if (auto problem = find_timeout_problem(registry)) {
     return fail(err, HarnessError::usage(std::move(*problem)));
   }
   const Environment& env = context.environment;

@@ -83,6 +83,7 @@ class AddedCase {
     return set(entry().expect_failure_containing(detail::kept_text(text)));
   }
   const AddedCase& with_kind(Kind case_kind) const { return set(entry().with_kind(case_kind)); }
+  const AddedCase& with_timeout(double seconds) const { return set(entry().with_timeout(seconds)); }
   const AddedCase& mark_compile_fail() const { return set(entry().mark_compile_fail()); }
   const AddedCase& mark_no_run() const { return set(entry().mark_no_run()); }
   template <class... Tags>

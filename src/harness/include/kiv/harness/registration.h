@@ -94,6 +94,7 @@ struct TableCases {
     return with(shared.expect_failure_containing(text));
   }
   TableCases with_kind(Kind case_kind) const { return with(shared.with_kind(case_kind)); }
+  TableCases with_timeout(double seconds) const { return with(shared.with_timeout(seconds)); }
   TableCases mark_compile_fail() const { return with(shared.mark_compile_fail()); }
   TableCases mark_no_run() const { return with(shared.mark_no_run()); }
   // Tags of every row, beside a row's own.

@@ -139,6 +139,9 @@ struct TestCase {
   // The suite hooks of the case's fixture; nullptr when it has none.
   const detail::SuiteHooks* suite = nullptr;
   CaseTags tags{};
+  // with_timeout: seconds after which the case is stopped, over
+  // KIV_TEST_TIMEOUT; the run refuses one that is not above 0.
+  std::optional<double> timeout_seconds{};
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -166,6 +169,15 @@ struct TestCase {
   constexpr TestCase with_kind(Kind case_kind) const {
     TestCase changed = *this;
     changed.kind = case_kind;
+    return changed;
+  }
+  // A deadline of this case's own, in seconds, which wins over
+  // KIV_TEST_TIMEOUT: in the process modes the case is killed at it and the
+  // run goes on; in thread mode, where a case cannot be stopped, it ends the
+  // run.
+  constexpr TestCase with_timeout(double seconds) const {
+    TestCase changed = *this;
+    changed.timeout_seconds = seconds;
     return changed;
   }
   constexpr TestCase mark_compile_fail() const {

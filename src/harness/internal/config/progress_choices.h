@@ -26,7 +26,8 @@ inline constexpr ChoiceSet<ProgressRow, 3> progress_choices{
     .rows = {{
         {.word = "auto",
          .choice = ProgressChoice::automatic,
-         .help = "draw it when output is captured and stderr is a terminal (default)"},
+         .help = "draw it when stderr is a terminal, TERM is not dumb and output is captured "
+                 "(default)"},
         {.word = "always",
          .choice = ProgressChoice::always,
          .help = "draw it with the pretty format whatever stderr is",

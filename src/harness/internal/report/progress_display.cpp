@@ -77,7 +77,8 @@ void ProgressDisplay::case_finished(const TestCase& test, const CaseResult& resu
   const std::lock_guard held(lock_);
   auto& running = state_.running;
   const auto found = std::find_if(running.begin(), running.end(), [&](const RunningCase& open) {
-    return open.name.data() == test.name.data();
+    // The very name the case started with: names are unique.
+    return open.name.data() == test.name.data() && open.name.size() == test.name.size();
   });
   if (found != running.end()) {
     *found = running.back();

@@ -4,6 +4,7 @@
 #include "config/formats.h"
 #include "config/isolations.h"
 #include "config/option_table.h"
+#include "config/progress_choices.h"
 #include "config/unstable_mode.h"
 #include "kiv/text/quote.h"
 
@@ -29,6 +30,23 @@ std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& ro
   const ColorRow* choice = color_choices.find(value);
   if (!choice) return not_a_choice(row, color_choices.listed(), value);
   settings.color = choice->choice;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> choose_progress(Settings& settings, const OptionRow& row,
+                                            std::string_view value) {
+  const ProgressRow* choice = progress_choices.find(value);
+  if (!choice) return not_a_choice(row, progress_choices.listed(), value);
+  settings.progress = choice->choice;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_progress(Settings& settings, const OptionRow& row,
+                                          std::string_view value, const Environment& /*env*/) {
+  if (settings.progress) return std::nullopt;
+  const ProgressRow* choice = progress_choices.find(value);
+  if (!choice) return variable_error(row, value, progress_choices.listed());
+  settings.progress = choice->choice;
   return std::nullopt;
 }
 

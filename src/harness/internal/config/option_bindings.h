@@ -174,6 +174,10 @@ inline constexpr Binding threshold{nullptr, &threshold_variable<Kind>};
 
 std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& row,
                                          std::string_view value);
+std::optional<HarnessError> choose_progress(Settings& settings, const OptionRow& row,
+                                            std::string_view value);
+std::optional<HarnessError> read_progress(Settings& settings, const OptionRow& row,
+                                          std::string_view value, const Environment& env);
 std::optional<HarnessError> choose_format(Settings& settings, const OptionRow& row,
                                           std::string_view value);
 std::optional<HarnessError> switch_unstable_options(Settings& settings, const OptionRow& row,
@@ -188,6 +192,7 @@ std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow
                                              std::string_view value, const Environment& env);
 
 inline constexpr Binding color{&choose_color, nullptr};
+inline constexpr Binding progress{&choose_progress, &read_progress};
 // The formats marked unstable in config/formats.h need -Z unstable-options.
 inline constexpr Binding format{&choose_format, nullptr};
 // -Z: parse_command_line applies it before every other option, since it

@@ -21,6 +21,7 @@
 #include "config/formats.h"
 #include "config/option_bindings.h"
 #include "config/option_row.h"
+#include "config/progress_choices.h"
 #include "config/settings.h"
 
 namespace kiv::harness::detail {
@@ -164,6 +165,22 @@ inline constexpr OptionRow show_output{
     .help = "Show captured stdout of successful tests",
     .binding = bind::flag<bind::in<&Settings::report, &ReportSettings::show_output>>,
 };
+inline constexpr OptionRow progress{
+    .long_name = "progress",
+    .value_name = value_name_of<progress_choices>.view(),
+    .help = help_of<progress_choices>.view(),
+    .variable = "KIV_TEST_PROGRESS",
+    // Read with the command line: the console's report is set up before
+    // the rest of the run is settled.
+    .reading = Reading::with_command_line,
+    .binding = bind::progress,
+};
+inline constexpr OptionRow slowest{
+    .long_name = "slowest",
+    .value_name = "N",
+    .help = "End the pretty and terse summaries with the N slowest tests and their times",
+    .binding = bind::number<bind::in<&Settings::report, &ReportSettings::slowest>>,
+};
 inline constexpr OptionRow unstable_options{
     .short_name = 'Z',
     .value_name = "unstable-options",
@@ -277,6 +294,8 @@ inline constexpr std::array option_table{
     &option_rows::no_color,
     &option_rows::format,
     &option_rows::show_output,
+    &option_rows::progress,
+    &option_rows::slowest,
     &option_rows::unstable_options,
     &option_rows::unstable_mode,
     &option_rows::report_time,

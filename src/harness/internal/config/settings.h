@@ -17,6 +17,7 @@
 
 #include "config/environment.h"
 #include "config/harness_error.h"
+#include "config/progress_choices.h"
 #include "config/slices.h"
 
 namespace kiv::harness::detail {
@@ -39,6 +40,8 @@ struct Settings {
   bool no_capture = false;
   std::optional<std::size_t> test_threads;
   ColorChoice color = ColorChoice::automatic;
+  // Empty: neither --progress nor its variable was given (auto).
+  std::optional<ProgressChoice> progress;
   bool unstable_options = false;  // -Z unstable-options
   bool report_time = false;
   bool ensure_time = false;

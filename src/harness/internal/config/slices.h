@@ -84,6 +84,11 @@ struct ReportSettings {
   bool fail_fast = false;
   std::size_t threads = 1;
   std::optional<std::string> logfile;
+  // The status line of the pretty report is drawn on standard error: decided
+  // by run() from --progress and the terminal.
+  bool progress_line = false;
+  // --slowest N: the summary ends with the N slowest cases.
+  std::optional<std::uint64_t> slowest;
 };
 
 // A file that a build system names in an environment variable: its path,

@@ -10,6 +10,7 @@
 #include "report/case_result.h"
 #include "report/output.h"
 #include "report/reporter.h"
+#include "report/slowest_cases.h"
 
 namespace kiv::harness::detail {
 
@@ -36,7 +37,8 @@ void write_announcement(Output& out, std::size_t case_count,
 // closing sections.
 class ConsoleReporter : public Reporter {
  public:
-  ConsoleReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
+  ConsoleReporter(Output& out, const ReportSettings& settings)
+      : out_(out), settings_(settings), slowest_(settings.slowest.value_or(0)) {}
 
   void run_started(std::size_t case_count) override {
     case_count_ = case_count;
@@ -46,6 +48,7 @@ class ConsoleReporter : public Reporter {
 
   void run_finished(const RunSummary& summary) override {
     write_closing_sections(out_, summary, settings_.show_output);
+    slowest_.write(out_);
     out_.flush();
   }
 
@@ -53,6 +56,8 @@ class ConsoleReporter : public Reporter {
   Output& out_;
   const ReportSettings& settings_;
   std::size_t case_count_ = 0;
+  // --slowest: each reporter notes its results here.
+  SlowestCases slowest_;
 };
 
 }  // namespace kiv::harness::detail

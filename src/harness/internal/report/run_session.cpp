@@ -52,6 +52,7 @@ void RunSession::uncaptured_report(std::string_view report) {
 
 void RunSession::flush_if_due() {
   out_.flush_if_due();
+  if (progress_) progress_->tick();
 }
 
 bool RunSession::may_start_more() const {

@@ -14,6 +14,7 @@
 #include "plan/selection.h"
 #include "report/case_result.h"
 #include "report/output.h"
+#include "report/progress_display.h"
 #include "report/reporter.h"
 
 namespace kiv::harness::detail {
@@ -31,6 +32,8 @@ class RunSession {
   // Sends console text that has gathered for 100 ms; runners call it when
   // they wake while waiting.
   void flush_if_due();
+  // The status line that flush_if_due renews, when there is one.
+  void show_progress_on(ProgressDisplay& display) { progress_ = &display; }
 
   // Stops the run before its next case on an error of the harness's own
   // (a report file that cannot be opened): it is the run's output error.
@@ -54,6 +57,7 @@ class RunSession {
   const ReportSettings& settings_;
   RunSummary totals_;
   std::vector<const TestCase*> finished_;
+  ProgressDisplay* progress_ = nullptr;
   bool stopped_ = false;
   std::optional<HarnessError> stopped_on_;
 };

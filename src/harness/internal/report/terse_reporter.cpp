@@ -13,6 +13,7 @@ class TerseReporter final : public ConsoleReporter {
   void case_started(const TestCase& /*test*/) override {}
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
+    slowest_.note(test, result);
     switch (result.verdict) {
       case Verdict::passed:
         write_character(".", Color::green);

@@ -24,6 +24,7 @@
 #include "config/harness_error.h"
 #include "config/option_bindings.h"
 #include "config/options.h"
+#include "config/progress_choices.h"
 #include "config/settings.h"
 #include "execute/child_call_answer.h"
 #include "execute/scheduler.h"
@@ -34,6 +35,7 @@
 #include "os/os_text.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
+#include "os/terminal_columns.h"
 #include "plan/filter_expression.h"
 #include "plan/selection.h"
 #include "plan/sharding.h"
@@ -42,6 +44,7 @@
 #include "report/listener_calls.h"
 #include "report/listing.h"
 #include "report/output.h"
+#include "report/progress_display.h"
 #include "report/reporter.h"
 #include "report/reporters.h"
 #include "report/run_session.h"
@@ -61,6 +64,17 @@ int fail(Output& err, const HarnessError& error) {
   err.text("error: " + error.message + "\n");
   err.flush();
   return failure_status;
+}
+
+// The status line: only above the pretty report, and by default only on a
+// terminal that takes escape sequences, while the cases' own output is
+// captured and cannot land in the middle of it.
+bool draws_progress(const Settings& settings, bool err_is_terminal, const Environment& env) {
+  if (settings.report.format != Format::pretty) return false;
+  const ProgressChoice choice = settings.progress.value_or(ProgressChoice::automatic);
+  if (const auto forced = progress_row(choice).forced) return *forced;
+  const auto term = env("TERM");
+  return err_is_terminal && term && !term->empty() && *term != "dumb" && settings.execution.capture;
 }
 
 bool colored(const Settings& settings, bool terminal) {
@@ -100,7 +114,11 @@ std::string stop_advice(const CaughtSignal& caught) {
 }  // namespace
 
 int detail::run_with(const RunContext& context, std::span<const TestCase> registry) {
-  Output err(*context.err, false);
+  // Every console write passes the status line, which is drawn only once a
+  // run that asks for it starts.
+  ProgressDisplay progress(*context.out, *context.err, *context.err, context.err_columns,
+                           context.clock);
+  Output err(progress.err_sink(), false);
   if (const auto duplicate = find_duplicate_name(registry)) {
     return fail(err, HarnessError::usage("the test name `" + text::escaped(*duplicate, '`') +
                                          "` is registered more than once"));
@@ -122,10 +140,13 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     err.flush();
   }
 
+  settings.report.progress_line = draws_progress(settings, context.err_is_terminal, env);
   // Without capture, cases write to the console between our lines, so
-  // lines cannot wait.
-  Output out(*context.out, colored(settings, context.out_is_terminal),
-             settings.execution.capture && !context.out_is_terminal);
+  // lines cannot wait. Below a status line they gather as on a pipe, so that
+  // the line is put back after a batch of lines and not after each.
+  Output out(
+      progress.out_sink(), colored(settings, context.out_is_terminal),
+      settings.execution.capture && (!context.out_is_terminal || settings.report.progress_line));
   const auto io_error = [&](std::string_view doing, const std::string& description) {
     return fail(err, HarnessError::io_when(std::string(doing), description));
   };
@@ -169,6 +190,13 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // The console's report first, so that its text for an event comes
   // before what the others write for it.
   std::vector<std::unique_ptr<Reporter>> reporters;
+  // The status line first of all, so that it is erased before any report
+  // of an event is written.
+  if (reporting.progress_line) {
+    // A run that knows its cases' earlier durations hands them here.
+    progress.draw_for(plan, nullptr);
+    reporters.push_back(progress.case_events());
+  }
   reporters.push_back(make_reporter(out, reporting));
   reporters.push_back(report_files.case_events());
   // The listeners last, so that they hear of an event once it is reported.
@@ -176,6 +204,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   if (!context.listeners.empty()) reporters.push_back(listeners.case_events());
   const std::unique_ptr<Reporter> reporter = fan_out(std::move(reporters));
   RunSession session(*reporter, out, err, reporting);
+  if (reporting.progress_line) session.show_progress_on(progress);
   if (unopened) session.stop_on(*unopened);
 
   // A check failing on a thread that runs no case is kept for the report.
@@ -295,6 +324,8 @@ int run(int argc, char** argv, std::span<const TestCase> registry) {
   context.out = &out;
   context.err = &err;
   context.out_is_terminal = !stdout_closed && isatty(STDOUT_FILENO) == 1;
+  context.err_is_terminal = isatty(STDERR_FILENO) == 1;
+  context.err_columns = [] { return terminal_columns(STDERR_FILENO); };
   context.listeners = registered_listeners();
   if (!stdout_closed) {
     context.reserve_out = [&] {

@@ -43,6 +43,9 @@ struct Settings {
   bool report_time = false;
   bool ensure_time = false;
   bool shuffle = false;
+  // --repeat, into ReportSettings::passes; --until-fail.
+  std::optional<std::size_t> repeat;
+  bool until_fail = false;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

@@ -84,6 +84,8 @@ struct ReportSettings {
   bool fail_fast = false;
   std::size_t threads = 1;
   std::optional<std::string> logfile;
+  // How many times the selection runs (--repeat): each time a pass.
+  std::size_t passes = 1;
 };
 
 // A file that a build system names in an environment variable: its path,

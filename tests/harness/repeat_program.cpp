@@ -1,0 +1,62 @@
+// Cases for the end-to-end tests of repeated runs: cases that always pass,
+// one that fails on its second run only, and one of a fixture with suite
+// hooks. Each run of a counted case appends a line to the file named by
+// REPEAT_RUNS_FILE, so that runs are counted across the processes of the
+// process modes; the hooks append "set_up PID" and "tear_down PID" to the
+// same file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "kiv/harness.h"
+
+namespace {
+
+// One write with O_APPEND: lines of several processes do not mix.
+void append_line(const std::string& line) {
+  const char* path = std::getenv("REPEAT_RUNS_FILE");
+  if (path == nullptr) return;
+  const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) return;
+  [[maybe_unused]] const ssize_t written = write(file, line.data(), line.size());
+  close(file);
+}
+
+// How many lines of the file start with `what ` (this run's own included).
+int runs_of(std::string_view what) {
+  const char* path = std::getenv("REPEAT_RUNS_FILE");
+  if (path == nullptr) return 0;
+  std::ifstream file(path);
+  int count = 0;
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with(std::string(what) + " ")) ++count;
+  }
+  return count;
+}
+
+struct Hooked {
+  static void set_up_suite() { append_line("set_up " + std::to_string(getpid()) + "\n"); }
+  static void tear_down_suite() { append_line("tear_down " + std::to_string(getpid()) + "\n"); }
+};
+
+const kiv::harness::Registered steady_one = kiv::harness::test("steady::one", [] {});
+const kiv::harness::Registered steady_two = kiv::harness::test("steady::two", [] {});
+
+const kiv::harness::Registered fails_second = kiv::harness::test("flaky::fails_second_run", [] {
+  append_line("flaky::fails_second_run run\n");
+  const int run = runs_of("flaky::fails_second_run");
+  KIV_CHECK(run != 2);
+});
+
+const kiv::harness::Registered hooked =
+    kiv::harness::test<Hooked>("hooked::case", [](Hooked&) { append_line("case hooked\n"); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kiv::harness::run(argc, argv, {});
+}

@@ -13,7 +13,9 @@ import os
 import re
 import subprocess
 import sys
+import signal
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -94,7 +96,7 @@ class RepeatTest(unittest.TestCase):
                                       result.out, context)
                     ran = "%d passes" % passes if started == passes else "%d of %d passes" % (started, passes)
                     failed_text = "; failed passes: " + ", ".join(map(str, failed_passes)) if failed_passes else ""
-                    self.assertIn("test result: %s. %d passed; %d failed; 0 ignored; 0 measured; 2 filtered out; "
+                    self.assertIn("test result: %s. %d passed; %d failed; 0 ignored; 0 measured; 3 filtered out; "
                                   "%s%s; finished in " % ("FAILED" if failed else "ok", passed, failed, ran,
                                                           failed_text), result.out, context)
                     if failed:
@@ -209,8 +211,53 @@ class RepeatTest(unittest.TestCase):
                 self.assertEqual(flaky_runs(lines), 2, context)
                 self.assertIn("pass 2 of 3: FAILED. 0 passed; 1 failed; 0 ignored; 1 not run;", result.out, context)
                 self.assertNotIn("pass 3 of 3", result.out, context)
-                self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 2 filtered out; 1 not run; "
+                self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 3 filtered out; 1 not run; "
                               "2 of 3 passes; failed passes: 2;", result.out, context)
+
+    def test_listeners_hear_each_pass_and_the_failed_passes(self):
+        for mode in MODES:
+            for until_fail, started in ((False, 3), (True, 2)):
+                with self.subTest(mode=mode, until_fail=until_fail), tempfile.TemporaryDirectory() as directory:
+                    args = SELECTION + ["--repeat", "3", "--test-threads", "1"] + \
+                        (["--until-fail"] if until_fail else [])
+                    result, lines = run(mode, args, directory, {"REPEAT_LISTENER": "1"})
+                    context = context_of(result, lines)
+                    self.assertEqual(result.status, 101, context)
+                    heard = [line for line in lines if line.startswith("heard ")]
+                    expected = []
+                    for number in range(1, started + 1):
+                        expected += ["heard %s %d" % (FLAKY, number), "heard steady::one %d" % number]
+                    self.assertEqual(heard, expected + ["heard end %d 2" % started], context)
+
+    def test_a_stop_in_a_pass_ends_its_suite_and_the_run(self):
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                running = os.path.join(directory, "running")
+                mode_args, mode_env = MODES[mode]
+                env = {**UNSTABLE, **mode_env, "REPEAT_RUNS_FILE": os.path.join(directory, "runs"),
+                       "REPEAT_RUNNING_FILE": running}
+                process = driver.start(Z + ["--exact", "steady::one", "waits::on_second_run", "--repeat", "3",
+                                            "--format", "junit", "--test-threads", "1"],
+                                       env, program=PROGRAM, name="repeat")
+                deadline = time.monotonic() + 30
+                while not os.path.exists(running) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                process.send_signal(signal.SIGTERM)
+                result = driver.finished(process)
+                context = context_of(result)
+                self.assertNotEqual(result.status, 0, context)
+                checked = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, "-"],
+                                         input=result.out.encode(), capture_output=True)
+                self.assertEqual(checked.returncode, 0, checked.stderr.decode() + context)
+                suites = ElementTree.fromstring(result.out).findall("testsuite")
+                self.assertEqual([suite.get("name") for suite in suites],
+                                 ["repeat (pass 1)", "repeat (pass 2)"], context)
+                self.assertEqual([(s.get("tests"), s.get("failures"), s.get("errors")) for s in suites],
+                                 [("2", "0", "0"), ("2", "0", "2")], context)
+                stopped = {driver.junit_case_name(suites[1], case): case for case in suites[1].findall("testcase")}
+                self.assertEqual(stopped["waits::on_second_run"].find("error").get("type"), "interrupted", context)
+                self.assertIn("interrupted by signal 15", suites[1].find("system-err").text, context)
+                self.assertIsNone(suites[0].find("system-err"), context)
 
     def test_suite_set_up_runs_in_every_pass(self):
         # Thread mode: once a pass in the one process; the process modes:

@@ -60,6 +60,12 @@ def flaky_runs(lines):
     return sum(1 for line in lines if line.startswith(FLAKY + " "))
 
 
+def unselected(selected):
+    """The filtered-out count of a run that selects `selected` cases."""
+    listing = driver.run(["--list", "-q"], program=PROGRAM, name="repeat").out
+    return len(listing.splitlines()) - selected
+
+
 def without_times(text):
     return re.sub(r"\d+\.\d+", "T", text)
 
@@ -96,9 +102,9 @@ class RepeatTest(unittest.TestCase):
                                       result.out, context)
                     ran = "%d passes" % passes if started == passes else "%d of %d passes" % (started, passes)
                     failed_text = "; failed passes: " + ", ".join(map(str, failed_passes)) if failed_passes else ""
-                    self.assertIn("test result: %s. %d passed; %d failed; 0 ignored; 0 measured; 3 filtered out; "
-                                  "%s%s; finished in " % ("FAILED" if failed else "ok", passed, failed, ran,
-                                                          failed_text), result.out, context)
+                    self.assertIn("test result: %s. %d passed; %d failed; 0 ignored; 0 measured; %d filtered out; "
+                                  "%s%s; finished in " % ("FAILED" if failed else "ok", passed, failed,
+                                                          unselected(2), ran, failed_text), result.out, context)
                     if failed:
                         self.assertIn("\nfailures:\n    %s (pass 2)\n" % FLAKY, result.out, context)
                         self.assertIn("---- %s (pass 2) stdout ----\n" % FLAKY, result.out, context)
@@ -211,8 +217,8 @@ class RepeatTest(unittest.TestCase):
                 self.assertEqual(flaky_runs(lines), 2, context)
                 self.assertIn("pass 2 of 3: FAILED. 0 passed; 1 failed; 0 ignored; 1 not run;", result.out, context)
                 self.assertNotIn("pass 3 of 3", result.out, context)
-                self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; 3 filtered out; 1 not run; "
-                              "2 of 3 passes; failed passes: 2;", result.out, context)
+                self.assertIn("2 passed; 1 failed; 0 ignored; 0 measured; %d filtered out; 1 not run; "
+                              "2 of 3 passes; failed passes: 2;" % unselected(2), result.out, context)
 
     def test_listeners_hear_each_pass_and_the_failed_passes(self):
         for mode in MODES:
@@ -258,6 +264,19 @@ class RepeatTest(unittest.TestCase):
                 self.assertEqual(stopped["waits::on_second_run"].find("error").get("type"), "interrupted", context)
                 self.assertIn("interrupted by signal 15", suites[1].find("system-err").text, context)
                 self.assertIsNone(suites[0].find("system-err"), context)
+
+    def test_a_failed_tear_down_fails_its_pass(self):
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory:
+                result, lines = run(mode, ["--exact", "tears_down::case", "--repeat", "3", "--until-fail"],
+                                    directory, {"REPEAT_TEAR_DOWN_FAILS": "1"})
+                context = context_of(result, lines)
+                self.assertEqual(result.status, 101, context)
+                self.assertIn("pass 1 of 3: FAILED. 1 passed; 0 failed; 0 ignored; 1 suite tear-down failed;",
+                              result.out, context)
+                self.assertNotIn("pass 2 of 3", result.out, context)
+                self.assertIn("; 1 of 3 passes; failed passes: 1; finished in", result.out, context)
+                self.assertIn("error: the suite tear-down of fixture", result.err, context)
 
     def test_suite_set_up_runs_in_every_pass(self):
         # Thread mode: once a pass in the one process; the process modes:

@@ -1,6 +1,6 @@
 // Cases for the end-to-end tests of repeated runs: cases that always pass,
 // one that fails on its second run only, one that waits on its second run,
-// and one of a fixture with suite hooks. Each run of a counted case appends a line to the file
+// and cases of fixtures with suite hooks. Each run of a counted case appends a line to the file
 // named by REPEAT_RUNS_FILE, so that runs are counted across the processes of the process modes;
 // the hooks append "set_up PID" and "tear_down PID" to the same file, and with REPEAT_LISTENER set
 // a listener appends what it hears: "heard NAME PASS" for each case's end, "heard end PASSES
@@ -47,6 +47,13 @@ struct Hooked {
   static void tear_down_suite() { append_line("tear_down " + std::to_string(getpid()) + "\n"); }
 };
 
+// With REPEAT_TEAR_DOWN_FAILS set, its tear-down fails.
+struct TearsDown {
+  static void tear_down_suite() {
+    if (std::getenv("REPEAT_TEAR_DOWN_FAILS") != nullptr) kiv::harness::fail("the scratch is left");
+  }
+};
+
 const kiv::harness::Registered steady_one = kiv::harness::test("steady::one", [] {});
 const kiv::harness::Registered steady_two = kiv::harness::test("steady::two", [] {});
 
@@ -67,6 +74,9 @@ const kiv::harness::Registered waits = kiv::harness::test("waits::on_second_run"
 
 const kiv::harness::Registered hooked =
     kiv::harness::test<Hooked>("hooked::case", [](Hooked&) { append_line("case hooked\n"); });
+
+const kiv::harness::Registered tears_down =
+    kiv::harness::test<TearsDown>("tears_down::case", [](TearsDown&) {});
 
 class PassListener final : public kiv::harness::Listener {
  public:

@@ -33,6 +33,10 @@ void write_pass_result(Output& out, const PassSummary& pass) {
                        std::to_string(pass.failed) + " failed; " + std::to_string(pass.ignored) +
                        " ignored";
   if (pass.not_run != 0) counts += "; " + std::to_string(pass.not_run) + " not run";
+  if (pass.suite_failures != 0) {
+    counts += "; " + std::to_string(pass.suite_failures) +
+              (pass.suite_failures == 1 ? " suite tear-down failed" : " suite tear-downs failed");
+  }
   out.text(counts + "; finished in " + format_seconds(pass.elapsed, 2) + "\n");
 }
 

@@ -105,6 +105,7 @@ class JsonReporter final : public Reporter {
              .number("failed", pass.failed)
              .number("ignored", pass.ignored)
              .number("not_run", pass.not_run)
+             .number("suite_failures", pass.suite_failures)
              .seconds("exec_time", seconds_of(pass.elapsed)));
   }
 

@@ -35,7 +35,8 @@ struct NamedResult {
 };
 
 // One pass of a repeated run, told when its cases are done: its counts
-// alone, and whether it failed (a case failed, or cases did not finish).
+// alone, and whether it failed (a case failed, cases did not finish, or a
+// suite tear-down failed).
 struct PassSummary {
   std::size_t pass = 1;  // from 1
   std::size_t passes = 1;
@@ -43,8 +44,9 @@ struct PassSummary {
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t not_run = 0;
+  std::size_t suite_failures = 0;  // RunSummary::suite_failures of the pass
   std::chrono::nanoseconds elapsed{0};
-  bool ok() const { return failed == 0 && not_run == 0; }
+  bool ok() const { return failed == 0 && not_run == 0 && suite_failures == 0; }
 };
 
 struct RunSummary {

@@ -78,6 +78,7 @@ void RunSession::begin_pass(std::size_t pass) {
   passed_before_ = totals_.passed;
   failed_before_ = totals_.failed;
   ignored_before_ = totals_.ignored;
+  suite_failures_before_ = totals_.suite_failures.size();
   finished_.clear();
   reporter_.pass_started(pass, settings_.passes);
 }
@@ -90,6 +91,7 @@ bool RunSession::end_pass(const Plan& plan, std::chrono::nanoseconds elapsed) {
   pass.failed = totals_.failed - failed_before_;
   pass.ignored = totals_.ignored - ignored_before_;
   pass.not_run = plan.cases.size() - finished_.size();
+  pass.suite_failures = totals_.suite_failures.size() - suite_failures_before_;
   pass.elapsed = elapsed;
   if (!pass.ok()) totals_.failed_passes.push_back(pass_);
   pass_ended_ = true;

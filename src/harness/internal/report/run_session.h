@@ -40,7 +40,8 @@ class RunSession {
 
   // A repeated run (ReportSettings::passes above 1): before the cases of
   // pass `pass` (from 1), and after them; end_pass says whether the pass
-  // went well (no case failed, every case finished).
+  // went well (no case failed, every case finished, no suite tear-down
+  // failed).
   void begin_pass(std::size_t pass);
   bool end_pass(const Plan& plan, std::chrono::nanoseconds elapsed);
 
@@ -68,6 +69,7 @@ class RunSession {
   std::size_t passed_before_ = 0;
   std::size_t failed_before_ = 0;
   std::size_t ignored_before_ = 0;
+  std::size_t suite_failures_before_ = 0;
   bool stopped_ = false;
   std::optional<HarnessError> stopped_on_;
 };

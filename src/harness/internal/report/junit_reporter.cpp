@@ -41,9 +41,9 @@ std::string_view error_type(const CaseResult& result) {
 }
 
 // Collects the results and writes one document when the run ends: one
-// testsuite (one per pass in a repeated run), a testcase per selected case with a failure, error (a
-// case whose process or thread ended under it, or that the run's end cut short) or skipped element
-// where it applies.
+// testsuite (one per pass in a repeated run), a testcase per selected case
+// with a failure, error (a case whose process or thread ended under it, or
+// that the run's end cut short) or skipped element where it applies.
 class JunitReporter final : public Reporter {
  public:
   JunitReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}

@@ -72,6 +72,19 @@ inline constexpr OptionRow fail_fast{
     .unstable = true,
     .binding = bind::flag<bind::in<&Settings::execution, &ExecutionSettings::fail_fast>>,
 };
+inline constexpr OptionRow repeat{
+    .long_name = "repeat",
+    .value_name = "N",
+    .help =
+        "Run the selected tests N times, each time a pass of its own; the\n"
+        "summary gives the totals and the passes that failed",
+    .binding = bind::count<&Settings::repeat, SIZE_MAX>,
+};
+inline constexpr OptionRow until_fail{
+    .long_name = "until-fail",
+    .help = "With --repeat, stop after the first pass in which a test failed",
+    .binding = bind::flag<&Settings::until_fail>,
+};
 inline constexpr OptionRow help{
     .short_name = 'h',
     .long_name = "help",
@@ -278,6 +291,8 @@ inline constexpr std::array option_table{
     &option_rows::bench,
     &option_rows::list,
     &option_rows::fail_fast,
+    &option_rows::repeat,
+    &option_rows::until_fail,
     &option_rows::help,
     &option_rows::logfile,
     &option_rows::no_capture,

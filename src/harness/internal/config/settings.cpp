@@ -70,6 +70,7 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
   report.shuffle_seed = plan.shuffle_seed;
   report.fail_fast = execution.fail_fast;
   report.time_limit = execution.time_limit;
+  report.passes = settings.repeat.value_or(1);
   return std::nullopt;
 }
 

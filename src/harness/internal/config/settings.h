@@ -48,6 +48,9 @@ struct Settings {
   bool shuffle = false;
   // KIV_TEST_SLOW: when a case running beside others gets its line.
   std::optional<std::uint64_t> slow_seconds;
+  // --repeat, into ReportSettings::passes; --until-fail.
+  std::optional<std::size_t> repeat;
+  bool until_fail = false;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

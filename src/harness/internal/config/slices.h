@@ -89,6 +89,8 @@ struct ReportSettings {
   bool progress_line = false;
   // --slowest N: the summary ends with the N slowest cases.
   std::optional<std::uint64_t> slowest;
+  // How many times the selection runs (--repeat): each time a pass.
+  std::size_t passes = 1;
 };
 
 // A file that a build system names in an environment variable: its path,

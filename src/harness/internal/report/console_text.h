@@ -29,9 +29,16 @@ void write_running_long(Output& out, const TestCase& test, std::chrono::seconds 
 // summary line.
 void write_closing_sections(Output& out, const RunSummary& summary, bool show_output);
 
-// "\nrunning N tests" and the shuffle seed.
-void write_announcement(Output& out, std::size_t case_count,
+// "\nrunning N tests", the passes of a repeated run and the shuffle seed.
+void write_announcement(Output& out, std::size_t case_count, std::size_t passes,
                         std::optional<std::uint64_t> shuffle_seed);
+
+// "\npass K of N\n" before a pass's results.
+void write_pass_heading(Output& out, std::size_t pass, std::size_t passes);
+
+// "pass K of N: ok. 3 passed; 0 failed; 0 ignored; finished in 0.01s" and
+// a line end, after a pass's results.
+void write_pass_result(Output& out, const PassSummary& pass);
 
 // What the pretty and terse reporters share: the announcement and the
 // closing sections.
@@ -42,7 +49,17 @@ class ConsoleReporter : public Reporter {
 
   void run_started(std::size_t case_count) override {
     case_count_ = case_count;
-    write_announcement(out_, case_count, settings_.shuffle_seed);
+    write_announcement(out_, case_count, settings_.passes, settings_.shuffle_seed);
+    out_.event_done();
+  }
+
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    write_pass_heading(out_, pass, passes);
+    out_.event_done();
+  }
+
+  void pass_finished(const PassSummary& pass) override {
+    write_pass_result(out_, pass);
     out_.event_done();
   }
 

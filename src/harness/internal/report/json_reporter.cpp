@@ -22,12 +22,16 @@ class JsonReporter final : public Reporter {
   }
 
   void case_started(const TestCase& test) override {
-    emit(JsonObject().text("type", "test").text("event", "started").text("name", test.name));
+    JsonObject event;
+    event.text("type", "test").text("event", "started").text("name", test.name);
+    if (pass_ != 0) event.number("pass", pass_);
+    emit(event);
   }
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
     JsonObject event;
     event.text("type", "test").text("name", test.name);
+    if (pass_ != 0) event.number("pass", pass_);
     switch (result.verdict) {
       case Verdict::passed:
         event.text("event", "ok");
@@ -71,11 +75,38 @@ class JsonReporter final : public Reporter {
         .number("filtered_out", summary.filtered_out)
         .number("not_run", summary.not_run)
         .seconds("exec_time", seconds_of(summary.elapsed));
+    if (summary.passes > 1) {
+      event.number("passes", summary.passes)
+          .number("passes_started", summary.passes_started)
+          .numbers("failed_passes", summary.failed_passes);
+    }
     if (const std::string failure = summary.run_failure(); !failure.empty()) {
       event.text("message", failure);
     }
     out_.text(event.line());
     out_.flush();
+  }
+
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    pass_ = pass;
+    emit(JsonObject()
+             .text("type", "pass")
+             .text("event", "started")
+             .number("pass", pass)
+             .number("passes", passes));
+  }
+
+  void pass_finished(const PassSummary& pass) override {
+    emit(JsonObject()
+             .text("type", "pass")
+             .text("event", pass.ok() ? "ok" : "failed")
+             .number("pass", pass.pass)
+             .number("passed", pass.passed)
+             .number("failed", pass.failed)
+             .number("ignored", pass.ignored)
+             .number("not_run", pass.not_run)
+             .number("suite_failures", pass.suite_failures)
+             .seconds("exec_time", seconds_of(pass.elapsed)));
   }
 
  private:
@@ -86,6 +117,7 @@ class JsonReporter final : public Reporter {
 
   Output& out_;
   const ReportSettings& settings_;
+  std::size_t pass_ = 0;  // the pass under way in a repeated run
 };
 
 }  // namespace

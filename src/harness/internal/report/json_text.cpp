@@ -49,4 +49,15 @@ JsonObject& JsonObject::texts(std::string_view name, std::span<const std::string
   return *this;
 }
 
+JsonObject& JsonObject::numbers(std::string_view name, std::span<const std::size_t> values) {
+  key(name);
+  body_ += "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) body_ += ", ";
+    body_ += std::to_string(values[i]);
+  }
+  body_ += "]";
+  return *this;
+}
+
 }  // namespace kiv::harness::detail

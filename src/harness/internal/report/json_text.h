@@ -18,6 +18,8 @@ class JsonObject {
   JsonObject& boolean(std::string_view key, bool value);
   // An array of strings.
   JsonObject& texts(std::string_view key, std::span<const std::string_view> values);
+  // An array of numbers.
+  JsonObject& numbers(std::string_view key, std::span<const std::size_t> values);
   // The object and a line end.
   std::string line() const { return body_ + "}\n"; }
 

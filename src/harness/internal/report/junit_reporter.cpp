@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,9 @@ std::string_view error_type(const CaseResult& result) {
 }
 
 // Collects the results and writes one document when the run ends: one
-// testsuite, a testcase per selected case with a failure, error (a case
-// whose process or thread ended under it, or that the run's end cut
-// short) or skipped element where it applies.
+// testsuite (one per pass in a repeated run), a testcase per selected case
+// with a failure, error (a case whose process or thread ended under it, or
+// that the run's end cut short) or skipped element where it applies.
 class JunitReporter final : public Reporter {
  public:
   JunitReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
@@ -53,6 +54,7 @@ class JunitReporter final : public Reporter {
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
     note_tags(test);
+    count(result.verdict);
     std::string& xml = cases_;
     open_testcase(test);
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
@@ -123,6 +125,22 @@ class JunitReporter final : public Reporter {
     xml += "    </testcase>\n";
   }
 
+  // A repeated run: a testsuite per pass, each written once the next pass
+  // starts or the run ends, so that the last one takes what the run's end
+  // adds (its cases left unrun, the run's failure).
+  void pass_started(std::size_t pass, std::size_t /*passes*/) override {
+    if (ended_pass_) {
+      write_suite(ended_pass_->elapsed);
+      ended_pass_.reset();
+    }
+    pass_ = pass;
+  }
+
+  void pass_finished(const PassSummary& pass) override {
+    ended_pass_ = pass;
+    earlier_passes_time_ += pass.elapsed;
+  }
+
   void run_finished(const RunSummary& summary) override {
     // Cases are left unfinished by a signal or another end of the run, kept
     // from starting by an output error, or by --fail-fast.
@@ -138,19 +156,47 @@ class JunitReporter final : public Reporter {
       text::append_xml_attribute(cases_, not_run_reason);
       cases_ += "/>\n    </testcase>\n";
     }
-    const std::size_t tests = summary.passed + summary.failed + summary.ignored + summary.not_run;
-    // What failed the run apart from its cases (an output error, a signal,
-    // cases left unrun) is the suite's one error, told in its system-err.
-    const std::string run_failure = summary.run_failure();
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+    not_run_ = summary.not_run;
+    // The last pass's own time; the whole run's when it is the only one.
+    const auto time = ended_pass_ ? ended_pass_->elapsed : summary.elapsed - earlier_passes_time_;
+    write_suite(time, summary.run_failure());
+    out_.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n" + suites_ +
+              "</testsuites>\n");
+    out_.flush();
+  }
+
+ private:
+  void count(Verdict verdict) {
+    switch (verdict) {
+      case Verdict::passed:
+        ++passed_;
+        return;
+      case Verdict::failed:
+      case Verdict::failed_time_limit:
+        ++failed_;
+        return;
+      case Verdict::ignored:
+        ++ignored_;
+        return;
+    }
+  }
+
+  // The testsuite of the cases gathered since the last one, and the
+  // counts begin again. What failed the run apart from its cases (an
+  // output error, a signal, cases left unrun) is the suite's one error,
+  // told in its system-err.
+  void write_suite(std::chrono::nanoseconds time, const std::string& run_failure = {}) {
+    std::string& document = suites_;
+    const std::size_t tests = passed_ + failed_ + ignored_ + not_run_;
     document += "  <testsuite name=";
-    text::append_xml_attribute(document, settings_.suite_name);
+    text::append_xml_attribute(
+        document, pass_ == 0 ? settings_.suite_name
+                             : settings_.suite_name + " (pass " + std::to_string(pass_) + ")");
     const std::size_t errors = errored_ + (run_failure.empty() ? 0 : 1);
     document += " tests=\"" + std::to_string(tests) + "\" failures=\"" +
-                std::to_string(summary.failed - errored_) + "\" errors=\"" +
-                std::to_string(errors) + "\" skipped=\"" +
-                std::to_string(summary.ignored + summary.not_run) + "\" time=\"" +
-                seconds_text(summary.elapsed) + "\">\n";
+                std::to_string(failed_ - errored_) + "\" errors=\"" + std::to_string(errors) +
+                "\" skipped=\"" + std::to_string(ignored_ + not_run_) + "\" time=\"" +
+                seconds_text(time) + "\">\n";
     if (!tag_properties_.empty()) {
       document += "    <properties>\n" + tag_properties_ + "    </properties>\n";
     }
@@ -160,12 +206,12 @@ class JunitReporter final : public Reporter {
       text::append_xml_text(document, run_failure);
       document += "</system-err>\n";
     }
-    document += "  </testsuite>\n</testsuites>\n";
-    out_.text(document);
-    out_.flush();
+    document += "  </testsuite>\n";
+    cases_.clear();
+    tag_properties_.clear();
+    passed_ = failed_ = ignored_ = not_run_ = errored_ = 0;
   }
 
- private:
   // The schema gives a testcase no properties: a case's tags are the
   // suite's, one "tag" property each, valued "CASE: TAG" (a tag has no
   // space, so the last ": " parts the two).
@@ -192,9 +238,21 @@ class JunitReporter final : public Reporter {
 
   Output& out_;
   const ReportSettings& settings_;
+  std::string suites_;  // the testsuites written
+  // The suite under way: its testcases, tags and counts.
   std::string cases_;
   std::string tag_properties_;
+  std::size_t passed_ = 0;
+  std::size_t failed_ = 0;
+  std::size_t ignored_ = 0;
+  std::size_t not_run_ = 0;
   std::size_t errored_ = 0;  // cases reported as <error>
+  // A repeated run: the pass under way (0 in a run of one pass), the last
+  // one that ended while its suite is not written yet, and the time of the
+  // passes that ended.
+  std::size_t pass_ = 0;
+  std::optional<PassSummary> ended_pass_;
+  std::chrono::nanoseconds earlier_passes_time_{0};
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ class ListenerEvents final : public Reporter {
   }
   void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
   void run_finished(const RunSummary& /*summary*/) override {}
+  void pass_started(std::size_t pass, std::size_t /*passes*/) override {
+    calls_.pass_started(pass);
+  }
 
  private:
   ListenerCalls& calls_;
@@ -114,14 +117,19 @@ void ListenerCalls::run_started(std::size_t case_count) {
 
 void ListenerCalls::case_started(const TestCase& test) {
   if (listeners_.empty()) return;
-  const CaseStart start{std::string(test.name)};
+  const CaseStart start{std::string(test.name), pass_};
   tell("case_started", &test, [&](Listener& listener) { listener.case_started(start); });
 }
 
 void ListenerCalls::case_finished(const TestCase& test, const CaseResult& result) {
   if (listeners_.empty()) return;
-  const CaseEnd end = case_end(test, result);
+  CaseEnd end = case_end(test, result);
+  end.pass = pass_;
   tell("case_ended", &test, [&](Listener& listener) { listener.case_ended(end); });
+}
+
+void ListenerCalls::pass_started(std::size_t pass) {
+  pass_ = pass;
 }
 
 void ListenerCalls::run_ended(RunSummary& summary) {
@@ -135,6 +143,8 @@ void ListenerCalls::run_ended(RunSummary& summary) {
     for (const TestCase* test : summary.not_run_cases) end.not_run_names.emplace_back(test->name);
     end.elapsed = summary.elapsed;
     end.interruption = summary.interruption;
+    end.passes = summary.passes_started;
+    end.failed_passes = summary.failed_passes;
     tell("run_ended", nullptr, [&](Listener& listener) { listener.run_ended(end); });
   }
   summary.listener_errors = std::move(errors_);

@@ -35,6 +35,19 @@ class TerseReporter final : public ConsoleReporter {
     out_.event_done();
   }
 
+  // A pass's heading and result each on lines of their own; the count
+  // starts again in each pass.
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    if (column_ != 0) write_progress();
+    count_ = 0;
+    ConsoleReporter::pass_started(pass, passes);
+  }
+
+  void pass_finished(const PassSummary& pass) override {
+    if (column_ != 0) write_progress();
+    ConsoleReporter::pass_finished(pass);
+  }
+
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
     if (column_ != 0) write_progress();
     write_running_long(out_, test, running_for);

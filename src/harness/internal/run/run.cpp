@@ -241,7 +241,21 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       err.flush();
       guard.end_process(caught);
     };
-    if (!unopened) run_cases(plan.cases, execution, session, guard, stop_run);
+    if (!unopened && reporting.passes == 1) {
+      run_cases(plan.cases, execution, session, guard, stop_run);
+    } else if (!unopened) {
+      // Each pass runs the plan as a run of its own would: a fresh
+      // executor, fresh processes in the process modes, the suite hooks
+      // around its cases.
+      for (std::size_t pass = 1; pass <= reporting.passes && session.may_start_more(); ++pass) {
+        const auto pass_began = execution.clock();
+        session.begin_pass(pass);
+        run_cases(plan.cases, execution, session, guard, stop_run);
+        if (guard.caught()) break;
+        const bool pass_ok = session.end_pass(plan, execution.clock() - pass_began);
+        if (!pass_ok && settings.until_fail) break;
+      }
+    }
     // A signal while cases ran on this very thread is noticed here.
     if (const auto caught = guard.caught()) stop_run(*caught);
   }

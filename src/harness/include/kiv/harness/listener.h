@@ -43,6 +43,8 @@ struct RunStart {
 
 struct CaseStart {
   std::string name;
+  // The pass the case runs in, from 1: above 1 only with --repeat.
+  std::size_t pass = 1;
 };
 
 enum class CaseVerdict : std::uint8_t {
@@ -89,6 +91,8 @@ struct CaseEnd {
   std::string reason;
   // What the case wrote while captured, with its failure report.
   std::string output;
+  // The pass the case ran in, from 1: above 1 only with --repeat.
+  std::size_t pass = 1;
 };
 
 struct RunEnd {
@@ -105,6 +109,11 @@ struct RunEnd {
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.
   std::string interruption;
+  // With --repeat: the passes that started and those that failed (a case
+  // failed, or cases did not finish); the counts above are totals over the
+  // passes, not_run the last pass's.
+  std::size_t passes = 1;
+  std::vector<std::size_t> failed_passes;
 };
 
 class Listener {

@@ -43,6 +43,9 @@ struct Settings {
   bool report_time = false;
   bool ensure_time = false;
   bool shuffle = false;
+  // --state-dir, or its variable; --rerun-failed needs it (run/run_state.h).
+  std::optional<std::string> state_dir;
+  bool rerun_failed = false;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

@@ -105,8 +105,11 @@ struct RunState::Finished {
 };
 
 void Recorder::case_finished(const TestCase& test, const CaseResult& result) {
+  const RecordedVerdict verdict = recorded_verdict(result);
+  // An interrupted case's time is not how long it takes.
+  const bool ended = verdict != RecordedVerdict::interrupted;
   finished_.records[&test] =
-      CaseRecord{std::string(test.name), recorded_verdict(result), result.time};
+      CaseRecord{std::string(test.name), verdict, ended ? result.time : std::nullopt};
 }
 
 RunState::RunState(std::string dir, std::string program)
@@ -119,7 +122,9 @@ RunState::~RunState() = default;
 
 std::variant<RunState::Reruns, HarnessError> RunState::reruns() const {
   auto read = read_state_file(path_);
-  if (auto* problem = std::get_if<std::string>(&read)) return HarnessError::usage(*problem);
+  if (auto* problem = std::get_if<StateFileProblem>(&read)) {
+    return HarnessError::usage(problem->message);
+  }
   Reruns reruns;
   struct stat status {};
   reruns.recorded = ::stat(path_.c_str(), &status) == 0;
@@ -140,9 +145,8 @@ std::optional<HarnessError> RunState::start(const Plan& plan) {
   records.reserve(plan.cases.size());
   for (const PlannedCase& planned : plan.cases)
     records.push_back(CaseRecord{std::string(planned.test->name), RecordedVerdict::unfinished, {}});
-  record(records);
   // A record that could not be written stays unwritten: one report of it.
-  if (!errors_.empty()) ended_ = true;
+  if (!record(records)) ended_ = true;
   return std::nullopt;
 }
 
@@ -167,18 +171,23 @@ void RunState::end(const Plan& plan) {
   record(records);
 }
 
-void RunState::record(const std::vector<CaseRecord>& records) {
-  if (records.empty()) return;
+bool RunState::record(const std::vector<CaseRecord>& records) {
+  if (records.empty()) return true;
   const FileLock lock(lock_path_);
   if (lock.error() != 0) {
     errors_.push_back("cannot lock the state file " + quoted(path_) + " (with " +
                       quoted(lock_path_) + "): " + describe_os_error(lock.error()));
-    return;
+    return false;
   }
   auto read = read_state_file(path_);
   StateRecords merged;
-  if (auto* problem = std::get_if<std::string>(&read)) {
-    errors_.push_back(*problem + "; it is replaced by this run's records");
+  if (auto* problem = std::get_if<StateFileProblem>(&read)) {
+    // Records the system keeps from us stay as they are.
+    if (!problem->malformed) {
+      errors_.push_back(std::move(problem->message));
+      return false;
+    }
+    errors_.push_back(problem->message + "; it is replaced by this run's records");
   } else {
     merged = std::move(std::get<StateRecords>(read));
   }
@@ -197,7 +206,11 @@ void RunState::record(const std::vector<CaseRecord>& records) {
     // estimates.
     if (record.duration) kept.duration = record.duration;
   }
-  if (auto error = write_state_file(path_, merged)) errors_.push_back(std::move(*error));
+  if (auto error = write_state_file(path_, merged)) {
+    errors_.push_back(std::move(*error));
+    return false;
+  }
+  return true;
 }
 
 void keep_named(Plan& plan, const std::unordered_set<std::string>& names) {

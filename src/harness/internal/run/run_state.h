@@ -63,7 +63,8 @@ class RunState {
   struct Finished;
 
  private:
-  void record(const std::vector<CaseRecord>& records);
+  // Merges `records` into the state file; false when it is not written.
+  bool record(const std::vector<CaseRecord>& records);
 
   std::string dir_;
   std::string path_;

@@ -142,11 +142,12 @@ std::string state_file_path(const std::string& state_dir, std::string_view progr
   return state_dir + "/" + std::string(program) + ".state";
 }
 
-std::variant<StateRecords, std::string> read_state_file(const std::string& path) {
+std::variant<StateRecords, StateFileProblem> read_state_file(const std::string& path) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOENT) return StateRecords{};
-    return "cannot read the state file " + quoted_path(path) + ": " + describe_os_error(errno);
+    return StateFileProblem{"cannot read the state file " + quoted_path(path) + ": " +
+                            describe_os_error(errno)};
   }
   std::string text;
   std::array<char, 65536> buffer{};
@@ -160,7 +161,8 @@ std::variant<StateRecords, std::string> read_state_file(const std::string& path)
   }
   ::close(descriptor);
   if (error != 0) {
-    return "cannot read the state file " + quoted_path(path) + ": " + describe_os_error(error);
+    return StateFileProblem{"cannot read the state file " + quoted_path(path) + ": " +
+                            describe_os_error(error)};
   }
   StateRecords records;
   std::size_t line_number = 0;
@@ -169,20 +171,25 @@ std::variant<StateRecords, std::string> read_state_file(const std::string& path)
     std::size_t end = text.find('\n', start);
     // A line without its line feed is a file cut short.
     if (end == std::string::npos) {
-      return "the state file " + quoted_path(path) + " ends inside line " +
-             std::to_string(line_number + 1);
+      return StateFileProblem{"the state file " + quoted_path(path) + " ends inside line " +
+                                  std::to_string(line_number + 1),
+                              true};
     }
     const std::string_view line(text.data() + start, end - start);
     ++line_number;
     start = end + 1;
     if (line_number == 1) {
-      if (line != header) return "the state file " + quoted_path(path) + " has no known header";
+      if (line != header) {
+        return StateFileProblem{"the state file " + quoted_path(path) + " has no known header",
+                                true};
+      }
       continue;
     }
     auto record = read_line(line);
     if (!record) {
-      return "the state file " + quoted_path(path) + " is malformed at line " +
-             std::to_string(line_number);
+      return StateFileProblem{"the state file " + quoted_path(path) + " is malformed at line " +
+                                  std::to_string(line_number),
+                              true};
     }
     records.cases.push_back(std::move(*record));
   }

@@ -48,9 +48,16 @@ struct StateRecords {
   std::vector<CaseRecord> cases;
 };
 
-// The records of `path`: none when there is no such file, or what is wrong
-// with it (unreadable, malformed at a line) as a message to report.
-std::variant<StateRecords, std::string> read_state_file(const std::string& path);
+// Why a state file's records could not be read, as a message to report.
+struct StateFileProblem {
+  std::string message;
+  // The file was read but is not in this format (a line cut short or
+  // malformed, another header); else the system refused to read it.
+  bool malformed = false;
+};
+
+// The records of `path`: none when there is no such file.
+std::variant<StateRecords, StateFileProblem> read_state_file(const std::string& path);
 
 // Replaces `path` with `records` at once: written to a temporary file
 // beside it, flushed to the disk and renamed over it, so that a reader sees

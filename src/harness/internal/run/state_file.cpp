@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "kiv/text/quote.h"
 #include "os/os_text.h"
 
 namespace kiv::harness::detail {
@@ -118,7 +119,7 @@ std::optional<CaseRecord> read_line(std::string_view line) {
 
 std::string quoted_path(const std::string& path) {
   std::string out;
-  append_name(out, path);
+  text::append_quoted(out, path);
   return out;
 }
 

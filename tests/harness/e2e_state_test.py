@@ -7,6 +7,7 @@ state_program."""
 
 import os
 import re
+import resource
 import signal
 import stat
 import subprocess
@@ -245,28 +246,36 @@ class UnwritableTest(unittest.TestCase):
         self.assertFalse(os.path.exists(marker))
 
     def test_a_record_that_cannot_be_written_keeps_the_verdict(self):
-        rows = [("state file is a directory", False)]
+        # A full disk is the file size limit, which holds for root as well.
+        rows = ["state file is a directory", "file size limit"]
         if os.geteuid() != 0:
-            rows.append(("read-only directory", True))
+            rows.append("read-only directory")
         else:
             print("skipped the read-only directory: running as root, permissions do not hold")
-        for row, read_only in rows:
+        for row in rows:
             for mode, env in MODES:
                 for fail, status in [(False, 0), (True, 101)]:
                     with self.subTest(row=row, mode=mode, fail=fail):
                         directory = tempfile.mkdtemp(dir=self.scratch.name)
-                        if read_only:
+                        limit = None
+                        if row == "read-only directory":
                             os.chmod(directory, stat.S_IRUSR | stat.S_IXUSR)
                             self.addCleanup(os.chmod, directory, stat.S_IRWXU)
+                        elif row == "file size limit":
+                            limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
                         else:
                             os.mkdir(os.path.join(directory, PROGRAM + ".state"))
-                        result = state_run(directory, env={**env, **({"FAIL": "1"} if fail else {})})
+                        result = state_run(directory, env={**env, **({"FAIL": "1"} if fail else {})},
+                                           preexec_fn=limit)
                         self.assertEqual(result.status, status, result.err)
                         self.assertEqual(len(ran(result.out)), len(ALL))
                         self.assertRegex(result.err, r"warning: cannot (read|write|lock) the state file "
                                          r'".*harness_state.(state|lock)".*: \w')
                         # One report of it, not one per attempt.
                         self.assertEqual(result.err.count("warning:"), 1, result.err)
+                        self.assertEqual([f for f in os.listdir(directory) if ".tmp." in f], [])
+                        if row == "file size limit":
+                            self.assertIn("File too large", result.err)
 
     def test_a_malformed_state_file(self):
         directory = os.path.join(self.scratch.name, "state")

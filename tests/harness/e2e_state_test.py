@@ -190,6 +190,16 @@ class RerunTest(unittest.TestCase):
         self.assertEqual((none.status, ran(none.out)), (0, []))
         self.assertIn("nothing to rerun: no selected case of `harness_state`", none.err)
 
+    def test_records_of_cases_the_program_no_longer_has_are_dropped(self):
+        os.makedirs(self.dir)
+        with open(os.path.join(self.dir, PROGRAM + ".state"), "wb") as file:
+            file.write(b'kiv-test-state 1\nfailed 5 "gone::case"\nfailed 7 "turn::fails"\n')
+        rerun = state_run(self.dir, ["--rerun-failed"])
+        self.assertEqual((rerun.status, ran(rerun.out)), (0, ["turn::fails"]))
+        records = read_state(self.dir)
+        self.assertEqual(list(records), ["turn::fails"])
+        self.assertEqual(records["turn::fails"][0], "passed")
+
     def test_the_variable_names_the_directory(self):
         run([], env={"KIV_TEST_STATE_DIR": self.dir, "FAIL": "1"}, program=driver.PROGRAM,
             name=PROGRAM)

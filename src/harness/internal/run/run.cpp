@@ -171,7 +171,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       select_cases(registry, settings.plan, parsed_expression ? &*parsed_expression : nullptr);
   std::unique_ptr<RunState> state;
   if (settings.state_dir) {
-    state = std::make_unique<RunState>(*settings.state_dir, settings.report.suite_name);
+    state = std::make_unique<RunState>(*settings.state_dir, settings.report.suite_name, registry);
   }
   if (settings.rerun_failed) {
     if (!state) return fail(err, HarnessError::usage(rerun_needs_state_dir()));

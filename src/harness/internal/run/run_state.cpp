@@ -112,11 +112,14 @@ void Recorder::case_finished(const TestCase& test, const CaseResult& result) {
       CaseRecord{std::string(test.name), verdict, ended ? result.time : std::nullopt};
 }
 
-RunState::RunState(std::string dir, std::string program)
+RunState::RunState(std::string dir, std::string program, std::span<const TestCase> registry)
     : dir_(std::move(dir)),
       path_(state_file_path(dir_, program)),
       lock_path_(dir_ + "/" + program + ".lock"),
-      finished_(std::make_unique<Finished>()) {}
+      finished_(std::make_unique<Finished>()) {
+  known_.reserve(registry.size());
+  for (const TestCase& test : registry) known_.insert(test.name);
+}
 
 RunState::~RunState() = default;
 
@@ -191,6 +194,7 @@ bool RunState::record(const std::vector<CaseRecord>& records) {
   } else {
     merged = std::move(std::get<StateRecords>(read));
   }
+  std::erase_if(merged.cases, [&](const CaseRecord& kept) { return !known_.contains(kept.name); });
   std::unordered_map<std::string, std::size_t> index;
   index.reserve(merged.cases.size() + records.size());
   for (std::size_t i = 0; i < merged.cases.size(); ++i) index.emplace(merged.cases[i].name, i);

@@ -15,7 +15,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -29,8 +31,10 @@ namespace kiv::harness::detail {
 
 class RunState {
  public:
-  // `program` is the program's file name, which names its files in `dir`.
-  RunState(std::string dir, std::string program);
+  // `program` is the program's file name, which names its files in `dir`;
+  // `registry` its cases: the records of cases it no longer has are
+  // dropped, so that the file stays the size of the program.
+  RunState(std::string dir, std::string program, std::span<const TestCase> registry);
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
   ~RunState();
@@ -69,6 +73,7 @@ class RunState {
   std::string dir_;
   std::string path_;
   std::string lock_path_;
+  std::unordered_set<std::string_view> known_;
   bool started_ = false;
   bool ended_ = false;
   std::unique_ptr<Finished> finished_;

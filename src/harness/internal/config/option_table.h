@@ -144,6 +144,23 @@ inline constexpr OptionRow filter_expr{
         "combined with not (!), and (&), or (|) and parentheses",
     .binding = bind::text<bind::in<&Settings::plan, &PlanSettings::filter_expression>>,
 };
+inline constexpr OptionRow state_dir{
+    .long_name = "state-dir",
+    .value_name = "DIR",
+    .help =
+        "Record each test's verdict and time in DIR, created when missing,\n"
+        "for --rerun-failed; nothing is recorded without it",
+    .variable = "KIV_TEST_STATE_DIR",
+    .reading = Reading::with_command_line,
+    .binding = bind::text<&Settings::state_dir>,
+};
+inline constexpr OptionRow rerun_failed{
+    .long_name = "rerun-failed",
+    .help =
+        "Run only the tests that failed, timed out, crashed or did not finish\n"
+        "in their last recorded run (needs a state directory)",
+    .binding = bind::flag<&Settings::rerun_failed>,
+};
 inline constexpr OptionRow quiet{
     .short_name = 'q',
     .long_name = "quiet",
@@ -303,6 +320,8 @@ inline constexpr std::array option_table{
     &option_rows::slow_after,
     &option_rows::skip,
     &option_rows::filter_expr,
+    &option_rows::state_dir,
+    &option_rows::rerun_failed,
     &option_rows::quiet,
     &option_rows::exact,
     &option_rows::color,

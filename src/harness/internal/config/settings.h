@@ -51,6 +51,9 @@ struct Settings {
   // --repeat, into ReportSettings::passes; --until-fail.
   std::optional<std::size_t> repeat;
   bool until_fail = false;
+  // --state-dir, or its variable; --rerun-failed needs it (run/run_state.h).
+  std::optional<std::string> state_dir;
+  bool rerun_failed = false;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

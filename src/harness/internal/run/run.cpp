@@ -23,6 +23,7 @@
 #include "config/formats.h"
 #include "config/harness_error.h"
 #include "config/option_bindings.h"
+#include "config/option_table.h"
 #include "config/options.h"
 #include "config/progress_choices.h"
 #include "config/settings.h"
@@ -50,6 +51,7 @@
 #include "report/run_session.h"
 #include "run/report_files.h"
 #include "run/run_context.h"
+#include "run/run_state.h"
 
 namespace kiv::harness {
 
@@ -111,6 +113,42 @@ std::string stop_advice(const CaughtSignal& caught) {
   return caught.processes_killed ? "; every case's process was killed" : "";
 }
 
+// What could not be recorded in the state directory; the run keeps its
+// verdict.
+void print_state_errors(Output& err, const RunState* state) {
+  if (state == nullptr) return;
+  for (const std::string& error : state->errors()) err.text("warning: " + error + "\n");
+}
+
+std::string rerun_needs_state_dir() {
+  return "`--" + std::string(option_rows::rerun_failed.long_name) +
+         "` needs a state directory: give `--" + std::string(option_rows::state_dir.long_name) +
+         " " + std::string(option_rows::state_dir.value_name) + "` or set " +
+         std::string(option_rows::state_dir.variable);
+}
+
+// Keeps of `plan` the cases to rerun, and says so when there are none.
+std::optional<HarnessError> keep_reruns(Plan& plan, const RunState& state, Output& err,
+                                        const std::string& program) {
+  auto reruns = state.reruns();
+  if (auto* error = std::get_if<HarnessError>(&reruns)) return std::move(*error);
+  const auto& [recorded, names] = std::get<RunState::Reruns>(reruns);
+  keep_named(plan, names);
+  if (!plan.cases.empty()) return std::nullopt;
+  const std::string quoted_program = "`" + text::escaped(program, '`') + "`";
+  if (!recorded) {
+    err.text("nothing to rerun: no run of " + quoted_program + " is recorded\n");
+  } else if (names.empty()) {
+    err.text("nothing to rerun: no case of " + quoted_program +
+             " failed, timed out, crashed or was left unfinished in its last recorded run\n");
+  } else {
+    err.text("nothing to rerun: no selected case of " + quoted_program +
+             " failed, timed out, crashed or was left unfinished in its last recorded run\n");
+  }
+  err.flush();
+  return std::nullopt;
+}
+
 }  // namespace
 
 int detail::run_with(const RunContext& context, std::span<const TestCase> registry) {
@@ -160,6 +198,16 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   const auto& parsed_expression = std::get<std::optional<FilterExpression>>(expression);
   Plan plan =
       select_cases(registry, settings.plan, parsed_expression ? &*parsed_expression : nullptr);
+  std::unique_ptr<RunState> state;
+  if (settings.state_dir) {
+    state = std::make_unique<RunState>(*settings.state_dir, settings.report.suite_name, registry);
+  }
+  if (settings.rerun_failed) {
+    if (!state) return fail(err, HarnessError::usage(rerun_needs_state_dir()));
+    if (auto error = keep_reruns(plan, *state, err, settings.report.suite_name)) {
+      return fail(err, *error);
+    }
+  }
   if (settings.list) {
     write_listing(out, settings.report.format, plan.cases);
     return out.error() ? io_error("listing tests", *out.error()) : 0;
@@ -181,6 +229,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   // gives one order of a shard everywhere.
   if (planning.shard) keep_shard(plan, *planning.shard);
   if (planning.shuffle_seed) shuffle_with_seed(std::span(plan.cases), *planning.shuffle_seed);
+  if (state) {
+    if (const auto error = state->start(plan)) return fail(err, *error);
+  }
 
   // Opened before the first case; a file that cannot be opened stops the
   // run before it, and every report says why.
@@ -199,6 +250,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   }
   reporters.push_back(make_reporter(out, reporting));
   reporters.push_back(report_files.case_events());
+  if (state) reporters.push_back(state->case_events());
   // The listeners last, so that they hear of an event once it is reported.
   ListenerCalls listeners(context.listeners, out);
   if (!context.listeners.empty()) reporters.push_back(listeners.case_events());
@@ -233,8 +285,10 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       listeners.run_ended(summary);
       // A build system that stops a run still gets the report of what finished.
       report_files.settle(summary, false);
+      if (state) state->end(plan);
       reporter->run_finished(summary);
       print_end_errors(err, summary);
+      print_state_errors(err, state.get());
       // The cases the stop failed besides any the reason names.
       err.text("error: " + summary.interruption + while_running(caught.interrupted) +
                stop_advice(caught) + "\n");
@@ -263,6 +317,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   strays(summary);
   listeners.run_ended(summary);
   report_files.settle(summary, true);
+  if (state) state->end(plan);
   reporter->run_finished(summary);
   err.flush();
   if (const std::string unrun = summary.unexplained_not_run(); !unrun.empty()) {
@@ -270,6 +325,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     err.flush();
   }
   print_end_errors(err, summary);
+  print_state_errors(err, state.get());
   err.flush();
   if (const auto error = session.output_error()) return fail(err, *error);
   return summary.ok() ? 0 : failure_status;

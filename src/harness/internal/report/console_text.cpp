@@ -33,6 +33,16 @@ void write_result_word(Output& out, const CaseResult& result) {
   }
 }
 
+void write_tries(Output& out, const CaseResult& result) {
+  const std::string tries =
+      std::to_string(result.tries()) + " of " + std::to_string(result.tries_allowed);
+  if (result.flaky()) {
+    out.colored(" (flaky: passed on try " + tries + ")", Color::yellow);
+  } else if (is_failure(result.verdict) && !result.failed_tries.empty()) {
+    out.text(" (failed on every try: " + tries + ")");
+  }
+}
+
 void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
                 const CaseResult& result) {
   if (!display.shown || !result.time) return;
@@ -105,6 +115,7 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
                        std::to_string(summary.measured) + " measured; " +
                        std::to_string(summary.filtered_out) + " filtered out";
   if (summary.not_run != 0) counts += "; " + std::to_string(summary.not_run) + " not run";
+  if (summary.flaky != 0) counts += "; " + std::to_string(summary.flaky) + " flaky";
   out.text(counts + "; finished in " + format_seconds(summary.elapsed, 2) + "\n\n");
 }
 

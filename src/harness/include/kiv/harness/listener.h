@@ -89,6 +89,10 @@ struct CaseEnd {
   std::string reason;
   // What the case wrote while captured, with its failure report.
   std::string output;
+  // How many times the case ran (--retries, with_retries): a case that may
+  // run again after a failure ends once, with the try that decided its
+  // verdict; passed with more than one try is flaky.
+  std::uint64_t tries = 1;
 };
 
 struct RunEnd {

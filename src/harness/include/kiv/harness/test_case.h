@@ -139,6 +139,9 @@ struct TestCase {
   // The suite hooks of the case's fixture; nullptr when it has none.
   const detail::SuiteHooks* suite = nullptr;
   CaseTags tags{};
+  // How many more times the case runs after a failed try; unset: as the
+  // run's --retries says. The run refuses a negative count.
+  std::optional<int> retries{};
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -187,6 +190,13 @@ struct TestCase {
     static_assert(sizeof...(Tags) <= CaseTags::capacity, "a case has at most 8 tags");
     TestCase changed = *this;
     (changed.tags.add(std::string_view(added)), ...);
+    return changed;
+  }
+  // Runs the case again after a failed try, up to `count` more times,
+  // whatever --retries says; a later pass makes it flaky.
+  constexpr TestCase with_retries(int count) const {
+    TestCase changed = *this;
+    changed.retries = count;
     return changed;
   }
 };

@@ -67,6 +67,10 @@ class RetriesTest(unittest.TestCase):
             self.assertNotIn("flaky", result.out, context)
         else:
             self.assertEqual(line.group(1), "FAILED (failed on every try: 3 of 3)", context)
+            # What each try wrote, the last one's under the case's own heading.
+            for heading, actual in [(" (try 1)", 1), (" (try 2)", 2), ("", 3)]:
+                self.assertRegex(result.out, r"---- %s stdout%s ----\n[^-]*actual: %d\n" % (
+                    name, re.escape(heading), actual), context)
             self.assertNotIn(" flaky", result.out, context)
 
     def check_json(self, result, name, tries, passes, context):

@@ -76,6 +76,15 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   std::vector<std::string_view> names;
   for (const NamedResult& named : results) {
     names.push_back(named.test->name);
+    // A case that ran more than once: what each failed try wrote first.
+    for (std::size_t i = 0; i < named.result.failed_tries.size(); ++i) {
+      const std::string& output = named.result.failed_tries[i].output;
+      if (output.empty()) continue;
+      outputs += "---- " + text::escaped(named.test->name) + " stdout (try " +
+                 std::to_string(i + 1) + ") ----\n";
+      text::append_lossy_utf8(outputs, output);
+      outputs += '\n';
+    }
     if (named.result.output.empty()) continue;
     outputs += "---- " + text::escaped(named.test->name) + " stdout ----\n";
     text::append_lossy_utf8(outputs, named.result.output);

@@ -11,8 +11,10 @@ run before any case runs."""
 import json
 import os
 import re
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -183,6 +185,38 @@ class RetriesTest(unittest.TestCase):
             self.assertNotEqual(result.status, 0)
             self.assertIn("test always_fails ... FAILED", result.out)
             self.assertIn("0 passed; 2 failed;", result.out)
+
+    def test_a_signal_reports_the_case_waiting_for_its_retry_and_the_running_one(self):
+        for mode in MODES:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as directory, \
+                    tempfile.TemporaryDirectory() as elsewhere:
+                running = os.path.join(elsewhere, "running")
+                env = {**UNSTABLE, "KIV_TEST_ISOLATION": mode, "RETRY_TRIES_DIR": directory,
+                       "RETRY_RUNNING_FILE": running}
+                # always_fails fails its first try, then the signal comes
+                # while the other case runs.
+                process = driver.start(Z + ["--format", "junit", "--test-threads", "1",
+                                            "--retries", "2", "--exact", "always_fails",
+                                            "waits_for_a_signal"], env, name="retries")
+                deadline = time.monotonic() + 30
+                while not os.path.exists(running) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                process.send_signal(signal.SIGTERM)
+                result = driver.finished(process)
+                context = "status %d\nstdout:\n%s\nstderr:\n%s" % (
+                    result.status, result.out, result.err)
+                self.assertNotEqual(result.status, 0, context)
+                self.assertEqual(tries_of(directory),
+                                 {"always_fails": 1, "waits_for_a_signal": 1}, context)
+                checked = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, "-"],
+                                         input=result.out.encode(), capture_output=True)
+                self.assertEqual(checked.returncode, 0, checked.stderr.decode() + context)
+                cases = {case.get("name"): case for case in
+                         ElementTree.fromstring(result.out).find("testsuite")}
+                self.assertEqual(cases["always_fails"].find("failure").get("type"), "failure",
+                                 context)
+                self.assertEqual(cases["waits_for_a_signal"].find("error").get("type"),
+                                 "interrupted", context)
 
     def test_a_bad_count_stops_the_run_before_any_case(self):
         for args, env, message in [

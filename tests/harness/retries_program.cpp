@@ -58,6 +58,14 @@ const kiv::harness::Registered times_out_then_passes =
       if (this_try("times_out_then_passes") == 1) std::this_thread::sleep_for(60s);
     });
 
+// Says that it runs in the file RETRY_RUNNING_FILE names, then waits for
+// the signal the test sends; fails every try after the first.
+const kiv::harness::Registered waits = kiv::harness::test("waits_for_a_signal", [] {
+  if (this_try("waits_for_a_signal") > 1) kiv::harness::require_eq(1, 2);
+  if (const char* path = std::getenv("RETRY_RUNNING_FILE")) std::ofstream(path) << "running\n";
+  std::this_thread::sleep_for(60s);
+});
+
 // Fails every try, which is what it expects: never run again.
 const kiv::harness::Registered expected_to_fail = kiv::harness::test("expected_to_fail", [] {
                                                     this_try("expected_to_fail");

@@ -309,8 +309,9 @@ void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& setti
   }
   // A run that stopped taking cases (--fail-fast, an output error) runs no
   // further tries.
-  for (auto& [test, result] : book.give_up())
+  for (auto& [test, result] : book.give_up()) {
     report_verdict(session, book, *test, std::move(result));
+  }
 }
 
 }  // namespace kiv::harness::detail

@@ -38,8 +38,12 @@ void write_tries(Output& out, const CaseResult& result) {
       std::to_string(result.tries()) + " of " + std::to_string(result.tries_allowed);
   if (result.flaky()) {
     out.colored(" (flaky: passed on try " + tries + ")", Color::yellow);
-  } else if (is_failure(result.verdict) && !result.failed_tries.empty()) {
+  } else if (result.failed_tries.empty()) {
+    return;
+  } else if (result.verdict == Verdict::failed) {
     out.text(" (failed on every try: " + tries + ")");
+  } else if (result.verdict == Verdict::failed_time_limit) {
+    out.text(" (try " + tries + ")");  // it passed, over its time limit
   }
 }
 

@@ -128,6 +128,15 @@ inline constexpr OptionRow slow_after{
     .variable = "KIV_TEST_SLOW",
     .binding = bind::seconds_variable<&Settings::slow_seconds>,
 };
+inline constexpr OptionRow retries{
+    .long_name = "retries",
+    .value_name = "N",
+    .help =
+        "Run a failed test again, up to N more times, in a fresh process in the\n"
+        "process modes; a test that passes on a later try is flaky",
+    .variable = "KIV_TEST_RETRIES",
+    .binding = bind::number<bind::in<&Settings::execution, &ExecutionSettings::retries>>,
+};
 inline constexpr OptionRow skip{
     .long_name = "skip",
     .value_name = "FILTER",
@@ -318,6 +327,7 @@ inline constexpr std::array option_table{
     &option_rows::isolation,
     &option_rows::case_timeout,
     &option_rows::slow_after,
+    &option_rows::retries,
     &option_rows::skip,
     &option_rows::filter_expr,
     &option_rows::state_dir,

@@ -59,6 +59,9 @@ struct ExecutionSettings {
   TimeLimit time_limit;
   // How long a case may run in a process of its own.
   std::optional<std::chrono::milliseconds> case_timeout;
+  // How many more times a failed case runs (--retries); a case's own
+  // with_retries wins.
+  std::optional<std::uint64_t> retries;
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
   Clock clock = &steady_now;

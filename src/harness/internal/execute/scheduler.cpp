@@ -10,6 +10,7 @@
 #include "execute/case_execution.h"
 #include "execute/executor.h"
 #include "execute/executors.h"
+#include "execute/retry_book.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -35,11 +36,12 @@ std::string interrupted_note(std::chrono::nanoseconds running_for, const CaughtS
 class Scheduler final : public RunControl {
  public:
   Scheduler(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
-            RunSession& session, const SignalGuard& guard, const StopRun& stop_run)
+            RunSession& session, RetryBook& book, const SignalGuard& guard, const StopRun& stop_run)
       : plan_(plan),
         settings_(settings),
         clock_(*settings.pacing_clock),
         session_(session),
+        book_(book),
         guard_(guard),
         stop_run_(stop_run),
         slot_count_(std::min(settings.threads, plan.size())),
@@ -80,7 +82,7 @@ class Scheduler final : public RunControl {
 
   void announce(std::size_t index) override {
     open_.push_back({index, clock_.now()});
-    session_.started(*plan_[index].test);
+    if (!book_.may_retry(*plan_[index].test)) session_.started(*plan_[index].test);
   }
   bool delivered(std::size_t index) const override { return delivered_[index]; }
 
@@ -97,7 +99,9 @@ class Scheduler final : public RunControl {
       *open = open_.back();
       open_.pop_back();
     }
-    session_.finished(*plan_[index].test, std::move(result));
+    const TestCase& test = *plan_[index].test;
+    if (book_.keep_for_retry(test, result)) return;
+    report_verdict(session_, book_, test, std::move(result));
   }
 
   void ended_early(std::size_t index, EarlyEnd how, std::string note,
@@ -169,6 +173,9 @@ class Scheduler final : public RunControl {
       if (settings_.capture) result.output = executor.output_of_stopped(open.index);
       finished(open.index, std::move(result), execution.report);
       caught.interrupted.push_back(plan_[open.index].test->name);
+    }
+    for (auto& [test, result] : book_.give_up()) {
+      report_verdict(session_, book_, *test, std::move(result));
     }
     stop_run_(caught);
   }
@@ -268,6 +275,7 @@ class Scheduler final : public RunControl {
   const ExecutionSettings& settings_;
   const PacingClock& clock_;
   RunSession& session_;
+  RetryBook& book_;
   const SignalGuard& guard_;
   const StopRun& stop_run_;
   Executor* executor_ = nullptr;
@@ -291,12 +299,25 @@ class Scheduler final : public RunControl {
 
 void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
                RunSession& session, const SignalGuard& guard, const StopRun& stop_run) {
-  if (plan.empty()) return;
-  Scheduler scheduler(plan, settings, session, guard, stop_run);
-  const std::unique_ptr<Executor> executor =
-      executor_functions(settings.isolation)
-          .make_executor(scheduler, guard, scheduler.slot_count());
-  scheduler.run(*executor);
+  RetryBook book(settings.retries.value_or(0));
+  std::vector<PlannedCase> retried;
+  // Each round on an executor of its own: the cases that failed a try and
+  // have tries left run again in fresh processes.
+  for (std::span<const PlannedCase> round = plan; !round.empty(); round = retried) {
+    Scheduler scheduler(round, settings, session, book, guard, stop_run);
+    const std::unique_ptr<Executor> executor =
+        executor_functions(settings.isolation)
+            .make_executor(scheduler, guard, scheduler.slot_count());
+    scheduler.run(*executor);
+    retried.clear();
+    if (!session.may_start_more()) break;
+    for (const TestCase* test : book.take_round()) retried.push_back({test, true});
+  }
+  // A run that stopped taking cases (--fail-fast, an output error) runs no
+  // further tries.
+  for (auto& [test, result] : book.give_up()) {
+    report_verdict(session, book, *test, std::move(result));
+  }
 }
 
 }  // namespace kiv::harness::detail

@@ -54,6 +54,14 @@ struct CaseResult {
   // A failed case with sections: each failed pass, in the order they ran;
   // empty for any other case.
   std::vector<SectionFailure> section_failures;
+  // A case that may run again after a failure (--retries, with_retries):
+  // how many tries it had, and its failed tries before this one, in order.
+  // A pass after a failed try is flaky.
+  std::uint64_t tries_allowed = 1;
+  std::vector<CaseResult> failed_tries;
+
+  bool flaky() const { return verdict == Verdict::passed && !failed_tries.empty(); }
+  std::uint64_t tries() const { return failed_tries.size() + 1; }
 };
 
 }  // namespace kiv::harness::detail

@@ -57,6 +57,20 @@ void write_result_word(Output& out, const CaseResult& result) {
   }
 }
 
+void write_tries(Output& out, const CaseResult& result) {
+  const std::string tries =
+      std::to_string(result.tries()) + " of " + std::to_string(result.tries_allowed);
+  if (result.flaky()) {
+    out.colored(" (flaky: passed on try " + tries + ")", Color::yellow);
+  } else if (result.failed_tries.empty()) {
+    return;
+  } else if (result.verdict == Verdict::failed) {
+    out.text(" (failed on every try: " + tries + ")");
+  } else if (result.verdict == Verdict::failed_time_limit) {
+    out.text(" (try " + tries + ")");  // it passed, over its time limit
+  }
+}
+
 void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
                 const CaseResult& result) {
   if (!display.shown || !result.time) return;
@@ -96,6 +110,15 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   std::vector<std::pair<std::string_view, std::size_t>> names;
   for (const NamedResult& named : results) {
     names.emplace_back(named.test->name, named.pass);
+    // A case that ran more than once: what each failed try wrote first.
+    for (std::size_t i = 0; i < named.result.failed_tries.size(); ++i) {
+      const std::string& output = named.result.failed_tries[i].output;
+      if (output.empty()) continue;
+      outputs += "---- " + text::escaped(named.test->name) + pass_note(named.pass) +
+                 " stdout (try " + std::to_string(i + 1) + ") ----\n";
+      text::append_lossy_utf8(outputs, output);
+      outputs += '\n';
+    }
     if (named.result.output.empty()) continue;
     outputs += "---- " + text::escaped(named.test->name) + pass_note(named.pass) + " stdout ----\n";
     text::append_lossy_utf8(outputs, named.result.output);
@@ -153,6 +176,7 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
                        std::to_string(summary.measured) + " measured; " +
                        std::to_string(summary.filtered_out) + " filtered out";
   if (summary.not_run != 0) counts += "; " + std::to_string(summary.not_run) + " not run";
+  if (summary.flaky != 0) counts += "; " + std::to_string(summary.flaky) + " flaky";
   if (summary.passes > 1) counts += "; " + passes_text(summary);
   out.text(counts + "; finished in " + format_seconds(summary.elapsed, 2) + "\n\n");
 }

@@ -18,6 +18,11 @@ namespace kiv::harness::detail {
 // "ignored, " + reason, coloured.
 void write_result_word(Output& out, const CaseResult& result);
 
+// " (flaky: passed on try 2 of 3)", " (failed on every try: 3 of 3)", or
+// " (try 2 of 3)" after a pass over the time limit, for a case that ran
+// more than once; nothing for any other.
+void write_tries(Output& out, const CaseResult& result);
+
 // " <0.001s>" coloured by the case kind's thresholds, when times are shown.
 void write_time(Output& out, const TimeDisplay& display, const TestCase& test,
                 const CaseResult& result);

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <string_view>
+#include <vector>
 
 #include "report/json_text.h"
 #include "report/reporters.h"
@@ -47,6 +49,7 @@ class JsonReporter final : public Reporter {
         if (!result.message.empty()) event.text("message", result.message);
         break;
     }
+    if (result.tries_allowed > 1) tries(event, result);
     if (settings_.time.shown && result.time) event.seconds("exec_time", seconds_of(*result.time));
     const bool output_shown =
         is_failure(result.verdict) || (result.verdict == Verdict::passed && settings_.show_output);
@@ -73,8 +76,9 @@ class JsonReporter final : public Reporter {
         .number("ignored", summary.ignored)
         .number("measured", summary.measured)
         .number("filtered_out", summary.filtered_out)
-        .number("not_run", summary.not_run)
-        .seconds("exec_time", seconds_of(summary.elapsed));
+        .number("not_run", summary.not_run);
+    if (summary.flaky != 0) event.number("flaky", summary.flaky);
+    event.seconds("exec_time", seconds_of(summary.elapsed));
     if (summary.passes > 1) {
       event.number("passes", summary.passes)
           .number("passes_started", summary.passes_started)
@@ -110,6 +114,17 @@ class JsonReporter final : public Reporter {
   }
 
  private:
+  // A case that may run again after a failure: its tries, whether it is
+  // flaky, and the message of each failed try before the last.
+  static void tries(JsonObject& event, const CaseResult& result) {
+    std::vector<std::string_view> messages;
+    for (const CaseResult& failed : result.failed_tries) messages.emplace_back(failed.message);
+    event.number("tries", result.tries())
+        .number("tries_allowed", result.tries_allowed)
+        .boolean("flaky", result.flaky())
+        .texts("failed_tries", messages);
+  }
+
   void emit(const JsonObject& event) {
     out_.text(event.line());
     out_.event_done();

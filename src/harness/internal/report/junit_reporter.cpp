@@ -57,13 +57,19 @@ class JunitReporter final : public Reporter {
     count(result.verdict);
     std::string& xml = cases_;
     open_testcase(test);
+    if (result.flaky()) xml += " status=\"flaky\"";
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
     switch (result.verdict) {
       case Verdict::passed:
-        if (settings_.show_output && !result.output.empty()) {
-          xml += ">\n      <system-out>";
-          text::append_xml_text(xml, result.output);
-          xml += "</system-out>\n    </testcase>\n";
+        if (result.flaky() || (settings_.show_output && !result.output.empty())) {
+          xml += ">\n";
+          rerun_failures(xml, result);
+          if (settings_.show_output && !result.output.empty()) {
+            xml += "      <system-out>";
+            text::append_xml_text(xml, result.output);
+            xml += "</system-out>\n";
+          }
+          xml += "    </testcase>\n";
         } else {
           xml += "/>\n";
         }
@@ -92,7 +98,9 @@ class JunitReporter final : public Reporter {
         text::append_xml_text(xml, result.output);
         xml += "</";
         xml += element;
-        xml += ">\n    </testcase>\n";
+        xml += ">\n";
+        rerun_failures(xml, result);
+        xml += "    </testcase>\n";
         return;
       }
       case Verdict::ignored:
@@ -103,6 +111,22 @@ class JunitReporter final : public Reporter {
         }
         xml += "/>\n    </testcase>\n";
         return;
+    }
+  }
+
+  // A try that failed before the one that decided the case's verdict: a
+  // rerunFailure each, in order, typed as its failure or error would be,
+  // with its message and what it wrote.
+  static void rerun_failures(std::string& xml, const CaseResult& result) {
+    for (const CaseResult& failed : result.failed_tries) {
+      const std::string_view type = error_type(failed);
+      xml += "      <rerunFailure type=";
+      text::append_xml_attribute(xml, type.empty() ? "failure" : type);
+      xml += " message=";
+      text::append_xml_attribute(xml, failed.message);
+      xml += ">";
+      text::append_xml_text(xml, failed.output);
+      xml += "</rerunFailure>\n";
     }
   }
 
@@ -117,6 +141,7 @@ class JunitReporter final : public Reporter {
       text::append_xml_text(xml, failure.report);
       xml += "</failure>\n";
     }
+    rerun_failures(xml, result);
     if (!result.output.empty()) {
       xml += "      <system-out>";
       text::append_xml_text(xml, result.output);

@@ -75,6 +75,7 @@ CaseEnd case_end(const TestCase& test, const CaseResult& result) {
     end.reason = result.message;
   }
   end.output = result.output;
+  end.tries = result.tries();
   return end;
 }
 

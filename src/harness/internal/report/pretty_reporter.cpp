@@ -20,6 +20,7 @@ class PrettyReporter final : public ConsoleReporter {
   void case_finished(const TestCase& test, const CaseResult& result) override {
     if (!one_at_a_time()) write_test_prefix(test);
     write_result_word(out_, result);
+    write_tries(out_, result);
     write_time(out_, settings_.time, test, result);
     out_.text("\n");
     out_.event_done();

@@ -51,6 +51,7 @@ struct PassSummary {
 
 struct RunSummary {
   std::size_t passed = 0;
+  std::size_t flaky = 0;  // of the passed: after a failed try
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t measured = 0;

@@ -23,6 +23,7 @@ void RunSession::finished(const TestCase& test, CaseResult result) {
   switch (result.verdict) {
     case Verdict::passed:
       ++totals_.passed;
+      if (result.flaky()) ++totals_.flaky;
       if (settings_.show_output) totals_.successes.push_back({&test, std::move(result), pass_});
       break;
     case Verdict::failed:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/case_retries.h"
 #include "authoring/case_tags.h"
 #include "authoring/case_timeout.h"
 #include "authoring/child_call_request.h"
@@ -165,6 +166,9 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     return fail(err, HarnessError::usage(std::move(*problem)));
   }
   if (auto problem = find_timeout_problem(registry)) {
+    return fail(err, HarnessError::usage(std::move(*problem)));
+  }
+  if (auto problem = find_retry_problem(registry)) {
     return fail(err, HarnessError::usage(std::move(*problem)));
   }
   const Environment& env = context.environment;

@@ -86,6 +86,7 @@ class AddedCase {
   const AddedCase& with_timeout(double seconds) const { return set(entry().with_timeout(seconds)); }
   const AddedCase& mark_compile_fail() const { return set(entry().mark_compile_fail()); }
   const AddedCase& mark_no_run() const { return set(entry().mark_no_run()); }
+  const AddedCase& with_retries(int count) const { return set(entry().with_retries(count)); }
   template <class... Tags>
   requires(std::is_convertible_v<const Tags&, std::string_view>&&...) const AddedCase& with_tags(
       const Tags&... tags) const {

@@ -19,7 +19,9 @@
 // called in the process that reports (the scheduler in the process modes),
 // one at a time, in the order the reports take the events: run_started
 // once; case_started and case_ended for every selected case that the run
-// reached, the ignored, crashed, timed-out and interrupted ones too;
+// reached, the ignored, crashed, timed-out and interrupted ones too, once
+// each: a case that may run again after a failed try (--retries,
+// with_retries) is started and ended together when its verdict is known;
 // run_ended once, before the reports end, with the names of the cases the
 // run did not reach. What a listener prints goes where the program's own output
 // goes, after the report's text for the same event. An exception that
@@ -93,6 +95,10 @@ struct CaseEnd {
   std::string output;
   // The pass the case ran in, from 1: above 1 only with --repeat.
   std::size_t pass = 1;
+  // How many times the case ran (--retries, with_retries): a case that may
+  // run again after a failure ends once, with the try that decided its
+  // verdict; passed with more than one try is flaky.
+  std::uint64_t tries = 1;
 };
 
 struct RunEnd {

@@ -102,6 +102,7 @@ struct TableCases {
   TableCases with_tags(const Tags&... tags) const {
     return with(shared.with_tags(tags...));
   }
+  TableCases with_retries(int count) const { return with(shared.with_retries(count)); }
 
  private:
   TableCases with(const TestCase& changed) const {

@@ -142,6 +142,9 @@ struct TestCase {
   // with_timeout: seconds after which the case is stopped, over
   // KIV_TEST_TIMEOUT; the run refuses one that is not above 0.
   std::optional<double> timeout_seconds{};
+  // How many more times the case runs after a failed try; unset: as the
+  // run's --retries says. The run refuses a negative count.
+  std::optional<int> retries{};
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -199,6 +202,13 @@ struct TestCase {
     static_assert(sizeof...(Tags) <= CaseTags::capacity, "a case has at most 8 tags");
     TestCase changed = *this;
     (changed.tags.add(std::string_view(added)), ...);
+    return changed;
+  }
+  // Runs the case again after a failed try, up to `count` more times,
+  // whatever --retries says; a later pass makes it flaky.
+  constexpr TestCase with_retries(int count) const {
+    TestCase changed = *this;
+    changed.retries = count;
     return changed;
   }
 };

@@ -182,6 +182,8 @@ std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& 
                                            std::string_view value, const Environment& env);
 std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
+std::optional<HarnessError> read_leaks(Settings& settings, const OptionRow& row,
+                                       std::string_view value, const Environment& env);
 std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
 std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow& row,
@@ -197,6 +199,8 @@ inline constexpr Binding unstable_options{&switch_unstable_options, nullptr};
 inline constexpr Binding isolation{nullptr, &read_isolation};
 // A deadline needs a process to kill: read after the isolation.
 inline constexpr Binding case_timeout{nullptr, &read_case_timeout};
+// `report` (the default) or `fail`.
+inline constexpr Binding leaks{nullptr, &read_leaks};
 // The shard variables are set together or not at all, the total first.
 inline constexpr Binding total_shards{nullptr, &read_total_shards};
 inline constexpr Binding shard_index{nullptr, &read_shard_index};

@@ -110,6 +110,10 @@ inline constexpr OptionRow case_timeout{
     .variable = "KIV_TEST_TIMEOUT",
     .binding = bind::case_timeout,
 };
+inline constexpr OptionRow leaks{
+    .variable = "KIV_TEST_LEAKS",
+    .binding = bind::leaks,
+};
 inline constexpr OptionRow skip{
     .long_name = "skip",
     .value_name = "FILTER",
@@ -264,6 +268,7 @@ inline constexpr std::array option_table{
     &option_rows::test_threads,
     &option_rows::isolation,
     &option_rows::case_timeout,
+    &option_rows::leaks,
     &option_rows::skip,
     &option_rows::filter_expr,
     &option_rows::quiet,

@@ -59,6 +59,9 @@ struct ExecutionSettings {
   TimeLimit time_limit;
   // How long a case may run in a process of its own.
   std::optional<std::chrono::milliseconds> case_timeout;
+  // The process modes: a case that leaves processes running fails for it
+  // (else the leak is only reported).
+  bool leaks_fail = false;
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
   Clock clock = &steady_now;

@@ -6,6 +6,7 @@
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
+#include "report/leak_text.h"
 
 namespace kiv::harness::detail {
 
@@ -16,7 +17,9 @@ void write_announcement(Output& out, std::size_t case_count,
   out.text("\n");
 }
 
-void write_result_word(Output& out, const CaseResult& result) {
+namespace {
+
+void write_verdict_word(Output& out, const CaseResult& result) {
   switch (result.verdict) {
     case Verdict::passed:
       out.colored("ok", Color::green);
@@ -31,6 +34,13 @@ void write_result_word(Output& out, const CaseResult& result) {
       out.colored(result.message.empty() ? "ignored" : "ignored, " + result.message, Color::yellow);
       return;
   }
+}
+
+}  // namespace
+
+void write_result_word(Output& out, const CaseResult& result) {
+  write_verdict_word(out, result);
+  if (!result.leaked.empty()) out.colored(" (" + leak_note(result.leaked) + ")", Color::yellow);
 }
 
 void write_time(Output& out, const TimeDisplay& display, const TestCase& test,

@@ -14,7 +14,8 @@
 namespace kiv::harness::detail {
 
 // "ok", "FAILED", "FAILED (time limit exceeded)", "ignored" or
-// "ignored, " + reason, coloured.
+// "ignored, " + reason, coloured; then, for a case that left processes
+// running, " (left N processes running, killed: ...)".
 void write_result_word(Output& out, const CaseResult& result);
 
 // " <0.001s>" coloured by the case kind's thresholds, when times are shown.

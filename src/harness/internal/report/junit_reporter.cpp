@@ -5,6 +5,7 @@
 
 #include "kiv/text/xml.h"
 #include "report/junit_case_name.h"
+#include "report/leak_text.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
@@ -35,6 +36,8 @@ std::string_view error_type(const CaseResult& result) {
       return "stopped";
     case EarlyEnd::harness:
       return "harness";
+    case EarlyEnd::leak:
+      return "leak";
   }
   return {};
 }
@@ -60,8 +63,13 @@ class JunitReporter final : public Reporter {
       case Verdict::passed:
         if (settings_.show_output && !result.output.empty()) {
           xml += ">\n      <system-out>";
+          if (!result.leaked.empty()) text::append_xml_text(xml, leak_note(result.leaked) + "\n");
           text::append_xml_text(xml, result.output);
           xml += "</system-out>\n    </testcase>\n";
+        } else if (!result.leaked.empty()) {
+          xml += ">\n";
+          leak_system_out(xml, result);
+          xml += "    </testcase>\n";
         } else {
           xml += "/>\n";
         }
@@ -90,7 +98,9 @@ class JunitReporter final : public Reporter {
         text::append_xml_text(xml, result.output);
         xml += "</";
         xml += element;
-        xml += ">\n    </testcase>\n";
+        xml += ">\n";
+        leak_system_out(xml, result);
+        xml += "    </testcase>\n";
         return;
       }
       case Verdict::ignored:
@@ -99,7 +109,9 @@ class JunitReporter final : public Reporter {
           xml += " message=";
           text::append_xml_attribute(xml, result.message);
         }
-        xml += "/>\n    </testcase>\n";
+        xml += "/>\n";
+        leak_system_out(xml, result);
+        xml += "    </testcase>\n";
         return;
     }
   }
@@ -120,7 +132,17 @@ class JunitReporter final : public Reporter {
       text::append_xml_text(xml, result.output);
       xml += "</system-out>\n";
     }
+    leak_system_out(xml, result);
     xml += "    </testcase>\n";
+  }
+
+  // A leak that did not fail its case is told in the case's output: the
+  // schema gives a testcase no properties.
+  static void leak_system_out(std::string& xml, const CaseResult& result) {
+    if (result.leaked.empty() || result.early_end == EarlyEnd::leak) return;
+    xml += "      <system-out>";
+    text::append_xml_text(xml, leak_note(result.leaked));
+    xml += "</system-out>\n";
   }
 
   void run_finished(const RunSummary& summary) override {

@@ -1,7 +1,5 @@
 #include "os/leaked_processes.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,10 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <optional>
-#include <unordered_map>
 #include <unordered_set>
+
+#include <optional>
+
+#include "os/process_table.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -27,70 +26,6 @@ constexpr std::chrono::seconds end_allowance{2};
 // the child of a killed one, and comes back to this process.
 constexpr int rounds = 8;
 
-struct ProcessEntry {
-  pid_t pid = 0;
-  pid_t parent = 0;
-  pid_t group = 0;
-  char state = '?';
-  std::string name;
-};
-
-std::optional<pid_t> pid_of(const char* text) {
-  pid_t pid = 0;
-  if (*text == '\0') return std::nullopt;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9' || pid > 100'000'000) return std::nullopt;
-    pid = pid * 10 + (*text - '0');
-  }
-  return pid;
-}
-
-// /proc/PID/stat: "PID (NAME) STATE PPID PGRP ...", where NAME may hold
-// anything, parentheses too: it ends at the last ')'.
-std::optional<ProcessEntry> read_entry(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  char buffer[512];
-  ssize_t got = 0;
-  while ((got = read(descriptor, buffer, sizeof buffer - 1)) < 0 && errno == EINTR) {
-  }
-  close(descriptor);
-  if (got <= 0) return std::nullopt;
-  const std::string_view text(buffer, static_cast<std::size_t>(got));
-  const std::size_t open_at = text.find('(');
-  const std::size_t close_at = text.rfind(')');
-  if (open_at == std::string_view::npos || close_at == std::string_view::npos ||
-      close_at < open_at) {
-    return std::nullopt;
-  }
-  ProcessEntry entry;
-  entry.pid = pid;
-  entry.name = std::string(text.substr(open_at + 1, close_at - open_at - 1));
-  std::string rest(text.substr(close_at + 1));
-  long parent = 0;
-  long group = 0;
-  char state = '?';
-  if (std::sscanf(rest.c_str(), " %c %ld %ld", &state, &parent, &group) != 3) return std::nullopt;
-  entry.state = state;
-  entry.parent = static_cast<pid_t>(parent);
-  entry.group = static_cast<pid_t>(group);
-  return entry;
-}
-
-std::vector<ProcessEntry> every_process() {
-  std::vector<ProcessEntry> entries;
-  DIR* directory = opendir("/proc");
-  if (directory == nullptr) return entries;
-  while (const dirent* item = readdir(directory)) {
-    if (const auto pid = pid_of(item->d_name)) {
-      if (auto entry = read_entry(*pid)) entries.push_back(std::move(*entry));
-    }
-  }
-  closedir(directory);
-  return entries;
-}
-
 // This process's descendants and the other members of its group, still
 // running (a zombie has ended: its parent reaps it, or this process once
 // the parent is killed).
@@ -98,23 +33,12 @@ std::vector<ProcessEntry> left_running() {
   const pid_t self = getpid();
   const pid_t group = getpgrp();
   std::vector<ProcessEntry> entries = every_process();
-  std::unordered_map<pid_t, std::vector<std::size_t>> children;
-  for (std::size_t i = 0; i < entries.size(); ++i) children[entries[i].parent].push_back(i);
-  std::unordered_set<pid_t> found;
-  std::vector<pid_t> pending{self};
-  while (!pending.empty()) {
-    const pid_t parent = pending.back();
-    pending.pop_back();
-    const auto it = children.find(parent);
-    if (it == children.end()) continue;
-    for (const std::size_t i : it->second) {
-      if (found.insert(entries[i].pid).second) pending.push_back(entries[i].pid);
-    }
-  }
+  const std::vector<pid_t> below = descendants_of(self, entries);
+  const std::unordered_set<pid_t> descendants(below.begin(), below.end());
   std::vector<ProcessEntry> left;
   for (ProcessEntry& entry : entries) {
-    if (entry.pid == self || entry.state == 'Z' || entry.state == 'X') continue;
-    if (found.count(entry.pid) != 0 || entry.group == group) left.push_back(std::move(entry));
+    if (entry.pid == self || !entry.running()) continue;
+    if (descendants.count(entry.pid) != 0 || entry.group == group) left.push_back(std::move(entry));
   }
   return left;
 }

@@ -29,7 +29,7 @@ LEAKING = {
     "leaks_an_odd_name": '"odd\\"na\\nme\\u{1b}"',
 }
 # A case that fails on its own besides, and one that leaves nothing.
-SKIPPED = ["--skip", "leaks_and_fails"]
+SKIPPED = ["--skip", "leaks_and_fails", "--skip", "helper::"]
 LINE = re.compile(r"^test (\S+) \.\.\. (ok|FAILED)(?: \(left 1 process running, killed: "
                   r"(\d+) (.*)\))?$", re.M)
 # The leaked processes sleep for a minute: a run that waits for them
@@ -92,6 +92,14 @@ class Leaks(unittest.TestCase):
                                      r'process running, killed: \d+ "sleep"\)\n', result.context)
                     self.assertIn("values differ", result.out, result.context)
                     self.assertNotIn("note: left", result.out, result.context)
+
+    def test_what_a_suite_set_up_starts_is_the_fixtures_and_no_leak(self):
+        for mode in PROCESS_MODES:
+            with self.subTest(mode=mode):
+                result = run(mode, ["helper::", "--test-threads", "1"], {"KIV_TEST_LEAKS": "fail"})
+                self.assertEqual(result.status, 0, result.context)
+                self.assertIn("test helper::uses_it ... ok\n", result.out, result.context)
+                self.assertIn("test helper::uses_it_again ... ok\n", result.out, result.context)
 
     def test_the_json_events_name_the_leaked_processes(self):
         for mode in PROCESS_MODES:

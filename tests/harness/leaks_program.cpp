@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "kiv/harness.h"
 
 namespace {
@@ -89,6 +91,27 @@ const kiv::harness::Registered waits_for_its_child = kiv::harness::test("waits_f
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 });
+
+// A helper process that the suite set-up starts for the fixture's cases
+// and its tear-down ends: the fixture's, not a leak of the case that
+// happened to run first.
+struct WithHelper {
+  static inline pid_t helper = 0;
+  static void set_up_suite() { helper = start_sleep(); }
+  static void tear_down_suite() {
+    kill(helper, SIGKILL);
+    waitpid(helper, nullptr, 0);
+  }
+};
+
+const kiv::harness::Registered uses_the_helper = kiv::harness::test<WithHelper>(
+    "helper::uses_it",
+    [](WithHelper&) { kiv::harness::require(WithHelper::helper > 0, "a helper"); });
+
+const kiv::harness::Registered uses_the_helper_again =
+    kiv::harness::test<WithHelper>("helper::uses_it_again", [](WithHelper&) {
+      kiv::harness::require(kill(WithHelper::helper, 0) == 0, "the helper runs");
+    });
 
 }  // namespace
 

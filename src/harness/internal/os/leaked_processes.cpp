@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <unordered_set>
 
 #include <optional>
@@ -26,19 +27,49 @@ constexpr std::chrono::seconds end_allowance{2};
 // the child of a killed one, and comes back to this process.
 constexpr int rounds = 8;
 
+struct SparedProcess {
+  pid_t pid = 0;
+  std::uint64_t started = 0;  // so that a reused pid is not spared
+};
+
+struct LeakSearch {
+  bool on = false;
+  std::vector<SparedProcess> spared;
+};
+
+// Only the child of a process mode writes it, on the thread of its cases.
+LeakSearch& search() {
+  static LeakSearch* const state = new LeakSearch;  // never destroyed
+  return *state;
+}
+
+// The spared processes among `entries`, and their descendants.
+std::unordered_set<pid_t> spared_among(const std::vector<ProcessEntry>& entries) {
+  std::unordered_set<pid_t> spared;
+  for (const SparedProcess& kept : search().spared) {
+    const bool same = std::any_of(entries.begin(), entries.end(), [&](const ProcessEntry& entry) {
+      return entry.pid == kept.pid && entry.started == kept.started;
+    });
+    if (!same) continue;
+    spared.insert(kept.pid);
+    for (const pid_t below : descendants_of(kept.pid, entries)) spared.insert(below);
+  }
+  return spared;
+}
+
 // This process's descendants and the other members of its group, still
 // running (a zombie has ended: its parent reaps it, or this process once
-// the parent is killed).
-std::vector<ProcessEntry> left_running() {
+// the parent is killed), but the spared.
+std::vector<ProcessEntry> left_running(const std::vector<ProcessEntry>& entries) {
   const pid_t self = getpid();
   const pid_t group = getpgrp();
-  std::vector<ProcessEntry> entries = every_process();
   const std::vector<pid_t> below = descendants_of(self, entries);
   const std::unordered_set<pid_t> descendants(below.begin(), below.end());
+  const std::unordered_set<pid_t> spared = spared_among(entries);
   std::vector<ProcessEntry> left;
-  for (ProcessEntry& entry : entries) {
-    if (entry.pid == self || !entry.running()) continue;
-    if (descendants.count(entry.pid) != 0 || entry.group == group) left.push_back(std::move(entry));
+  for (const ProcessEntry& entry : entries) {
+    if (entry.pid == self || !entry.running() || spared.count(entry.pid) != 0) continue;
+    if (descendants.count(entry.pid) != 0 || entry.group == group) left.push_back(entry);
   }
   return left;
 }
@@ -53,10 +84,23 @@ bool child_running() {
   }
 }
 
-void reap_until(std::chrono::steady_clock::time_point deadline) {
-  while (child_running() && std::chrono::steady_clock::now() < deadline) {
-    const timespec pause{0, 1'000'000};
-    nanosleep(&pause, nullptr);
+// Whether a killed process has ended: reaped here when it is a child,
+// else gone from /proc or a zombie that waits for its parent.
+bool has_ended(pid_t pid) {
+  const pid_t got = waitpid(pid, nullptr, WNOHANG);
+  if (got == pid) return true;
+  if (got == 0) return false;
+  const std::optional<ProcessEntry> entry = process_entry(pid);
+  return !entry || !entry->running();
+}
+
+void wait_for_end(const std::vector<pid_t>& killed,
+                  std::chrono::steady_clock::time_point deadline) {
+  for (const pid_t pid : killed) {
+    while (!has_ended(pid) && std::chrono::steady_clock::now() < deadline) {
+      const timespec pause{0, 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
   }
 }
 
@@ -64,23 +108,34 @@ void reap_until(std::chrono::steady_clock::time_point deadline) {
 
 void become_subreaper() {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  search().on = true;
+}
+
+void spare_running_processes() {
+  if (!search().on || !child_running()) return;
+  const std::vector<ProcessEntry> entries = every_process();
+  for (const ProcessEntry& entry : left_running(entries)) {
+    search().spared.push_back({entry.pid, entry.started});
+  }
 }
 
 std::vector<LeakedProcess> end_leaked_processes() {
   std::vector<LeakedProcess> leaked;
-  if (!child_running()) return leaked;  // the one system call of a case that left nothing
+  // The one system call of a case that left nothing.
+  if (!search().on || !child_running()) return leaked;
   const auto deadline = std::chrono::steady_clock::now() + end_allowance;
   std::unordered_set<pid_t> seen;
   for (int round = 0; round < rounds; ++round) {
-    std::vector<ProcessEntry> left = left_running();
-    bool killed = false;
+    std::vector<ProcessEntry> left = left_running(every_process());
+    std::vector<pid_t> killed;
     for (ProcessEntry& entry : left) {
       if (::kill(entry.pid, SIGKILL) != 0) continue;
-      killed = true;
+      killed.push_back(entry.pid);
       if (seen.insert(entry.pid).second) leaked.push_back({entry.pid, std::move(entry.name)});
     }
-    reap_until(deadline);
-    if (!killed || !child_running()) break;
+    wait_for_end(killed, deadline);
+    // Reaps the killed descendants that came back to this process.
+    if (killed.empty() || !child_running()) break;
   }
   std::sort(leaked.begin(), leaked.end(),
             [](const LeakedProcess& a, const LeakedProcess& b) { return a.pid < b.pid; });

@@ -25,9 +25,11 @@ std::optional<pid_t> pid_of(const char* text) {
   return pid;
 }
 
+}  // namespace
+
 // /proc/PID/stat: "PID (NAME) STATE PPID PGRP ...", where NAME may hold
 // anything, parentheses too: it ends at the last ')'.
-std::optional<ProcessEntry> read_entry(pid_t pid) {
+std::optional<ProcessEntry> process_entry(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
@@ -64,15 +66,13 @@ std::optional<ProcessEntry> read_entry(pid_t pid) {
   return entry;
 }
 
-}  // namespace
-
 std::vector<ProcessEntry> every_process() {
   std::vector<ProcessEntry> entries;
   DIR* directory = opendir("/proc");
   if (directory == nullptr) return entries;
   while (const dirent* item = readdir(directory)) {
     if (const auto pid = pid_of(item->d_name)) {
-      if (auto entry = read_entry(*pid)) entries.push_back(std::move(*entry));
+      if (auto entry = process_entry(*pid)) entries.push_back(std::move(*entry));
     }
   }
   closedir(directory);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ProcessEntry {
   // A zombie has ended; only its parent's wait is left.
   bool running() const { return state != 'Z' && state != 'X'; }
 };
+
+// One process, unless it has gone.
+std::optional<ProcessEntry> process_entry(pid_t pid);
 
 // Every process /proc shows; those that end while it is read are left out.
 std::vector<ProcessEntry> every_process();

@@ -178,7 +178,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          Mailbox::text_fits(record.message_offset, record.message_size) &&
          Mailbox::text_fits(record.report_offset, record.report_size) &&
          Mailbox::text_fits(record.sections_offset, record.sections_size) &&
-         Mailbox::text_fits(record.failures_offset, record.failures_size);
+         Mailbox::text_fits(record.failures_offset, record.failures_size) &&
+         Mailbox::text_fits(record.leaks_offset, record.leaks_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {

@@ -63,12 +63,14 @@ const kiv::harness::Registered leaks_a_daemon = kiv::harness::test("leaks_a_daem
 // A command name that would move the terminal and forge a quote.
 const kiv::harness::Registered leaks_an_odd_name = kiv::harness::test("leaks_an_odd_name", [] {
   int ends[2];
-  kiv::harness::require(pipe(ends) == 0, "a pipe");
+  // Close-on-exec: what other cases exec at the same time must not hold it.
+  kiv::harness::require(pipe2(ends, O_CLOEXEC) == 0, "a pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_NAME, "odd\"na\nme\x1b", 0, 0, 0);
-    close(ends[0]);
-    close(ends[1]);  // named now
+    // Named now. Its own pipe goes, and those of cases on other threads
+    // that it was forked with, which they wait on.
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
     pause();
     _exit(0);
   }

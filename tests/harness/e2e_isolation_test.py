@@ -310,7 +310,10 @@ class Faults(unittest.TestCase):
                 result = run(Z + ["--report-time", "--include-ignored", "fault_grandchild_holds_on",
                                   "before_crash_1"], {**pids.env(env), **UNSTABLE})
                 self.assertLess(time.monotonic() - started, 6)
-                self.assertIn("test fault_grandchild_holds_on ... ok <0.", result.out)
+                # Reported as left running, by the name of the case's thread it was forked from.
+                self.assertIn('test fault_grandchild_holds_on ... ok (left 1 process running, killed: '
+                              '%d "fault_grandchil") <0.' % pids.pid("fault_grandchild_holds_on"),
+                              result.out)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("fault_grandchild_holds_on")))
 
@@ -325,16 +328,19 @@ class Faults(unittest.TestCase):
                 self.assertEqual(result.out.count("test result:"), 1, result.out)
                 self.assertEqual(pids.text("then_counts_its_runs"), "ran\n")
 
-    def test_output_of_a_process_left_behind_reaches_no_later_case(self):
-        # The writer leaves the case's process group, so nothing kills it:
-        # it goes on writing to the capture it inherited.
+    def test_a_writer_out_of_the_group_is_ended_with_its_case_and_reaches_no_later_case(self):
+        # The writer leaves the case's process group, but not the tree of
+        # the case's process: it is found and killed after its case.
         for mode, env in PROCESS_MODES.items():
             with self.subTest(mode=mode), PidDir() as pids:
                 result = run(["--include-ignored", "--show-output", "--exact", "fault_leaves_writer",
                               "then_writes_its_own", "--test-threads", "1"], pids.env(env))
                 self.assertEqual(result.status, 0, result.out)
                 self.assertEqual(driver.stdout_blocks(result.out)["then_writes_its_own"], "its own line\n")
-                self.assertFalse(ended(pids.pid("fault_leaves_writer")), "the writer stopped before the run ended")
+                writer = pids.pid("fault_leaves_writer")
+                self.assertIn('test fault_leaves_writer ... ok (left 1 process running, killed: %d '
+                              '"fault_leaves_wr")\n' % writer, result.out)
+                self.assertTrue(gone(writer))
 
     def test_a_case_that_closes_descriptors_passes_and_stalls_nothing(self):
         for mode, env in PROCESS_MODES.items():
@@ -360,7 +366,8 @@ class Faults(unittest.TestCase):
             with self.subTest(mode=mode), PidDir() as pids:
                 result = run(["--include-ignored", "leaves_child", "before_crash_1", "--test-threads", "1"],
                              pids.env(env))
-                self.assertIn("test leaves_child ... ok\n", result.out)
+                self.assertIn('test leaves_child ... ok (left 1 process running, killed: %d "sleep")\n'
+                              % pids.pid("leaves_child"), result.out)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("leaves_child")))
 

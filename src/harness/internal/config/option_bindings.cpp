@@ -91,6 +91,13 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
   return std::nullopt;
 }
 
+std::optional<HarnessError> read_leaks(Settings& settings, const OptionRow& row,
+                                       std::string_view value, const Environment& /*env*/) {
+  if (value != "report" && value != "fail") return variable_error(row, value, "`report` or `fail`");
+  settings.execution.leaks_fail = value == "fail";
+  return std::nullopt;
+}
+
 std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env) {
   const OptionRow& index = option_rows::shard_index;

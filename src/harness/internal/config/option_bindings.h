@@ -186,6 +186,8 @@ std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& 
                                            std::string_view value, const Environment& env);
 std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
+std::optional<HarnessError> read_leaks(Settings& settings, const OptionRow& row,
+                                       std::string_view value, const Environment& env);
 std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
 std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow& row,
@@ -205,6 +207,8 @@ inline constexpr Binding case_timeout{nullptr, &read_case_timeout};
 // A whole number of seconds above 0, of a variable without an option.
 template <auto Member>
 inline constexpr Binding seconds_variable{nullptr, &number_variable<Member, 1'000'000'000, true>};
+// `report` (the default) or `fail`.
+inline constexpr Binding leaks{nullptr, &read_leaks};
 // The shard variables are set together or not at all, the total first.
 inline constexpr Binding total_shards{nullptr, &read_total_shards};
 inline constexpr Binding shard_index{nullptr, &read_shard_index};

@@ -137,6 +137,10 @@ inline constexpr OptionRow retries{
     .variable = "KIV_TEST_RETRIES",
     .binding = bind::number<bind::in<&Settings::execution, &ExecutionSettings::retries>>,
 };
+inline constexpr OptionRow leaks{
+    .variable = "KIV_TEST_LEAKS",
+    .binding = bind::leaks,
+};
 inline constexpr OptionRow skip{
     .long_name = "skip",
     .value_name = "FILTER",
@@ -328,6 +332,7 @@ inline constexpr std::array option_table{
     &option_rows::case_timeout,
     &option_rows::slow_after,
     &option_rows::retries,
+    &option_rows::leaks,
     &option_rows::skip,
     &option_rows::filter_expr,
     &option_rows::state_dir,

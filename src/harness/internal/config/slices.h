@@ -62,6 +62,9 @@ struct ExecutionSettings {
   // How many more times a failed case runs (--retries); a case's own
   // with_retries wins.
   std::optional<std::uint64_t> retries;
+  // The process modes: a case that leaves processes running fails for it
+  // (else the leak is only reported).
+  bool leaks_fail = false;
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
   Clock clock = &steady_now;

@@ -15,6 +15,7 @@
 #include "os/memory_file.h"
 #include "os/os_text.h"
 #include "os/stream_capture.h"
+#include "report/leak_text.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -177,7 +178,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          Mailbox::text_fits(record.message_offset, record.message_size) &&
          Mailbox::text_fits(record.report_offset, record.report_size) &&
          Mailbox::text_fits(record.sections_offset, record.sections_size) &&
-         Mailbox::text_fits(record.failures_offset, record.failures_size);
+         Mailbox::text_fits(record.failures_offset, record.failures_size) &&
+         Mailbox::text_fits(record.leaks_offset, record.leaks_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
@@ -197,7 +199,19 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
   if (record.failed != 0) result.section_failures = decode_section_failures(entry.sections);
   result.time = std::chrono::nanoseconds{record.time_ns};
   result.output = output_of(slot, record);
-  control_.finished(index, std::move(result), entry.report);
+  std::string report = entry.report;
+  result.leaked = decode_leaked_processes(entry.leaks);
+  if (settings_.leaks_fail && !result.leaked.empty() && result.verdict != Verdict::failed) {
+    // The leak is the case's one failure: a skip's reason goes with it.
+    const std::string note = leak_note(result.leaked);
+    result.verdict = Verdict::failed;
+    result.early_end = EarlyEnd::leak;
+    result.message_is_note = true;
+    result.message = note;
+    result.failures = {{"", note}};
+    report += "note: " + note + "\n";
+  }
+  control_.finished(index, std::move(result), report);
 }
 
 void ProcessExecutor::deliver_unfinished(const Slot& slot, const RunningCase& running,

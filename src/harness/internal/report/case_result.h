@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kiv/harness/listener.h"
+#include "os/leaked_processes.h"
 
 namespace kiv::harness::detail {
 
@@ -18,7 +19,9 @@ enum class Verdict : std::uint8_t { passed, failed, failed_time_limit, ignored }
 // verdict (a failed check, a returned failure, an exception): what JUnit
 // calls an error, by its type. `harness`: the harness could not start the
 // case or read its result.
-enum class EarlyEnd : std::uint8_t { none, crash, exit, timeout, stopped, harness };
+// `leak`: the case left processes running, and KIV_TEST_LEAKS=fail fails
+// it for that.
+enum class EarlyEnd : std::uint8_t { none, crash, exit, timeout, stopped, harness, leak };
 
 inline bool is_failure(Verdict verdict) {
   return verdict == Verdict::failed || verdict == Verdict::failed_time_limit;
@@ -49,6 +52,9 @@ struct CaseResult {
   EarlyEnd early_end = EarlyEnd::none;
   // What the case wrote while captured, with its failure report.
   std::string output;
+  // The process modes: the processes the case left running, which the
+  // harness killed.
+  std::vector<LeakedProcess> leaked;
   // How long it ran; absent for a case that did not run.
   std::optional<std::chrono::nanoseconds> time;
   // A failed case with sections: each failed pass, in the order they ran;

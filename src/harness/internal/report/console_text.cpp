@@ -7,6 +7,7 @@
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
+#include "report/leak_text.h"
 
 namespace kiv::harness::detail {
 
@@ -40,7 +41,9 @@ void write_pass_result(Output& out, const PassSummary& pass) {
   out.text(counts + "; finished in " + format_seconds(pass.elapsed, 2) + "\n");
 }
 
-void write_result_word(Output& out, const CaseResult& result) {
+namespace {
+
+void write_verdict_word(Output& out, const CaseResult& result) {
   switch (result.verdict) {
     case Verdict::passed:
       out.colored("ok", Color::green);
@@ -55,6 +58,13 @@ void write_result_word(Output& out, const CaseResult& result) {
       out.colored(result.message.empty() ? "ignored" : "ignored, " + result.message, Color::yellow);
       return;
   }
+}
+
+}  // namespace
+
+void write_result_word(Output& out, const CaseResult& result) {
+  write_verdict_word(out, result);
+  if (!result.leaked.empty()) out.colored(" (" + leak_note(result.leaked) + ")", Color::yellow);
 }
 
 void write_tries(Output& out, const CaseResult& result) {

@@ -15,7 +15,8 @@
 namespace kiv::harness::detail {
 
 // "ok", "FAILED", "FAILED (time limit exceeded)", "ignored" or
-// "ignored, " + reason, coloured.
+// "ignored, " + reason, coloured; then, for a case that left processes
+// running, " (left N processes running, killed: ...)".
 void write_result_word(Output& out, const CaseResult& result);
 
 // " (flaky: passed on try 2 of 3)", " (failed on every try: 3 of 3)", or

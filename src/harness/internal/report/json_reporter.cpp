@@ -54,6 +54,14 @@ class JsonReporter final : public Reporter {
     const bool output_shown =
         is_failure(result.verdict) || (result.verdict == Verdict::passed && settings_.show_output);
     if (output_shown && !result.output.empty()) event.text("stdout", result.output);
+    if (!result.leaked.empty()) {
+      std::vector<std::string> leaked;
+      for (const LeakedProcess& process : result.leaked) {
+        leaked.push_back(std::to_string(process.pid) + " " + process.name);
+      }
+      const std::vector<std::string_view> views(leaked.begin(), leaked.end());
+      event.texts("leaked", views);
+    }
     emit(event);
   }
 

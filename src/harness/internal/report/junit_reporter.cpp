@@ -6,6 +6,7 @@
 
 #include "kiv/text/xml.h"
 #include "report/junit_case_name.h"
+#include "report/leak_text.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
@@ -36,6 +37,8 @@ std::string_view error_type(const CaseResult& result) {
       return "stopped";
     case EarlyEnd::harness:
       return "harness";
+    case EarlyEnd::leak:
+      return "leak";
   }
   return {};
 }
@@ -61,13 +64,17 @@ class JunitReporter final : public Reporter {
     xml += " time=\"" + seconds_text(result.time.value_or(std::chrono::nanoseconds{0})) + "\"";
     switch (result.verdict) {
       case Verdict::passed:
-        if (result.flaky() || (settings_.show_output && !result.output.empty())) {
+        if (result.flaky() || !result.leaked.empty() ||
+            (settings_.show_output && !result.output.empty())) {
           xml += ">\n";
           rerun_failures(xml, result);
           if (settings_.show_output && !result.output.empty()) {
             xml += "      <system-out>";
+            if (!result.leaked.empty()) text::append_xml_text(xml, leak_note(result.leaked) + "\n");
             text::append_xml_text(xml, result.output);
             xml += "</system-out>\n";
+          } else {
+            leak_system_out(xml, result);
           }
           xml += "    </testcase>\n";
         } else {
@@ -100,6 +107,7 @@ class JunitReporter final : public Reporter {
         xml += element;
         xml += ">\n";
         rerun_failures(xml, result);
+        leak_system_out(xml, result);
         xml += "    </testcase>\n";
         return;
       }
@@ -109,7 +117,9 @@ class JunitReporter final : public Reporter {
           xml += " message=";
           text::append_xml_attribute(xml, result.message);
         }
-        xml += "/>\n    </testcase>\n";
+        xml += "/>\n";
+        leak_system_out(xml, result);
+        xml += "    </testcase>\n";
         return;
     }
   }
@@ -144,8 +154,11 @@ class JunitReporter final : public Reporter {
     rerun_failures(xml, result);
     if (!result.output.empty()) {
       xml += "      <system-out>";
+      if (!result.leaked.empty()) text::append_xml_text(xml, leak_note(result.leaked) + "\n");
       text::append_xml_text(xml, result.output);
       xml += "</system-out>\n";
+    } else {
+      leak_system_out(xml, result);
     }
     xml += "    </testcase>\n";
   }
@@ -164,6 +177,15 @@ class JunitReporter final : public Reporter {
   void pass_finished(const PassSummary& pass) override {
     ended_pass_ = pass;
     earlier_passes_time_ += pass.elapsed;
+  }
+
+  // A leak that did not fail its case is told in the case's output: the
+  // schema gives a testcase no properties.
+  static void leak_system_out(std::string& xml, const CaseResult& result) {
+    if (result.leaked.empty() || result.early_end == EarlyEnd::leak) return;
+    xml += "      <system-out>";
+    text::append_xml_text(xml, leak_note(result.leaked));
+    xml += "</system-out>\n";
   }
 
   void run_finished(const RunSummary& summary) override {

@@ -55,6 +55,8 @@ CaseEnding public_ending(EarlyEnd how) {
       return CaseEnding::stopped;
     case EarlyEnd::harness:
       return CaseEnding::harness;
+    case EarlyEnd::leak:
+      return CaseEnding::leaked;
   }
   return CaseEnding::harness;
 }

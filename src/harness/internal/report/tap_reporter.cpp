@@ -3,6 +3,7 @@
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
+#include "report/leak_text.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
@@ -56,6 +57,7 @@ class TapReporter final : public Reporter {
         write_comment(result.output.empty() ? result.message : result.output);
         break;
     }
+    if (!result.leaked.empty()) write_comment(leak_note(result.leaked));
     out_.event_done();
   }
 

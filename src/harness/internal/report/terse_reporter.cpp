@@ -14,23 +14,19 @@ class TerseReporter final : public ConsoleReporter {
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
     slowest_.note(test, result);
-    switch (result.verdict) {
-      case Verdict::passed:
-        write_character(".", Color::green);
-        break;
-      case Verdict::ignored:
-        write_character("i", Color::yellow);
-        break;
-      case Verdict::failed:
-      case Verdict::failed_time_limit:
-        // A failed case gets a line of its own, so that it shows at once.
-        if (column_ != 0) write_progress();
-        ++count_;
-        out_.escaped(test.name);
-        out_.text(" --- ");
-        write_result_word(out_, result);
-        out_.text("\n");
-        break;
+    // A failed case, and one that left processes running, gets a line of
+    // its own, so that it shows at once.
+    if (is_failure(result.verdict) || !result.leaked.empty()) {
+      if (column_ != 0) write_progress();
+      ++count_;
+      out_.escaped(test.name);
+      out_.text(" --- ");
+      write_result_word(out_, result);
+      out_.text("\n");
+    } else if (result.verdict == Verdict::passed) {
+      write_character(".", Color::green);
+    } else {
+      write_character("i", Color::yellow);
     }
     out_.event_done();
   }

@@ -37,12 +37,14 @@
 #include "os/os_text.h"
 #include "os/signal_guard.h"
 #include "os/stdout_reservation.h"
+#include "os/stream_holders.h"
 #include "os/terminal_columns.h"
 #include "plan/filter_expression.h"
 #include "plan/selection.h"
 #include "plan/sharding.h"
 #include "plan/shuffle.h"
 #include "report/fan_out.h"
+#include "report/leak_text.h"
 #include "report/listener_calls.h"
 #include "report/listing.h"
 #include "report/output.h"
@@ -271,6 +273,22 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
     for (const std::string& failure : summary.suite_failures) err.text("error: " + failure + "\n");
   };
 
+  // Thread mode: what the cases leave holding a pipe of the program's does
+  // not keep its reader waiting after the run (watched before standard
+  // output is reserved, which the reserved copy still is).
+  std::optional<StreamHolders> holders;
+  if (execution.isolation == Isolation::threads) holders.emplace();
+  const auto end_stream_holders = [&] {
+    if (!holders) return;
+    const std::vector<LeakedProcess> ended = holders->end();
+    if (ended.empty()) return;
+    err.text("warning: the cases left " + std::to_string(ended.size()) +
+             (ended.size() == 1 ? " process" : " processes") +
+             " running that held the program's standard output or error; killed at the end of "
+             "the run: " +
+             leaked_processes_text(ended) + "\n");
+    err.flush();
+  };
   // What cases print cannot land inside a document on standard output.
   if (format_row(reporting.format).writes_document && context.reserve_out) {
     context.reserve_out();
@@ -297,6 +315,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
       err.text("error: " + summary.interruption + while_running(caught.interrupted) +
                stop_advice(caught) + "\n");
       err.flush();
+      end_stream_holders();
       guard.end_process(caught);
     };
     if (!unopened && reporting.passes == 1) {
@@ -331,6 +350,7 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   print_end_errors(err, summary);
   print_state_errors(err, state.get());
   err.flush();
+  end_stream_holders();
   if (const auto error = session.output_error()) return fail(err, *error);
   return summary.ok() ? 0 : failure_status;
 }

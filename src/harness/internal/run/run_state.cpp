@@ -53,6 +53,7 @@ RecordedVerdict recorded_verdict(const CaseResult& result) {
       return RecordedVerdict::crashed;
     case EarlyEnd::none:
     case EarlyEnd::harness:
+    case EarlyEnd::leak:
       break;
   }
   return RecordedVerdict::failed;

@@ -66,6 +66,7 @@ enum class CaseEnding : std::uint8_t {
   timed_out,
   stopped,  // the harness stopped it (a stop of the run, --fail-fast)
   harness,  // the harness could not start it or read its result
+  leaked,   // it left processes running, and KIV_TEST_LEAKS=fail failed it
 };
 
 struct CaseFailure {

@@ -55,6 +55,7 @@
 #include "run/report_files.h"
 #include "run/run_context.h"
 #include "run/run_state.h"
+#include "run/state_file.h"
 
 namespace kiv::harness {
 
@@ -249,9 +250,12 @@ int detail::run_with(const RunContext& context, std::span<const TestCase> regist
   std::vector<std::unique_ptr<Reporter>> reporters;
   // The status line first of all, so that it is erased before any report
   // of an event is written.
+  // The durations of the cases' last recorded runs, for the status line's
+  // estimate; it keeps a pointer to them for the run.
+  RecordedDurations recorded;
   if (reporting.progress_line) {
-    // A run that knows its cases' earlier durations hands them here.
-    progress.draw_for(plan, nullptr);
+    if (state) recorded = recorded_durations(*settings.state_dir, settings.report.suite_name);
+    progress.draw_for(plan, state ? &recorded : nullptr);
     reporters.push_back(progress.case_events());
   }
   reporters.push_back(make_reporter(out, reporting));

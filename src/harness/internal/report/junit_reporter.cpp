@@ -68,14 +68,7 @@ class JunitReporter final : public Reporter {
             (settings_.show_output && !result.output.empty())) {
           xml += ">\n";
           rerun_failures(xml, result);
-          if (settings_.show_output && !result.output.empty()) {
-            xml += "      <system-out>";
-            if (!result.leaked.empty()) text::append_xml_text(xml, leak_note(result.leaked) + "\n");
-            text::append_xml_text(xml, result.output);
-            xml += "</system-out>\n";
-          } else {
-            leak_system_out(xml, result);
-          }
+          system_out(xml, result, settings_.show_output);
           xml += "    </testcase>\n";
         } else {
           xml += "/>\n";
@@ -107,7 +100,7 @@ class JunitReporter final : public Reporter {
         xml += element;
         xml += ">\n";
         rerun_failures(xml, result);
-        leak_system_out(xml, result);
+        system_out(xml, result, false);
         xml += "    </testcase>\n";
         return;
       }
@@ -118,7 +111,7 @@ class JunitReporter final : public Reporter {
           text::append_xml_attribute(xml, result.message);
         }
         xml += "/>\n";
-        leak_system_out(xml, result);
+        system_out(xml, result, false);
         xml += "    </testcase>\n";
         return;
     }
@@ -152,14 +145,7 @@ class JunitReporter final : public Reporter {
       xml += "</failure>\n";
     }
     rerun_failures(xml, result);
-    if (!result.output.empty()) {
-      xml += "      <system-out>";
-      if (!result.leaked.empty()) text::append_xml_text(xml, leak_note(result.leaked) + "\n");
-      text::append_xml_text(xml, result.output);
-      xml += "</system-out>\n";
-    } else {
-      leak_system_out(xml, result);
-    }
+    system_out(xml, result, true);
     xml += "    </testcase>\n";
   }
 
@@ -179,12 +165,16 @@ class JunitReporter final : public Reporter {
     earlier_passes_time_ += pass.elapsed;
   }
 
-  // A leak that did not fail its case is told in the case's output: the
-  // schema gives a testcase no properties.
-  static void leak_system_out(std::string& xml, const CaseResult& result) {
-    if (result.leaked.empty() || result.early_end == EarlyEnd::leak) return;
+  // A <system-out> with what the case wrote (when `with_output`), after the
+  // note of the processes it left running where no error tells of them:
+  // the schema gives a testcase no properties.
+  static void system_out(std::string& xml, const CaseResult& result, bool with_output) {
+    const bool leak = !result.leaked.empty() && result.early_end != EarlyEnd::leak;
+    const bool output = with_output && !result.output.empty();
+    if (!leak && !output) return;
     xml += "      <system-out>";
-    text::append_xml_text(xml, leak_note(result.leaked));
+    if (leak) text::append_xml_text(xml, leak_note(result.leaked) + (output ? "\n" : ""));
+    if (output) text::append_xml_text(xml, result.output);
     xml += "</system-out>\n";
   }
 

@@ -4,7 +4,8 @@
 #                    [WORKING_DIRECTORY <dir>]
 #                    [PROPERTIES <name> <value>...]
 #                    [DISCOVERY_TIMEOUT <seconds>]
-#                    [DISCOVERY_MODE <POST_BUILD|PRE_TEST>])
+#                    [DISCOVERY_MODE <POST_BUILD|PRE_TEST>]
+#                    [SHARDS <n>|AUTO])
 #
 # Registers every case of <target>, a test program built on kiv::harness, as
 # a CTest test of its own named <prefix><case>, which runs
@@ -22,14 +23,32 @@
 # case listing or comes twice stops the build (or ctest) with a message
 # naming the program and showing its output.
 #
-# Each test carries the case's kind (unit, integration, doc, other) as a
-# label. An ignored case's test runs the program, which reports the case
+# Each test carries the case's kind (unit, integration, doc, other) and
+# its tags as labels. A --filter-expr in EXTRA_ARGS narrows the listing
+# as well, so that only the cases it selects are registered. An ignored case's test runs the program, which reports the case
 # ignored with its reason, and CTest reports the test skipped
 # (SKIP_REGULAR_EXPRESSION); a run that reports otherwise fails it. With
 # --ignored or --include-ignored in EXTRA_ARGS the case runs as any other.
 # PROPERTIES are set on every test as set_tests_properties() would set them;
 # labels given there are kept beside the kind, and an ignored case's test
 # keeps SKIP_REGULAR_EXPRESSION patterns given there beside its own.
+#
+# With SHARDS, <target> is registered as n tests instead, named
+# <prefix><target>.shard_<i>_of_<n> (i from 0), each running
+#
+#   <target> <extra args>...
+#
+# with TEST_TOTAL_SHARDS=n and TEST_SHARD_INDEX=i, so that the harness runs
+# that shard of the selection, on one thread (KIV_TEST_THREADS=1; a
+# --test-threads in EXTRA_ARGS wins), and writes its JUnit report to
+# XML_OUTPUT_FILE=<binary folder>/<target>_shards/shard_<i>_of_<n>.xml
+# (<target>_shards_<k> for the k-th call on one target). ctest empties that
+# folder when it reads the tests, so the reports there are those of its own
+# run. SHARDS AUTO takes n when ctest reads the tests: ctest's -j or
+# --parallel (from /proc/self/cmdline), else the variable
+# CTEST_PARALLEL_LEVEL, else the number of logical processors, and never
+# more than the program's cases. The labels are those given in PROPERTIES
+# alone (a shard holds cases of every kind).
 
 include_guard(GLOBAL)
 cmake_policy(VERSION 3.25)
@@ -38,7 +57,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/kiv_discover_cases_add_tests.cmake")
 
 function(kiv_discover_cases target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "TEST_PREFIX;WORKING_DIRECTORY;DISCOVERY_TIMEOUT;DISCOVERY_MODE" "EXTRA_ARGS;PROPERTIES")
+    "TEST_PREFIX;WORKING_DIRECTORY;DISCOVERY_TIMEOUT;DISCOVERY_MODE;SHARDS" "EXTRA_ARGS;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kiv_discover_cases(${target}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -70,6 +89,13 @@ function(kiv_discover_cases target)
     message(FATAL_ERROR "kiv_discover_cases(${target}): DISCOVERY_MODE must be POST_BUILD or "
                         "PRE_TEST, not '${arg_DISCOVERY_MODE}'")
   endif()
+  if("SHARDS" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    set(arg_SHARDS "")
+  endif()
+  if(DEFINED arg_SHARDS AND NOT arg_SHARDS MATCHES "^([1-9][0-9]*|AUTO)$")
+    message(FATAL_ERROR "kiv_discover_cases(${target}): SHARDS must be a positive number or "
+                        "AUTO, not '${arg_SHARDS}'")
+  endif()
   list(LENGTH arg_PROPERTIES property_words)
   math(EXPR odd "${property_words} % 2")
   if(odd)
@@ -85,6 +111,10 @@ function(kiv_discover_cases target)
   math(EXPR calls "${calls} + 1")
   set_property(TARGET "${target}" PROPERTY KIV_DISCOVER_CASES_CALLS ${calls})
   set(stem "${CMAKE_CURRENT_BINARY_DIR}/${target}[${calls}]")
+  set(shard_reports "${CMAKE_CURRENT_BINARY_DIR}/${target}_shards")
+  if(calls GREATER 1)
+    string(APPEND shard_reports "_${calls}")
+  endif()
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   if(multi_config)
@@ -106,13 +136,17 @@ function(kiv_discover_cases target)
   _kiv_cmake_quote(q_properties "${arg_PROPERTIES}")
   _kiv_cmake_quote(q_working_directory "${arg_WORKING_DIRECTORY}")
   _kiv_cmake_quote(q_timeout "${arg_DISCOVERY_TIMEOUT}")
+  _kiv_cmake_quote(q_shards "${arg_SHARDS}")
+  _kiv_cmake_quote(q_shard_reports "${shard_reports}")
   string(CONCAT options
     "set(kiv_cases_target ${q_target})\n"
     "set(kiv_cases_test_prefix ${q_prefix})\n"
     "set(kiv_cases_extra_args ${q_extra_args})\n"
     "set(kiv_cases_properties ${q_properties})\n"
     "set(kiv_cases_working_directory ${q_working_directory})\n"
-    "set(kiv_cases_discovery_timeout ${q_timeout})\n")
+    "set(kiv_cases_discovery_timeout ${q_timeout})\n"
+    "set(kiv_cases_shards ${q_shards})\n"
+    "set(kiv_cases_shard_reports ${q_shard_reports})\n")
   _kiv_write_if_changed("${options_file}" "${options}")
   # A changed discovery step (a newer package) lists the cases again too.
   file(MD5 "${add_tests_script}" script_hash)

@@ -55,6 +55,21 @@ function(_kiv_discover_cases_add_tests)
   # The JSON listing is behind the unstable switch: open it for the listing
   # alone, so that the tests ctest starts later do not inherit it.
   set(listing_args --list --format json -Z unstable-options)
+  # A filter expression among the extra arguments narrows the listing too:
+  # each test then runs a case the expression selects.
+  set(expression_next FALSE)
+  foreach(arg IN LISTS kiv_cases_extra_args)
+    if(expression_next)
+      list(APPEND listing_args --filter-expr "${arg}")
+      set(expression_next FALSE)
+    elseif(arg STREQUAL "--")
+      break()
+    elseif(arg STREQUAL "--filter-expr")
+      set(expression_next TRUE)
+    elseif(arg MATCHES "^--filter-expr=")
+      list(APPEND listing_args "${arg}")
+    endif()
+  endforeach()
   if(DEFINED ENV{KIV_TEST_UNSTABLE})
     set(saved_unstable "$ENV{KIV_TEST_UNSTABLE}")
   endif()
@@ -127,23 +142,35 @@ function(_kiv_discover_cases_add_tests)
   set(user_skips "")
   set(q_user_pass "")
   set(q_properties "")
+  # A shard's test keeps the caller's environment changes before its own,
+  # which must win; the output patterns pass as they are.
+  set(user_environment_changes "")
+  set(q_shard_properties "")
   set(key "")
   foreach(word IN LISTS kiv_cases_properties)
     if(key STREQUAL "")
       set(key "${word}")
       continue()
     endif()
+    _kiv_cmake_quote(q_key "${key}")
+    _kiv_cmake_quote(q_value "${word}")
     if(key STREQUAL "LABELS")
       list(APPEND user_labels ${word})
-    elseif(key STREQUAL "SKIP_REGULAR_EXPRESSION")
-      list(APPEND user_skips ${word})
-    elseif(key STREQUAL "PASS_REGULAR_EXPRESSION")
-      _kiv_cmake_quote(q_value "${word}")
-      set(q_user_pass " \"PASS_REGULAR_EXPRESSION\" ${q_value}")
     else()
-      _kiv_cmake_quote(q_key "${key}")
-      _kiv_cmake_quote(q_value "${word}")
-      string(APPEND q_properties " ${q_key} ${q_value}")
+      # For the shards' tests.
+      if(key STREQUAL "ENVIRONMENT_MODIFICATION")
+        list(APPEND user_environment_changes ${word})
+      else()
+        string(APPEND q_shard_properties " ${q_key} ${q_value}")
+      endif()
+      # For the cases' tests.
+      if(key STREQUAL "SKIP_REGULAR_EXPRESSION")
+        list(APPEND user_skips ${word})
+      elseif(key STREQUAL "PASS_REGULAR_EXPRESSION")
+        set(q_user_pass " \"PASS_REGULAR_EXPRESSION\" ${q_value}")
+      else()
+        string(APPEND q_properties " ${q_key} ${q_value}")
+      endif()
     endif()
     set(key "")
   endforeach()
@@ -191,6 +218,22 @@ function(_kiv_discover_cases_add_tests)
     if(line STREQUAL "")
       continue()
     endif()
+    # A tag holds no bracket, quote or ';' (the harness refuses such a
+    # tag): outside a string, the only brackets escaped above are those of
+    # a case's tags array, which come back here.
+    string(FIND "${line}" "\"tags\": \\u005b" tags_start)
+    if(NOT tags_start EQUAL -1)
+      string(SUBSTRING "${line}" 0 ${tags_start} before_tags)
+      math(EXPR tags_start "${tags_start} + 14")
+      string(SUBSTRING "${line}" ${tags_start} -1 after_tags)
+      string(FIND "${after_tags}" "\\u005d" tags_end)
+      if(NOT tags_end EQUAL -1)
+        string(SUBSTRING "${after_tags}" 0 ${tags_end} tag_items)
+        math(EXPR tags_end "${tags_end} + 6")
+        string(SUBSTRING "${after_tags}" ${tags_end} -1 after_tags)
+        set(line "${before_tags}\"tags\": [${tag_items}]${after_tags}")
+      endif()
+    endif()
     _kiv_event_field(type "${line}" type)
     _kiv_event_field(event "${line}" event)
     if(stage STREQUAL "start" AND type STREQUAL "suite" AND event STREQUAL "discovery")
@@ -200,9 +243,23 @@ function(_kiv_discover_cases_add_tests)
       _kiv_event_field(kind "${line}" kind)
       # Not named `ignore`: if() reads that word as a false constant.
       _kiv_event_field(ignored "${line}" ignore)
+      math(EXPR cases "${cases} + 1")
+      if(NOT kiv_cases_shards STREQUAL "")
+        continue()
+      endif()
+      # The case's tags, as labels beside its kind.
+      set(tags "")
+      string(JSON tag_count ERROR_VARIABLE json_error LENGTH "${line}" tags)
+      if(NOT json_error AND tag_count GREATER 0)
+        math(EXPR last_tag "${tag_count} - 1")
+        foreach(tag_index RANGE ${last_tag})
+          string(JSON tag GET "${line}" tags ${tag_index})
+          list(APPEND tags "${tag}")
+        endforeach()
+      endif()
       _kiv_cmake_quote(q_test "${kiv_cases_test_prefix}${name}")
       _kiv_cmake_quote(q_case "${name}")
-      set(labels ${user_labels} ${kind})
+      set(labels ${user_labels} ${kind} ${tags})
       _kiv_cmake_quote(q_labels "${labels}")
       string(APPEND content
         "add_test(${q_test} ${q_program}${q_extra_args} \"--exact\" \"--\" ${q_case})\n"
@@ -218,7 +275,6 @@ function(_kiv_discover_cases_add_tests)
         string(APPEND content "${q_user_skips}${q_user_pass}")
       endif()
       string(APPEND content ")\n")
-      math(EXPR cases "${cases} + 1")
     elseif(stage STREQUAL "cases" AND type STREQUAL "suite" AND event STREQUAL "completed")
       _kiv_event_field(total "${line}" tests)
       if(NOT total EQUAL cases)
@@ -236,7 +292,83 @@ function(_kiv_discover_cases_add_tests)
   if(NOT stage STREQUAL "done")
     _kiv_discovery_failed("${not_a_listing} (it ended early). Its output:" "${stdout}" "${stderr}")
   endif()
+  if(NOT kiv_cases_shards STREQUAL "")
+    _kiv_shard_tests(content)
+  endif()
   file(WRITE "${kiv_cases_tests_file}" "${content}")
+endfunction()
+
+# Sets <out> to the CTest code that registers the shards of the program,
+# from the variables of _kiv_discover_cases_add_tests. It runs each time
+# ctest reads the tests, which is when SHARDS AUTO learns its number.
+function(_kiv_shard_tests out)
+  set(content "# The shards of ${kiv_cases_target}, registered by kiv_discover_cases.\n")
+  if(kiv_cases_shards STREQUAL "AUTO")
+    # ctest's parallel level as ctest itself takes it: its -j or --parallel
+    # (read from its own command line, where the system shows it), else
+    # CTEST_PARALLEL_LEVEL. A test preset's jobs cannot be seen from here.
+    string(APPEND content
+      "set(_kiv_shards \"\")\n"
+      "if(EXISTS \"/proc/self/cmdline\")\n"
+      "  file(STRINGS \"/proc/self/cmdline\" _kiv_ctest_args)\n"
+      "  set(_kiv_after_jobs FALSE)\n"
+      "  foreach(_kiv_arg IN LISTS _kiv_ctest_args)\n"
+      "    if(_kiv_after_jobs)\n"
+      "      set(_kiv_shards \"\${_kiv_arg}\")\n"
+      "      set(_kiv_after_jobs FALSE)\n"
+      "    elseif(_kiv_arg STREQUAL \"-j\" OR _kiv_arg STREQUAL \"--parallel\")\n"
+      "      set(_kiv_after_jobs TRUE)\n"
+      "    elseif(_kiv_arg MATCHES \"^(-j|--parallel=)(.+)$\")\n"
+      "      set(_kiv_shards \"\${CMAKE_MATCH_2}\")\n"
+      "    endif()\n"
+      "  endforeach()\n"
+      "endif()\n"
+      "if(NOT _kiv_shards MATCHES \"^[1-9][0-9]*$\")\n"
+      "  set(_kiv_shards \"\$ENV{CTEST_PARALLEL_LEVEL}\")\n"
+      "endif()\n"
+      "if(NOT _kiv_shards MATCHES \"^[1-9][0-9]*$\")\n"
+      "  cmake_host_system_information(RESULT _kiv_shards QUERY NUMBER_OF_LOGICAL_CORES)\n"
+      "endif()\n"
+      "if(_kiv_shards GREATER ${cases})\n"
+      "  set(_kiv_shards ${cases})\n"
+      "endif()\n"
+      "if(_kiv_shards LESS 1)\n"
+      "  set(_kiv_shards 1)\n"
+      "endif()\n")
+  else()
+    string(APPEND content "set(_kiv_shards ${kiv_cases_shards})\n")
+  endif()
+  _kiv_cmake_quote(q_name_prefix "${kiv_cases_test_prefix}${kiv_cases_target}.")
+  _kiv_cmake_quote(q_reports "${kiv_cases_shard_reports}")
+  set(q_user_changes "")
+  if(NOT user_environment_changes STREQUAL "")
+    _kiv_cmake_quote(q_user_changes "${user_environment_changes};")
+    string(REGEX REPLACE "^\"(.*)\"$" "\\1" q_user_changes "${q_user_changes}")
+  endif()
+  _kiv_cmake_quote(q_labels "${user_labels}")
+  string(APPEND content
+    "set(_kiv_shard_prefix ${q_name_prefix})\n"
+    "set(_kiv_shard_reports ${q_reports})\n"
+    # The reports of an earlier run (or of another number of shards) would
+    # stand beside this run's as if they were part of it.
+    "file(REMOVE_RECURSE \"\${_kiv_shard_reports}\")\n"
+    "file(MAKE_DIRECTORY \"\${_kiv_shard_reports}\")\n"
+    "math(EXPR _kiv_last_shard \"\${_kiv_shards} - 1\")\n"
+    "foreach(_kiv_shard RANGE \${_kiv_last_shard})\n"
+    "  set(_kiv_shard_test \"\${_kiv_shard_prefix}shard_\${_kiv_shard}_of_\${_kiv_shards}\")\n"
+    "  add_test(\"\${_kiv_shard_test}\" ${q_program}${q_extra_args})\n"
+    "  set_tests_properties(\"\${_kiv_shard_test}\" PROPERTIES"
+    " WORKING_DIRECTORY ${q_working_directory}"
+    # One thread: ctest runs the shards side by side. The marker files of
+    # an outer runner's shard protocol are its own: each shard would touch
+    # them, and all but one would fail to create the premature exit file.
+    " ENVIRONMENT_MODIFICATION \"KIV_TEST_THREADS=set:1;${q_user_changes}"
+    "TEST_TOTAL_SHARDS=set:\${_kiv_shards};TEST_SHARD_INDEX=set:\${_kiv_shard};"
+    "XML_OUTPUT_FILE=set:\${_kiv_shard_reports}/shard_\${_kiv_shard}_of_\${_kiv_shards}.xml;"
+    "TEST_SHARD_STATUS_FILE=unset:;TEST_PREMATURE_EXIT_FILE=unset:\""
+    "${q_shard_properties} LABELS ${q_labels})\n"
+    "endforeach()\n")
+  set(${out} "${content}" PARENT_SCOPE)
 endfunction()
 
 if(DEFINED KIV_CASES_PROGRAM_FILE)

@@ -8,7 +8,9 @@ TESTLOGS_DIR/shard_I_of_N/test.xml for I from 1 to N. FILE is the program's
 listing (`PROGRAM --list --format terse`: one `NAME: test` line per case).
 
 The run is sound when the reports together hold every listed case exactly
-once and each of them passed (no failure, error or skipped element). Every
+once and each of them passed (no failure, error or skipped element). A
+testcase names its case by its classname and name: the listed case
+CLASSNAME::NAME or CLASSNAME.NAME, or NAME under the suite's own class. Every
 fault found is printed on standard error and the exit status is 1; a sound
 run prints one line on standard output and exits with 0.
 """
@@ -59,7 +61,26 @@ def read_listing(path, faults):
     return names
 
 
-def read_shard(path, shard, total, faults):
+def case_name(suite, case, listed, where, faults):
+    """The listed case a testcase names by its class and its name, split
+    from the case's name; one that names none by its name under the
+    suite's class, else by CLASSNAME::NAME."""
+    classname, name = case.get("classname"), case.get("name")
+    if classname is None:
+        return name
+    candidates = [classname + "::" + name, classname + "." + name]
+    if classname == suite:
+        candidates.append(name)
+    found = [candidate for candidate in candidates if candidate in listed]
+    if len(found) > 1:
+        faults.append(f"{where}: the testcase {quoted(name)} of class {quoted(classname)} may be "
+                      + " or ".join(quoted(candidate) for candidate in found))
+    if found:
+        return found[0]
+    return name if classname == suite else candidates[0]
+
+
+def read_shard(path, shard, total, listed, faults):
     """The (name, verdict) of every testcase in one shard's report."""
     where = f"shard {shard} of {total}"
     if not os.path.isfile(path):
@@ -74,20 +95,24 @@ def read_shard(path, shard, total, faults):
         faults.append(f"{where}: cannot read {quoted(path)}: {error.strerror}")
         return []
     cases = []
-    for case in root.iter("testcase"):
-        name = case.get("name")
-        if name is None:
-            faults.append(f"{where}: a testcase without a name")
-            continue
-        verdict = None
-        for kind in NOT_PASSED:
-            element = case.find(kind)
-            if element is not None:
-                message = element.get("message")
-                verdict = kind if message is None else f"{kind}: {quoted(message)}"
-                break
-        cases.append((name, verdict))
+    for suite in root.iter("testsuite"):
+        for case in suite.findall("testcase"):
+            if case.get("name") is None:
+                faults.append(f"{where}: a testcase without a name")
+                continue
+            cases.append((case_name(suite.get("name"), case, listed, where, faults),
+                          verdict_of(case)))
     return cases
+
+
+def verdict_of(case):
+    """None for a passed testcase, else its first failure, error or skip."""
+    for kind in NOT_PASSED:
+        element = case.find(kind)
+        if element is not None:
+            message = element.get("message")
+            return kind if message is None else f"{kind}: {quoted(message)}"
+    return None
 
 
 def check(testlogs, total, listing_path):
@@ -97,15 +122,15 @@ def check(testlogs, total, listing_path):
     for name in duplicates:
         faults.append(f"the listing names the case {quoted(name)} more than once")
 
+    listed = set(expected)
     shards_of = collections.defaultdict(list)
     for shard in range(1, total + 1):
         path = os.path.join(testlogs, f"shard_{shard}_of_{total}", "test.xml")
-        for name, verdict in read_shard(path, shard, total, faults):
+        for name, verdict in read_shard(path, shard, total, listed, faults):
             shards_of[name].append(shard)
             if verdict is not None:
                 faults.append(f"case {quoted(name)} did not pass in shard {shard}: {verdict}")
 
-    listed = set(expected)
     for name, shards in shards_of.items():
         where = ", ".join(str(shard) for shard in shards)
         if name not in listed:

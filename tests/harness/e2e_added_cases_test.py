@@ -58,10 +58,11 @@ class AddedCases(unittest.TestCase):
         result = run(["-Z", "unstable-options", "--format", "junit", "--include-ignored", "adds::", "sum::4"],
                      {"KIV_TEST_UNSTABLE": "1"})
         suite = ElementTree.fromstring(result.out).find("testsuite")
-        names = sorted(case.get("name") for case in suite.findall("testcase"))
-        self.assertEqual(names, ["adds::dies", "adds::expected_to_fail", "adds::wrong", "sum::4"])
-        self.assertEqual(len(suite.findall("testcase[@name='adds::wrong']/failure")), 1)
-        self.assertEqual(suite.findall("testcase[@name='sum::4']/*"), [])
+        names = sorted((case.get("classname"), case.get("name")) for case in suite.findall("testcase"))
+        self.assertEqual(names, [("adds", "dies"), ("adds", "expected_to_fail"), ("adds", "wrong"),
+                                 ("sum", "4")])
+        self.assertEqual(len(suite.findall("testcase[@classname='adds'][@name='wrong']/failure")), 1)
+        self.assertEqual(suite.findall("testcase[@classname='sum'][@name='4']/*"), [])
         self.assertEqual(result.status, 101)
 
     def test_a_duplicate_or_empty_name_is_refused_before_any_case_runs(self):

@@ -153,19 +153,6 @@ class Deadlines(unittest.TestCase):
         failed = [json.loads(line) for line in result.out.splitlines()][-2]
         self.assertEqual((failed["event"], failed["message"]), ("failed", "timed out after 1 s"))
 
-    def test_thread_mode_refuses_a_deadline(self):
-        unstoppable = ": a case running on a thread of the test process cannot be stopped\n"
-        needs = ("error: the environment variable KIV_TEST_TIMEOUT needs KIV_TEST_ISOLATION=process or "
-                 "KIV_TEST_ISOLATION=case" + unstoppable)
-        forced = ("error: the environment variable KIV_TEST_TIMEOUT cannot be used with "
-                  "`--force-run-in-process`" + unstoppable)
-        for args, env, message in (
-                (["before_crash_1"], {}, needs),
-                (Z + ["--force-run-in-process", "before_crash_1"], {**PROCESS_MODES["process"], **UNSTABLE}, forced)):
-            with self.subTest(args=args):
-                result = run(args, {**env, "KIV_TEST_TIMEOUT": "5"})
-                self.assertEqual((result.out, result.err, result.status), ("", message, 101))
-
     def test_the_deadline_is_a_positive_number_of_seconds(self):
         for value in ("0", "", "-1", "1e3", "1.2345", "1.", ".5", "+1", "1000000001", "five"):
             with self.subTest(value=value):
@@ -300,7 +287,10 @@ class ThreadModeCrash(unittest.TestCase):
         checked = subprocess.run(["xmllint", "--noout", "-"], input=result.out.encode(), capture_output=True)
         self.assertEqual(checked.returncode, 0, checked.stderr)
         suite = ElementTree.fromstring(result.out).find("testsuite")
-        self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("skipped")), ("3", "1", "1"))
+        # The crash is an error of the case, and the run's end one more.
+        self.assertEqual(tuple(suite.get(count) for count in ("tests", "failures", "errors", "skipped")),
+                         ("3", "0", "2", "1"))
+        self.assertIsNotNone(suite.find("testcase[@name='crash_segfault']/error[@type='crash']"))
         self.assertEqual(suite.find("testcase[@name='crash_terminate']/skipped").get("message"),
                          "not run: the case `crash_segfault` received signal 11 (Segmentation fault), which "
                          "ended the run")
@@ -320,7 +310,10 @@ class Faults(unittest.TestCase):
                 result = run(Z + ["--report-time", "--include-ignored", "fault_grandchild_holds_on",
                                   "before_crash_1"], {**pids.env(env), **UNSTABLE})
                 self.assertLess(time.monotonic() - started, 6)
-                self.assertIn("test fault_grandchild_holds_on ... ok <0.", result.out)
+                # Reported as left running, by the name of the case's thread it was forked from.
+                self.assertIn('test fault_grandchild_holds_on ... ok (left 1 process running, killed: '
+                              '%d "fault_grandchil") <0.' % pids.pid("fault_grandchild_holds_on"),
+                              result.out)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("fault_grandchild_holds_on")))
 
@@ -335,16 +328,19 @@ class Faults(unittest.TestCase):
                 self.assertEqual(result.out.count("test result:"), 1, result.out)
                 self.assertEqual(pids.text("then_counts_its_runs"), "ran\n")
 
-    def test_output_of_a_process_left_behind_reaches_no_later_case(self):
-        # The writer leaves the case's process group, so nothing kills it:
-        # it goes on writing to the capture it inherited.
+    def test_a_writer_out_of_the_group_is_ended_with_its_case_and_reaches_no_later_case(self):
+        # The writer leaves the case's process group, but not the tree of
+        # the case's process: it is found and killed after its case.
         for mode, env in PROCESS_MODES.items():
             with self.subTest(mode=mode), PidDir() as pids:
                 result = run(["--include-ignored", "--show-output", "--exact", "fault_leaves_writer",
                               "then_writes_its_own", "--test-threads", "1"], pids.env(env))
                 self.assertEqual(result.status, 0, result.out)
                 self.assertEqual(driver.stdout_blocks(result.out)["then_writes_its_own"], "its own line\n")
-                self.assertFalse(ended(pids.pid("fault_leaves_writer")), "the writer stopped before the run ended")
+                writer = pids.pid("fault_leaves_writer")
+                self.assertIn('test fault_leaves_writer ... ok (left 1 process running, killed: %d '
+                              '"fault_leaves_wr")\n' % writer, result.out)
+                self.assertTrue(gone(writer))
 
     def test_a_case_that_closes_descriptors_passes_and_stalls_nothing(self):
         for mode, env in PROCESS_MODES.items():
@@ -370,7 +366,8 @@ class Faults(unittest.TestCase):
             with self.subTest(mode=mode), PidDir() as pids:
                 result = run(["--include-ignored", "leaves_child", "before_crash_1", "--test-threads", "1"],
                              pids.env(env))
-                self.assertIn("test leaves_child ... ok\n", result.out)
+                self.assertIn('test leaves_child ... ok (left 1 process running, killed: %d "sleep")\n'
+                              % pids.pid("leaves_child"), result.out)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(gone(pids.pid("leaves_child")))
 
@@ -478,7 +475,8 @@ class ResultsArea(unittest.TestCase):
     @staticmethod
     def junit_messages(path):
         suite = ElementTree.parse(path).getroot().find("testsuite")
-        return {case.get("name"): case.find("failure").get("message") for case in suite.findall("testcase")}
+        return {driver.junit_case_name(suite, case): case.find("failure").get("message")
+                for case in suite.findall("testcase")}
 
     def run_with_report(self, args, env):
         with tempfile.TemporaryDirectory() as folder:

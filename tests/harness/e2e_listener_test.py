@@ -112,7 +112,12 @@ class ListenerTest(unittest.TestCase):
                     self.assertEqual(event["failures"], [], context)
                 else:
                     self.assertEqual(verdict, "failed", context)
-                    self.assertEqual(outcome, "error" if event["interrupted"] else "failure", context)
+                    # CaseEnding: 0 by its body, 1 crashed, 3 timed out.
+                    expected_ending = {"crashes": 1, "hangs": 3}.get(name, 0)
+                    if not event["interrupted"]:
+                        self.assertEqual(event["ending"], expected_ending, context)
+                    self.assertEqual(outcome, "error" if event["interrupted"] or event["ending"]
+                                     else "failure", context)
                     self.assertEqual(message, "\n".join(m for _, m in event["failures"]), context)
                     self.assertEqual(text, event["output"], context)
                     # Each located failure where the report says a check failed.

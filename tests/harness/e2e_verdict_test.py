@@ -96,7 +96,7 @@ def junit_verdict(document):
         for kind in ("failure", "error", "skipped"):
             if case.find(kind) is not None:
                 outcome = kind
-        outcomes[case.get("name")] = outcome
+        outcomes[driver.junit_case_name(suite, case)] = outcome
     return int(suite.get("failures")) + int(suite.get("errors")), outcomes
 
 
@@ -105,7 +105,7 @@ def junit_case_text(document, name):
     suite = ElementTree.fromstring(document).find("testsuite")
     texts = []
     for case in suite.findall("testcase"):
-        if case.get("name") == name:
+        if driver.junit_case_name(suite, case) == name:
             for element in case.iter():
                 texts.extend(element.attrib.values())
                 texts.extend(element.itertext())
@@ -114,25 +114,26 @@ def junit_case_text(document, name):
 
 class VerdictTest(unittest.TestCase):
     # case (or cases run in that order, the last one checked), modes, how
-    # the case ends up, what its failure says, SIGTERM after; optionally
+    # the case ends up (failed by a check, or ended by its process or thread,
+    # interrupted by the run's end), what its failure says, SIGTERM after; optionally
     # the cases run before it (after a_passes by name, before the case),
     # which must pass, the workers, more environment, and whether the run
     # writes a logfile.
     ROWS = [
-        ("crashes_on_its_thread", MODES, "failed", "" if SANITIZED else "signal 11", None),
+        ("crashes_on_its_thread", MODES, "ended", "" if SANITIZED else "signal 11", None),
         ("check_fails_on_its_thread", MODES, "failed", "actual: 4", None),
-        ("exits_with_0", MODES, "failed", "exited with status 0", None),
-        ("exits_on_its_thread", MODES, "failed", "exited with status 3", None),
-        ("quick_exits", MODES, "failed", "", None),
+        ("exits_with_0", MODES, "ended", "exited with status 0", None),
+        ("exits_on_its_thread", MODES, "ended", "exited with status 3", None),
+        ("quick_exits", MODES, "ended", "", None),
         ("sleeps", MODES, "interrupted", "was running for", 1.0),
         # The case whose process overwrote the results area is named, not a
         # case whose result was still there (thread mode has no such area).
-        *(("overwrites_results_area", ("process", "case"), "failed",
+        *(("overwrites_results_area", ("process", "case"), "ended",
            "the case's process overwrote the harness's results area", None,
            {"threads": threads, "before": OVERWRITE_BEFORE}) for threads in (1, 3)),
         ("moves_and_masks", MODES, "failed", "moved to another directory", None),
         # The process modes end what they started, whatever group it is in.
-        ("leaves_its_process_group", PROCESS_MODES, "failed", "timed out after 1 s", None,
+        ("leaves_its_process_group", PROCESS_MODES, "ended", "timed out after 1 s", None,
          {"env": {"KIV_TEST_TIMEOUT": "1"}}),
         ("leaves_its_process_group", PROCESS_MODES, "interrupted", "was running for", 1.0),
         # A limit a case changes does not reach the next case: put back (the
@@ -150,17 +151,17 @@ class VerdictTest(unittest.TestCase):
          "and %s more failed checks" % ("209,707" if SANITIZED else "2,098,066"), None),
         # Thread mode puts back what a case changed in the process, so that
         # the case after it is reported as it would be alone.
-        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+        ("next_crashes", MODES, "ended", "" if SANITIZED else "signal 11", None,
          {"before": ("leaves_every_signal_blocked",)}),
-        ("next_aborts", MODES, "failed", "signal 6", None, {"before": ("leaves_sigabrt_ignored",)}),
-        ("next_crashes", MODES, "failed", "" if SANITIZED else "signal 11", None,
+        ("next_aborts", MODES, "ended", "signal 6", None, {"before": ("leaves_sigabrt_ignored",)}),
+        ("next_crashes", MODES, "ended", "" if SANITIZED else "signal 11", None,
          {"before": ("leaves_sigsegv_at_default",)}),
-        ("overflows_on_its_thread", UNLESS_THREAD_SANITIZER, "failed",
+        ("overflows_on_its_thread", UNLESS_THREAD_SANITIZER, "ended",
          "" if SANITIZED else "signal 11", None),
         ("next_writes_a_file", MODES, "passed", "", None,
          {"before": ("leaves_file_size_limited",), "log": True}),
         ("next_uses_cpu", MODES, "passed", "", None, {"before": ("leaves_cpu_limited",), "log": True}),
-        ("exceeds_its_cpu_limit", UNLESS_THREAD_SANITIZER, "failed", "signal 24", None),
+        ("exceeds_its_cpu_limit", UNLESS_THREAD_SANITIZER, "ended", "signal 24", None),
     ]
 
     def test_a_run_that_did_not_succeed_never_reads_as_ok(self):
@@ -213,7 +214,7 @@ class VerdictTest(unittest.TestCase):
             self.check_run_passed(result, format_name, case, xml_path, context)
             return
         self.assertNotEqual(result.status, 0, context)
-        fails = outcome in ("failed", "interrupted")
+        fails = outcome in ("failed", "ended", "interrupted")
         if format_name == "pretty":
             self.assertIn("test result: FAILED.", result.out, context)
             if fails:
@@ -241,7 +242,10 @@ class VerdictTest(unittest.TestCase):
                 continue
             failed, outcomes = junit_verdict(document)
             self.assertGreater(failed, 0, where + "\n" + context)
-            expected = {"failed": "failure", "interrupted": "error"}.get(outcome, "skipped")
+            # A failed check is a JUnit failure; a case whose process or
+            # thread ended under it, or that the run's end cut short, an error.
+            expected = {"failed": "failure", "ended": "error", "interrupted": "error"}.get(outcome,
+                                                                                         "skipped")
             self.assertEqual(outcomes.get(case), expected, where + "\n" + context)
             if fails:
                 self.assertIn(says, junit_case_text(document, case), where + "\n" + context)
@@ -376,7 +380,7 @@ class VerdictTest(unittest.TestCase):
                             if os.path.exists(xml_path):
                                 os.remove(xml_path)
                             result = run(case, mode, format_name, xml_path, env=env)
-                            self.check(result, format_name, case, "failed", says, xml_path)
+                            self.check(result, format_name, case, "ended", says, xml_path)
 
 
 # How long the running case runs at least before the signal.
@@ -515,14 +519,14 @@ class InterruptTest(unittest.TestCase):
                          % (re.escape(note), re.escape(interrupt), re.escape(case)))
 
     # Thread mode: a case that ends the process while another runs beside
-    # it. The case, what it did, how the process ends.
+    # it. The case, what it did, how the process ends, its JUnit error's type.
     ENDED_BESIDE_ROWS = [
-        ("crashes_beside_another", "received signal 11 (Segmentation fault)", -signal.SIGSEGV),
-        ("exits_beside_another", "exited with status 3", 101),
+        ("crashes_beside_another", "received signal 11 (Segmentation fault)", -signal.SIGSEGV, "crash"),
+        ("exits_beside_another", "exited with status 3", 101, "exit"),
     ]
 
     def test_a_case_that_ends_the_process_fails_the_one_beside_it(self):
-        for case, did, status in self.ENDED_BESIDE_ROWS:
+        for case, did, status, error_type in self.ENDED_BESIDE_ROWS:
             if SANITIZED and status < 0:
                 continue  # the sanitizer takes the fault
             with self.subTest(case=case), tempfile.TemporaryDirectory() as directory:
@@ -541,10 +545,13 @@ class InterruptTest(unittest.TestCase):
                     documents = (result.out, report.read())
                 for document in documents:
                     suite = ElementTree.fromstring(document).find("testsuite")
-                    self.assertIsNotNone(suite.find("testcase[@name='%s']/failure" % case), document)
-                    message = suite.find("testcase[@name='stuck_in_pause']/error").get("message")
-                    self.assertRegex(message, r"^the case was running for [0-9.]+ s when %s$" % re.escape(ended))
-                    self.assertEqual((suite.get("failures"), suite.get("errors")), ("1", "2"), document)
+                    self.assertIsNotNone(
+                        suite.find("testcase[@name='%s']/error[@type='%s']" % (case, error_type)), document)
+                    interrupted = suite.find("testcase[@name='stuck_in_pause']/error[@type='interrupted']")
+                    self.assertRegex(interrupted.get("message"),
+                                     r"^the case was running for [0-9.]+ s when %s$" % re.escape(ended))
+                    # Both cases, and the end of the run itself.
+                    self.assertEqual((suite.get("failures"), suite.get("errors")), ("0", "3"), document)
 
 
 def unused_user_id():

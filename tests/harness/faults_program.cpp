@@ -179,8 +179,9 @@ constexpr kiv::harness::TestCase fault_leaks_context =
       leaked_context = new kiv::harness::Context("leaked by an earlier case");
     }).mark_ignored("leaves a context behind");
 
-// A process that leaves the case's process group (out of the harness's
-// reach) and writes to the case's standard output for 3 seconds.
+// A process that leaves the case's process group (out of the reach of a
+// kill of the group) and writes to the case's standard output for 3
+// seconds unless it is killed.
 constexpr kiv::harness::TestCase fault_leaves_writer =
     kiv::harness::test("fault_leaves_writer", [] {
       int left[2];

@@ -113,7 +113,8 @@ class Recorder final : public kiv::harness::Listener {
     }
     line("\"event\":\"case_ended\",\"name\":" + json(end.name) + ",\"verdict\":\"" +
          std::string(verdict_name(end.verdict)) +
-         "\",\"interrupted\":" + (end.interrupted ? "true" : "false") + ",\"time_ns\":" +
+         "\",\"interrupted\":" + (end.interrupted ? "true" : "false") +
+         ",\"ending\":" + std::to_string(static_cast<int>(end.ending)) + ",\"time_ns\":" +
          (end.time ? std::to_string(end.time->count()) : "null") + ",\"failures\":[" + failures +
          "],\"reason\":" + json(end.reason) + ",\"output\":" + json(end.output));
     if (std::getenv("KIV_LISTENER_PRINT") != nullptr) {

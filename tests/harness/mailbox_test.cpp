@@ -13,15 +13,19 @@
 #include "execute/failure_list.h"
 #include "execute/mailbox_writer.h"
 #include "execute/record_seal.h"
+#include "os/leaked_processes.h"
 
 namespace {
 
 using kiv::harness::CaseFailure;
 using kiv::harness::detail::CaseRecord;
+using kiv::harness::detail::decode_leaked_processes;
 using kiv::harness::detail::decoded_failures;
+using kiv::harness::detail::encode_leaked_processes;
 using kiv::harness::detail::encoded_failures;
 using kiv::harness::detail::EntryRead;
 using kiv::harness::detail::Execution;
+using kiv::harness::detail::LeakedProcess;
 using kiv::harness::detail::Mailbox;
 using kiv::harness::detail::MailboxEntry;
 using kiv::harness::detail::MailboxWriter;
@@ -35,7 +39,8 @@ struct MailboxTest : ::testing::Test {
   void TearDown() override { Mailbox::destroy(mailbox); }
 
   // A failed case with its message and report, as a worker gives it.
-  void give_failure(MailboxWriter& writer, std::uint32_t index, const std::string& message) {
+  void give_failure(MailboxWriter& writer, std::uint32_t index, const std::string& message,
+                    std::string_view leaks = {}) {
     CaseRecord record{};
     record.plan_index = index;
     record.ran = 1;
@@ -44,7 +49,8 @@ struct MailboxTest : ::testing::Test {
     writer.keep_texts(
         record,
         Execution{
-            true, message, false, "report of " + message, false, {}, {{"file.cpp:3:5", message}}});
+            true, message, false, "report of " + message, false, {}, {{"file.cpp:3:5", message}}},
+        leaks);
     writer.give(writer.next_entry(), record);
   }
 
@@ -58,7 +64,8 @@ TEST_F(MailboxTest, AnEntryWrittenOverReadsAsBrokenUntilTheWorkerPutsItBack) {
   MailboxWriter writer(*mailbox);
   ASSERT_TRUE(writer.room_for_a_case());
   give_failure(writer, 0, "first");
-  give_failure(writer, 1, "second");
+  const std::vector<LeakedProcess> leaked{{42, "sleep"}, {43, "a\"b:c"}};
+  give_failure(writer, 1, "second", encode_leaked_processes(leaked));
   const MailboxEntry first = mailbox->entry(0);
   // Random bytes, zeros, small numbers, and a sealed entry moved to
   // another position.
@@ -83,6 +90,10 @@ TEST_F(MailboxTest, AnEntryWrittenOverReadsAsBrokenUntilTheWorkerPutsItBack) {
     EXPECT_EQ(back.report, "report of second");
     EXPECT_EQ(decoded_failures(back.failures),
               (std::vector<CaseFailure>{{"file.cpp:3:5", "second"}}));
+    const std::vector<LeakedProcess> left = decode_leaked_processes(back.leaks);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1].pid, 43);
+    EXPECT_EQ(left[1].name, "a\"b:c");
   }
   EXPECT_EQ(read(0).message, "first");
   EXPECT_EQ(read(2).kind, EntryRead::Kind::empty);

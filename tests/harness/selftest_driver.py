@@ -109,6 +109,15 @@ def run_unstable(args, env=None):
     return run(Z + args, {**UNSTABLE, **(env or {})})
 
 
+def junit_case_name(suite, case):
+    """A JUnit testcase's case name: its class and name joined by `::`, or
+    its name alone under the suite's class. (The programs these tests run
+    split no name at a `.`.)"""
+    if case.get("classname") == suite.get("name"):
+        return case.get("name")
+    return case.get("classname") + "::" + case.get("name")
+
+
 def selected_names(filters):
     """The cases `filters` select, as the listing gives them."""
     listing = run(["--list", "-q"] + filters).out

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "authoring/case_tags.h"
 #include "in_process_run.h"
 #include "kiv/harness/typed_test.h"
 
@@ -118,6 +121,41 @@ TEST(TypedCase, TheTypeIsSpelledAsTheCompilerWritesItWithoutSpacesBesidePunctuat
   const std::string from_the_compiler = kiv::harness::detail::type_name<unsigned long>();
   EXPECT_TRUE(from_the_compiler == "long unsigned int" || from_the_compiler == "unsigned long")
       << from_the_compiler;
+}
+
+}  // namespace
+
+namespace {
+
+// Tags are set at compile time, in order, each once; a ninth is marked
+// for the run to refuse rather than dropped.
+constexpr kiv::harness::TestCase tagged =
+    kiv::harness::test("tagged", [] {}).with_tags("db", "slow").with_tags("db", "net");
+static_assert(tagged.tags.count == 3 && tagged.tags.items[2] == "net" && !tagged.tags.too_many);
+static_assert(tagged.tags.has("slow") && !tagged.tags.has("sl"));
+constexpr kiv::harness::TestCase overfull = kiv::harness::test("overfull", [] {})
+                                                .with_tags("a", "b", "c", "d", "e")
+                                                .with_tags("f", "g", "h", "i");
+static_assert(overfull.tags.count == 8 && overfull.tags.too_many);
+
+TEST(TestCase, TagTextsAreRefusedByTheRunWithTheCaseNamed) {
+  const std::array refused{kiv::harness::test("spaced", [] {}).with_tags("ok", "has space"),
+                           kiv::harness::test("empty", [] {}).with_tags("")};
+  for (const auto& test : refused) {
+    const auto problem = kiv::harness::detail::find_tag_problem(std::span(&test, 1));
+    ASSERT_TRUE(problem.has_value()) << test.name;
+    EXPECT_NE(problem->find("the case `" + std::string(test.name) + "` has the tag `"),
+              std::string::npos);
+  }
+  EXPECT_EQ(*kiv::harness::detail::find_tag_problem(std::span(&overfull, 1)),
+            "the case `overfull` has more than 8 tags");
+  EXPECT_FALSE(kiv::harness::detail::find_tag_problem(std::span(&tagged, 1)).has_value());
+  for (const std::string_view tag : {"a-b_c.d:e/f+g", "X9"}) {
+    EXPECT_TRUE(kiv::harness::detail::is_tag_text(tag)) << tag;
+  }
+  for (const std::string_view tag : {"", "a b", "a;b", "a]", "\"q\"", "\xc3\xa9"}) {
+    EXPECT_FALSE(kiv::harness::detail::is_tag_text(tag)) << tag;
+  }
 }
 
 }  // namespace

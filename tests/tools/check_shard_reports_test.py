@@ -14,12 +14,14 @@ LISTING = "parse_ring: test\nparse_send: test\nparse_stop: test\nreject_empty: t
 
 
 def report(*cases):
-    """One shard's report in the harness's form; a case is a name or (name, inner XML)."""
+    """One shard's report in the harness's form; a case is a name, (name,
+    inner XML) or (name, inner XML, class)."""
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<testsuites>",
              f'  <testsuite name="cli_parse" tests="{len(cases)}">']
     for case in cases:
-        name, inner = (case, "") if isinstance(case, str) else case
-        lines.append(f'    <testcase classname="cli_parse" name="{name}" time="0.000">{inner}</testcase>')
+        case = (case,) if isinstance(case, str) else case
+        name, inner, classname = case + ("", "cli_parse")[len(case) - 1:]
+        lines.append(f'    <testcase classname="{classname}" name="{name}" time="0.000">{inner}</testcase>')
     lines += ["  </testsuite>", "</testsuites>", ""]
     return "\n".join(lines)
 
@@ -90,6 +92,34 @@ class Checker(unittest.TestCase):
                 result = self.run_checker(shards)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertEqual(result.stdout, "")
+                for fault in faults:
+                    self.assertIn(fault, result.stderr)
+
+    def test_a_testcase_names_its_case_by_class_and_name(self):
+        listing = "net::tcp::connects: test\nparser.reads_empty: test\nplain: test\n"
+
+        def split(*pairs):
+            return report(*[(name, "", classname) for classname, name in pairs])
+
+        sound = {1: split(("net::tcp", "connects"), ("cli_parse", "plain")),
+                 2: split(("parser", "reads_empty"))}
+        result = self.run_checker(sound, total=2, listing=listing)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        rows = [
+            ("the class of another case", {**sound, 2: split(("net", "reads_empty"))}, listing,
+             ["case 'net::reads_empty' is not a listed case (reported by shard 2)",
+              "case 'parser.reads_empty' is in no shard's report"]),
+            ("a plain name under another class",
+             {**sound, 1: split(("net::tcp", "connects"), ("other", "plain"))}, listing,
+             ["case 'other::plain' is not a listed case (reported by shard 1)"]),
+            ("two listed cases that split alike", {1: split(("a", "b")), 2: split()},
+             "a::b: test\na.b: test\n",
+             ["shard 1 of 2: the testcase 'b' of class 'a' may be 'a::b' or 'a.b'"]),
+        ]
+        for description, shards, listed, faults in rows:
+            with self.subTest(description):
+                result = self.run_checker(shards, total=2, listing=listed)
+                self.assertEqual(result.returncode, 1, result.stderr)
                 for fault in faults:
                     self.assertIn(fault, result.stderr)
 

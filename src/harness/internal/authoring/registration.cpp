@@ -68,6 +68,8 @@ class RowCases final : public detail::RowSink {
     storage_.cases.push_back(made);
   }
 
+  void add_tag(std::string_view tag) override { storage_.cases.back().tags.add(tag); }
+
   bool saw_unnamed_row() const { return unnamed_; }
 
  private:

@@ -65,6 +65,14 @@ std::string help_text(std::string_view program) {
       " environment variable, else the number of processors); with\n"
       "--test-threads 1 they run one after another.\n"
       "\n"
+      "A test still running after " +
+      std::string(option_rows::case_timeout.variable) +
+      " seconds, or after its own timeout,\n"
+      "fails as timed out (thread mode cannot stop it: the run ends there); one still\n"
+      "running after " +
+      std::string(option_rows::slow_after.variable) +
+      " seconds (default 60) beside others gets a line.\n"
+      "\n"
       "Tests run in alphabetical order of their names unless shuffled.\n"
       "\n"
       "The standard output and standard error of each test are captured and shown only\n"

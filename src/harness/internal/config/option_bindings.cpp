@@ -4,6 +4,7 @@
 #include "config/formats.h"
 #include "config/isolations.h"
 #include "config/option_table.h"
+#include "config/progress_choices.h"
 #include "config/unstable_mode.h"
 #include "kiv/text/quote.h"
 
@@ -29,6 +30,23 @@ std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& ro
   const ColorRow* choice = color_choices.find(value);
   if (!choice) return not_a_choice(row, color_choices.listed(), value);
   settings.color = choice->choice;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> choose_progress(Settings& settings, const OptionRow& row,
+                                            std::string_view value) {
+  const ProgressRow* choice = progress_choices.find(value);
+  if (!choice) return not_a_choice(row, progress_choices.listed(), value);
+  settings.progress = choice->choice;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_progress(Settings& settings, const OptionRow& row,
+                                          std::string_view value, const Environment& /*env*/) {
+  if (settings.progress) return std::nullopt;
+  const ProgressRow* choice = progress_choices.find(value);
+  if (!choice) return variable_error(row, value, progress_choices.listed());
+  settings.progress = choice->choice;
   return std::nullopt;
 }
 
@@ -69,20 +87,14 @@ std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRo
   if (!timeout) {
     return variable_error(row, value, "a number of seconds above 0 (at most three decimals)");
   }
-  // A case running on a thread cannot be stopped.
-  constexpr std::string_view unstoppable =
-      ": a case running on a thread of the test process cannot be stopped";
-  if (settings.force_run_in_process) {
-    return HarnessError::usage("the environment variable " + std::string(row.variable) +
-                               " cannot be used with `--force-run-in-process`" +
-                               std::string(unstoppable));
-  }
-  if (settings.execution.isolation == Isolation::threads) {
-    return HarnessError::usage("the environment variable " + std::string(row.variable) + " needs " +
-                               isolation_setting(Isolation::workers) + " or " +
-                               isolation_setting(Isolation::cases) + std::string(unstoppable));
-  }
   settings.execution.case_timeout = *timeout;
+  return std::nullopt;
+}
+
+std::optional<HarnessError> read_leaks(Settings& settings, const OptionRow& row,
+                                       std::string_view value, const Environment& /*env*/) {
+  if (value != "report" && value != "fail") return variable_error(row, value, "`report` or `fail`");
+  settings.execution.leaks_fail = value == "fail";
   return std::nullopt;
 }
 

@@ -174,6 +174,10 @@ inline constexpr Binding threshold{nullptr, &threshold_variable<Kind>};
 
 std::optional<HarnessError> choose_color(Settings& settings, const OptionRow& row,
                                          std::string_view value);
+std::optional<HarnessError> choose_progress(Settings& settings, const OptionRow& row,
+                                            std::string_view value);
+std::optional<HarnessError> read_progress(Settings& settings, const OptionRow& row,
+                                          std::string_view value, const Environment& env);
 std::optional<HarnessError> choose_format(Settings& settings, const OptionRow& row,
                                           std::string_view value);
 std::optional<HarnessError> switch_unstable_options(Settings& settings, const OptionRow& row,
@@ -182,12 +186,15 @@ std::optional<HarnessError> read_isolation(Settings& settings, const OptionRow& 
                                            std::string_view value, const Environment& env);
 std::optional<HarnessError> read_case_timeout(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
+std::optional<HarnessError> read_leaks(Settings& settings, const OptionRow& row,
+                                       std::string_view value, const Environment& env);
 std::optional<HarnessError> read_total_shards(Settings& settings, const OptionRow& row,
                                               std::string_view value, const Environment& env);
 std::optional<HarnessError> read_shard_index(Settings& settings, const OptionRow& row,
                                              std::string_view value, const Environment& env);
 
 inline constexpr Binding color{&choose_color, nullptr};
+inline constexpr Binding progress{&choose_progress, &read_progress};
 // The formats marked unstable in config/formats.h need -Z unstable-options.
 inline constexpr Binding format{&choose_format, nullptr};
 // -Z: parse_command_line applies it before every other option, since it
@@ -195,8 +202,13 @@ inline constexpr Binding format{&choose_format, nullptr};
 inline constexpr Binding unstable_options{&switch_unstable_options, nullptr};
 // --force-run-in-process keeps the cases on threads whatever it says.
 inline constexpr Binding isolation{nullptr, &read_isolation};
-// A deadline needs a process to kill: read after the isolation.
+// A number of seconds above 0, with at most three decimals.
 inline constexpr Binding case_timeout{nullptr, &read_case_timeout};
+// A whole number of seconds above 0, of a variable without an option.
+template <auto Member>
+inline constexpr Binding seconds_variable{nullptr, &number_variable<Member, 1'000'000'000, true>};
+// `report` (the default) or `fail`.
+inline constexpr Binding leaks{nullptr, &read_leaks};
 // The shard variables are set together or not at all, the total first.
 inline constexpr Binding total_shards{nullptr, &read_total_shards};
 inline constexpr Binding shard_index{nullptr, &read_shard_index};

@@ -21,6 +21,7 @@
 #include "config/formats.h"
 #include "config/option_bindings.h"
 #include "config/option_row.h"
+#include "config/progress_choices.h"
 #include "config/settings.h"
 
 namespace kiv::harness::detail {
@@ -71,6 +72,19 @@ inline constexpr OptionRow fail_fast{
     .unstable = true,
     .binding = bind::flag<bind::in<&Settings::execution, &ExecutionSettings::fail_fast>>,
 };
+inline constexpr OptionRow repeat{
+    .long_name = "repeat",
+    .value_name = "N",
+    .help =
+        "Run the selected tests N times, each time a pass of its own; the\n"
+        "summary gives the totals and the passes that failed",
+    .binding = bind::count<&Settings::repeat, SIZE_MAX>,
+};
+inline constexpr OptionRow until_fail{
+    .long_name = "until-fail",
+    .help = "With --repeat, stop after the first pass in which a test failed",
+    .binding = bind::flag<&Settings::until_fail>,
+};
 inline constexpr OptionRow help{
     .short_name = 'h',
     .long_name = "help",
@@ -110,12 +124,55 @@ inline constexpr OptionRow case_timeout{
     .variable = "KIV_TEST_TIMEOUT",
     .binding = bind::case_timeout,
 };
+inline constexpr OptionRow slow_after{
+    .variable = "KIV_TEST_SLOW",
+    .binding = bind::seconds_variable<&Settings::slow_seconds>,
+};
+inline constexpr OptionRow retries{
+    .long_name = "retries",
+    .value_name = "N",
+    .help =
+        "Run a failed test again, up to N more times, in a fresh process in the\n"
+        "process modes; a test that passes on a later try is flaky",
+    .variable = "KIV_TEST_RETRIES",
+    .binding = bind::number<bind::in<&Settings::execution, &ExecutionSettings::retries>>,
+};
+inline constexpr OptionRow leaks{
+    .variable = "KIV_TEST_LEAKS",
+    .binding = bind::leaks,
+};
 inline constexpr OptionRow skip{
     .long_name = "skip",
     .value_name = "FILTER",
     .help = "Skip tests whose names contain FILTER (this flag can be used multiple times)",
     .repeatable = true,
     .binding = bind::texts<bind::in<&Settings::plan, &PlanSettings::skips>>,
+};
+inline constexpr OptionRow filter_expr{
+    .long_name = "filter-expr",
+    .value_name = "EXPR",
+    .help =
+        "Run only tests that EXPR selects (and the filters and --skip let through):\n"
+        "name(GLOB), name(/REGEX/), exact(NAME), tag(T), kind(K), file(GLOB) or ignored(),\n"
+        "combined with not (!), and (&), or (|) and parentheses",
+    .binding = bind::text<bind::in<&Settings::plan, &PlanSettings::filter_expression>>,
+};
+inline constexpr OptionRow state_dir{
+    .long_name = "state-dir",
+    .value_name = "DIR",
+    .help =
+        "Record each test's verdict and time in DIR, created when missing,\n"
+        "for --rerun-failed; nothing is recorded without it",
+    .variable = "KIV_TEST_STATE_DIR",
+    .reading = Reading::with_command_line,
+    .binding = bind::text<&Settings::state_dir>,
+};
+inline constexpr OptionRow rerun_failed{
+    .long_name = "rerun-failed",
+    .help =
+        "Run only the tests that failed, timed out, crashed or did not finish\n"
+        "in their last recorded run (needs a state directory)",
+    .binding = bind::flag<&Settings::rerun_failed>,
 };
 inline constexpr OptionRow quiet{
     .short_name = 'q',
@@ -150,6 +207,22 @@ inline constexpr OptionRow show_output{
     .long_name = "show-output",
     .help = "Show captured stdout of successful tests",
     .binding = bind::flag<bind::in<&Settings::report, &ReportSettings::show_output>>,
+};
+inline constexpr OptionRow progress{
+    .long_name = "progress",
+    .value_name = value_name_of<progress_choices>.view(),
+    .help = help_of<progress_choices>.view(),
+    .variable = "KIV_TEST_PROGRESS",
+    // Read with the command line: the console's report is set up before
+    // the rest of the run is settled.
+    .reading = Reading::with_command_line,
+    .binding = bind::progress,
+};
+inline constexpr OptionRow slowest{
+    .long_name = "slowest",
+    .value_name = "N",
+    .help = "End the pretty and terse summaries with the N slowest tests and their times",
+    .binding = bind::number<bind::in<&Settings::report, &ReportSettings::slowest>>,
 };
 inline constexpr OptionRow unstable_options{
     .short_name = 'Z',
@@ -237,7 +310,7 @@ inline constexpr OptionRow premature_exit_file{
 
 // The rows in order: the options' order in --help and the reference, and the
 // order in which the variables are read, so that one a later one depends on
-// (the isolation, for the timeout) comes first. A variable without an
+// (the shard total, for the index) comes first. A variable without an
 // option sits beside the option it goes with.
 inline constexpr std::array option_table{
     &option_rows::include_ignored,
@@ -248,6 +321,8 @@ inline constexpr std::array option_table{
     &option_rows::bench,
     &option_rows::list,
     &option_rows::fail_fast,
+    &option_rows::repeat,
+    &option_rows::until_fail,
     &option_rows::help,
     &option_rows::logfile,
     &option_rows::no_capture,
@@ -255,13 +330,21 @@ inline constexpr std::array option_table{
     &option_rows::test_threads,
     &option_rows::isolation,
     &option_rows::case_timeout,
+    &option_rows::slow_after,
+    &option_rows::retries,
+    &option_rows::leaks,
     &option_rows::skip,
+    &option_rows::filter_expr,
+    &option_rows::state_dir,
+    &option_rows::rerun_failed,
     &option_rows::quiet,
     &option_rows::exact,
     &option_rows::color,
     &option_rows::no_color,
     &option_rows::format,
     &option_rows::show_output,
+    &option_rows::progress,
+    &option_rows::slowest,
     &option_rows::unstable_options,
     &option_rows::unstable_mode,
     &option_rows::report_time,

@@ -59,6 +59,9 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
   execution.threads = settings.test_threads ? *settings.test_threads : available_processors();
   // A shuffle that names no seed draws one, shown so that it can be repeated.
   if (settings.shuffle && !plan.shuffle_seed) plan.shuffle_seed = clock_seed();
+  if (settings.slow_seconds) {
+    execution.long_running_after = std::chrono::seconds{*settings.slow_seconds};
+  }
   report.time.shown = settings.report_time || settings.ensure_time;
   execution.time_limit = {settings.ensure_time, report.time.thresholds};
 
@@ -67,6 +70,7 @@ std::optional<HarnessError> settle_run(Settings& settings, const Environment& en
   report.shuffle_seed = plan.shuffle_seed;
   report.fail_fast = execution.fail_fast;
   report.time_limit = execution.time_limit;
+  report.passes = settings.repeat.value_or(1);
   return std::nullopt;
 }
 

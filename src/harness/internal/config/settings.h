@@ -17,6 +17,7 @@
 
 #include "config/environment.h"
 #include "config/harness_error.h"
+#include "config/progress_choices.h"
 #include "config/slices.h"
 
 namespace kiv::harness::detail {
@@ -39,10 +40,20 @@ struct Settings {
   bool no_capture = false;
   std::optional<std::size_t> test_threads;
   ColorChoice color = ColorChoice::automatic;
+  // Empty: neither --progress nor its variable was given (auto).
+  std::optional<ProgressChoice> progress;
   bool unstable_options = false;  // -Z unstable-options
   bool report_time = false;
   bool ensure_time = false;
   bool shuffle = false;
+  // KIV_TEST_SLOW: when a case running beside others gets its line.
+  std::optional<std::uint64_t> slow_seconds;
+  // --repeat, into ReportSettings::passes; --until-fail.
+  std::optional<std::size_t> repeat;
+  bool until_fail = false;
+  // --state-dir, or its variable; --rerun-failed needs it (run/run_state.h).
+  std::optional<std::string> state_dir;
+  bool rerun_failed = false;
 
   // Decided by read_settings.
   std::string program;  // as invoked, for --help

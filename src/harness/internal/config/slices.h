@@ -39,6 +39,8 @@ struct PlanSettings {
   std::vector<std::string> filters;
   std::vector<std::string> skips;
   bool exact = false;
+  // --filter-expr as written; the plan parses it (plan/filter_expression.h).
+  std::optional<std::string> filter_expression;
   IgnoredCases ignored = IgnoredCases::report;
   bool exclude_expected_failures = false;
   bool test = false;
@@ -57,6 +59,12 @@ struct ExecutionSettings {
   TimeLimit time_limit;
   // How long a case may run in a process of its own.
   std::optional<std::chrono::milliseconds> case_timeout;
+  // How many more times a failed case runs (--retries); a case's own
+  // with_retries wins.
+  std::optional<std::uint64_t> retries;
+  // The process modes: a case that leaves processes running fails for it
+  // (else the leak is only reported).
+  bool leaks_fail = false;
   // The process's clock and the time after which a case running alongside
   // others gets a line; the harness's own tests replace them.
   Clock clock = &steady_now;
@@ -82,6 +90,13 @@ struct ReportSettings {
   bool fail_fast = false;
   std::size_t threads = 1;
   std::optional<std::string> logfile;
+  // The status line of the pretty report is drawn on standard error: decided
+  // by run() from --progress and the terminal.
+  bool progress_line = false;
+  // --slowest N: the summary ends with the N slowest cases.
+  std::optional<std::uint64_t> slowest;
+  // How many times the selection runs (--repeat): each time a pass.
+  std::size_t passes = 1;
 };
 
 // A file that a build system names in an environment variable: its path,

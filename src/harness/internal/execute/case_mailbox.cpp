@@ -45,7 +45,8 @@ void Mailbox::destroy(Mailbox* mailbox) {
 
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
                       const CaseRecord& record, std::string_view message, std::string_view report,
-                      std::string_view sections, std::string_view failures) {
+                      std::string_view sections, std::string_view failures,
+                      std::string_view leaks) {
   Seal seal(key);
   seal.add(position);
   seal.add(static_cast<std::uint64_t>(state));
@@ -54,6 +55,7 @@ std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState stat
   seal.add(report);
   seal.add(sections);
   seal.add(failures);
+  seal.add(leaks);
   return seal.value();
 }
 
@@ -195,9 +197,10 @@ EntryRead Mailbox::read(std::uint64_t position, std::uint64_t key) const {
     read.report = text(read.record.report_offset, read.record.report_size);
     read.sections = text(read.record.sections_offset, read.record.sections_size);
     read.failures = text(read.record.failures_offset, read.record.failures_size);
+    read.leaks = text(read.record.leaks_offset, read.record.leaks_size);
   }
   if (seal != seal_of(key, written_for, state, read.record, read.message, read.report,
-                      read.sections, read.failures)) {
+                      read.sections, read.failures, read.leaks)) {
     return read;
   }
   if (written_for != position) {

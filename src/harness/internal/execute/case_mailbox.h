@@ -79,6 +79,9 @@ struct CaseRecord {
   // The failures one by one (failure_list.h).
   std::uint32_t failures_offset;
   std::uint32_t failures_size;
+  // The processes the case left running (encode_leaked_processes).
+  std::uint32_t leaks_offset;
+  std::uint32_t leaks_size;
 };
 
 // Its record, position and seal are written by the worker before the
@@ -106,12 +109,13 @@ struct EntryRead {
   std::string report;
   std::string sections;
   std::string failures;
+  std::string leaks;
 };
 
 // The seal of an entry with these contents.
 std::uint64_t seal_of(std::uint64_t key, std::uint64_t position, EntryState state,
                       const CaseRecord& record, std::string_view message, std::string_view report,
-                      std::string_view sections, std::string_view failures);
+                      std::string_view sections, std::string_view failures, std::string_view leaks);
 
 // The failed passes of a case with sections as one text of the area, each
 // "SIZE:MESSAGE" and "SIZE:REPORT", and back: nothing for a text that does
@@ -145,7 +149,7 @@ class Mailbox {
   static constexpr std::size_t max_text_size = text_limit + cut_note.size() + 1;
   // What an entry's texts may take: the room a worker waits for before
   // each case, so that one entry always fits in an emptied area.
-  static constexpr std::size_t entry_text_room = 4 * max_text_size;
+  static constexpr std::size_t entry_text_room = 5 * max_text_size;
   static_assert(entry_text_room <= text_capacity / 3);
 
   // Maps a new mailbox, touching only its first page; nullptr when memory

@@ -23,6 +23,7 @@
 #include "os/case_limits.h"
 #include "os/case_signals.h"
 #include "os/child_signals.h"
+#include "os/leaked_processes.h"
 #include "os/open_descriptors.h"
 #include "os/stream_capture.h"
 #include "os/thread_name.h"
@@ -93,6 +94,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   Execution execution = execute_case(*planned.test);
   record.time_ns = nanoseconds_of(settings.clock() - start);
   flush_every_stream();
+  const std::string leaks = encode_leaked_processes(end_leaked_processes());
   if (settings.capture) {
     const FileState out = state_of(STDOUT_FILENO);
     worker.output_end = out.size;
@@ -113,7 +115,7 @@ bool run_case(MailboxWriter& writer, std::span<const PlannedCase> plan, std::siz
   record.failed = execution.failed ? 1 : 0;
   record.message_is_note = execution.message_is_note ? 1 : 0;
   record.skipped = execution.skipped ? 1 : 0;
-  writer.keep_texts(record, execution);
+  writer.keep_texts(record, execution, leaks);
   // A skipped case is reported ignored, whatever its time.
   const bool failed =
       execution.failed ||
@@ -183,6 +185,8 @@ void prepare_child(const ChildSetup& setup) {
   close_descriptors_except(setup.kept_descriptors);
   watch_for_forked_copies();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // What a case's processes start and leave comes back here to be found.
+  become_subreaper();
   if (getppid() != setup.scheduler) _exit(1);  // it died before the line above
   // A crashing case is reported; it need not leave a core file behind.
   const rlimit no_core{0, 0};

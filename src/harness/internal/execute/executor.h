@@ -7,7 +7,8 @@
 // case that finished, died or was stopped, and kills a slot. The scheduler
 // decides when slots start (the ramp-up), hands out the cases and stops
 // handing them out (--fail-fast, an output error), enforces deadlines,
-// writes the long-running line, stops the run on a signal, and delivers
+// writes the long-running line, stops the run on a signal (or on a
+// deadline it cannot enforce otherwise), and delivers
 // every result to the session.
 //
 // Everything here happens under the run's lock (RunControl::lock): the
@@ -65,10 +66,10 @@ class RunControl {
   // follows its output when captured and goes to standard error otherwise.
   virtual void finished(std::size_t index, CaseResult result, std::string_view report) = 0;
   // A case whose run ended before the case did (it crashed, exited, hit
-  // its deadline or was stopped); `note` says how. No expected failure
-  // turns it into a pass: only a failed check or an exception leaving the
-  // case satisfies one.
-  virtual void ended_early(std::size_t index, std::string note,
+  // its deadline or was stopped); `how` says which and `note` how, in
+  // words. No expected failure turns it into a pass: only a failed check
+  // or an exception leaving the case satisfies one.
+  virtual void ended_early(std::size_t index, EarlyEnd how, std::string note,
                            std::optional<std::chrono::nanoseconds> time, std::string output) = 0;
   // A failure the harness notes itself, which no expected failure turns
   // into a pass: a case that could not start, or that broke the harness's
@@ -107,8 +108,12 @@ class Executor {
   virtual bool start(std::size_t slot, std::unique_lock<std::mutex>& held) = 0;
   virtual bool alive(std::size_t slot) const = 0;
   virtual std::optional<SlotCase> running(std::size_t slot) const = 0;
-  // Ends what the slot runs at once; `why` becomes its case's note.
-  virtual void kill(std::size_t slot, std::string why) = 0;
+  // Ends what the slot runs at once; `how` and `why` become its case's
+  // ending and note.
+  virtual void kill(std::size_t slot, EarlyEnd how, std::string why) = 0;
+  // Whether kill ends a case. A case on a thread cannot be ended: its
+  // deadline ends the run instead, as a signal does.
+  virtual bool kills_cases() const { return true; }
 
   // Takes what the slots did since the last call: results, ended slots.
   virtual void collect() = 0;

@@ -63,7 +63,8 @@ void MailboxWriter::hand_over(MailboxEntry& entry, EntryState state, const CaseR
       seal_of(key_, given_, state, record, kept_text(record.message_offset, record.message_size),
               kept_text(record.report_offset, record.report_size),
               kept_text(record.sections_offset, record.sections_size),
-              kept_text(record.failures_offset, record.failures_size));
+              kept_text(record.failures_offset, record.failures_size),
+              kept_text(record.leaks_offset, record.leaks_size));
   kept.state.store(state, std::memory_order_relaxed);
   copy_entry(kept, entry);
 }
@@ -100,13 +101,15 @@ std::uint32_t MailboxWriter::keep_text(std::string_view text, std::uint32_t& siz
   return offset;
 }
 
-void MailboxWriter::keep_texts(CaseRecord& record, const Execution& execution) {
+void MailboxWriter::keep_texts(CaseRecord& record, const Execution& execution,
+                               std::string_view leaks) {
   record.message_offset = keep_text(execution.message, record.message_size);
   record.report_offset = keep_text(execution.report, record.report_size);
   record.sections_offset =
       keep_text(encode_section_failures(execution.section_failures), record.sections_size);
   record.failures_offset =
       keep_text(encoded_failures(execution.failures, Mailbox::text_limit), record.failures_size);
+  record.leaks_offset = keep_text(leaks, record.leaks_size);
 }
 
 std::string_view MailboxWriter::kept_text(std::uint32_t offset, std::uint32_t size) const {

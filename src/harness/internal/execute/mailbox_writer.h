@@ -38,9 +38,10 @@ class MailboxWriter {
   // is done.
   void start(MailboxEntry& entry, const CaseRecord& record);
   void give(MailboxEntry& entry, const CaseRecord& record);
-  // Keeps the texts of `execution` for `record`, each cut at the limit;
-  // room_for_a_case() made room for them.
-  void keep_texts(CaseRecord& record, const Execution& execution);
+  // Keeps the texts of `execution`, and the processes the case left
+  // (encoded), for `record`, each cut at the limit; room_for_a_case() made
+  // room for them.
+  void keep_texts(CaseRecord& record, const Execution& execution, std::string_view leaks);
   // Whether the shared memory still says everything this writer handed
   // over that the scheduler may still read: the count, the entries and
   // their texts.

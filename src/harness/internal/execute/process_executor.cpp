@@ -15,6 +15,7 @@
 #include "os/memory_file.h"
 #include "os/os_text.h"
 #include "os/stream_capture.h"
+#include "report/leak_text.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -33,6 +34,12 @@ std::string describe_ending(int status) {
     return "the case's process was killed by " + describe_signal(WTERMSIG(status));
   return "the case's process exited with status " + std::to_string(WEXITSTATUS(status)) +
          " before the case finished";
+}
+
+// An end the harness did not cause: by a signal, or an exit. Without a
+// status the process is gone without a word, as after a crash.
+EarlyEnd kind_of_ending(std::optional<int> status) {
+  return status && WIFEXITED(*status) ? EarlyEnd::exit : EarlyEnd::crash;
 }
 
 }  // namespace
@@ -106,10 +113,10 @@ std::optional<SlotCase> ProcessExecutor::running(std::size_t index) const {
   return SlotCase{slot.current->index, slot.current->since, slot.ending.has_value()};
 }
 
-void ProcessExecutor::kill(std::size_t index, std::string why) {
+void ProcessExecutor::kill(std::size_t index, EarlyEnd how, std::string why) {
   Slot& slot = slots_[index];
   if (!slot.child.alive() || slot.ending) return;
-  slot.ending = std::move(why);
+  slot.ending = Slot::Ending{how, std::move(why)};
   kill_child(slot);
 }
 
@@ -171,7 +178,8 @@ bool ProcessExecutor::sound_result(const Slot& slot, const CaseRecord& record) c
          Mailbox::text_fits(record.message_offset, record.message_size) &&
          Mailbox::text_fits(record.report_offset, record.report_size) &&
          Mailbox::text_fits(record.sections_offset, record.sections_size) &&
-         Mailbox::text_fits(record.failures_offset, record.failures_size);
+         Mailbox::text_fits(record.failures_offset, record.failures_size) &&
+         Mailbox::text_fits(record.leaks_offset, record.leaks_size);
 }
 
 void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
@@ -191,15 +199,29 @@ void ProcessExecutor::deliver_entry(const Slot& slot, const EntryRead& entry) {
   if (record.failed != 0) result.section_failures = decode_section_failures(entry.sections);
   result.time = std::chrono::nanoseconds{record.time_ns};
   result.output = output_of(slot, record);
-  control_.finished(index, std::move(result), entry.report);
+  std::string report = entry.report;
+  result.leaked = decode_leaked_processes(entry.leaks);
+  if (settings_.leaks_fail && !result.leaked.empty() && result.verdict != Verdict::failed) {
+    // The leak is the case's one failure: a skip's reason goes with it.
+    const std::string note = leak_note(result.leaked);
+    result.verdict = Verdict::failed;
+    result.early_end = EarlyEnd::leak;
+    result.message_is_note = true;
+    result.message = note;
+    result.failures = {{"", note}};
+    report += "note: " + note + "\n";
+  }
+  control_.finished(index, std::move(result), report);
 }
 
 void ProcessExecutor::deliver_unfinished(const Slot& slot, const RunningCase& running,
                                          std::optional<int> status) {
-  std::string note = slot.ending ? *slot.ending
+  std::string note = slot.ending ? slot.ending->note
                      : status    ? describe_ending(*status)
                                  : "the case's process ended before the case finished";
-  control_.ended_early(running.index, std::move(note), settings_.clock() - running.started_on_clock,
+  const EarlyEnd how = slot.ending ? slot.ending->how : kind_of_ending(status);
+  control_.ended_early(running.index, how, std::move(note),
+                       settings_.clock() - running.started_on_clock,
                        output_of(slot, running.output_begin, UINT64_MAX));
 }
 
@@ -233,8 +255,9 @@ void ProcessExecutor::check(Slot& slot, bool stops) {
       return;
     case ForkedChild::Change::Kind::stopped:
       if (!slot.ending) {
-        slot.ending = "the case's process was stopped by " + describe_signal(change.signal) +
-                      ", and the harness killed it";
+        slot.ending = Slot::Ending{EarlyEnd::stopped, "the case's process was stopped by " +
+                                                          describe_signal(change.signal) +
+                                                          ", and the harness killed it"};
       }
       kill_child(slot);
       return;
@@ -253,7 +276,7 @@ void ProcessExecutor::ended(Slot& slot, std::optional<int> status) {
               ? "its process was killed by " + describe_signal(WTERMSIG(*status))
               : "its process exited with status " + std::to_string(WEXITSTATUS(*status));
   }
-  settle_tear_downs(slot, slot.ending.value_or(how));
+  settle_tear_downs(slot, slot.ending ? slot.ending->note : how);
   forget(slot);
 }
 
@@ -284,11 +307,13 @@ void ProcessExecutor::settle_tear_downs(const Slot& slot, const std::string& how
 }
 
 void ProcessExecutor::leave_behind(Slot& slot) {
-  slot.ending = slot.ending.value_or("the harness killed the case's process") +
-                "; the process (pid " + std::to_string(slot.child.pid()) + ") had not ended " +
-                std::to_string(kill_allowance.count()) + " s after SIGKILL, and was left behind";
+  Slot::Ending ending = slot.ending.value_or(
+      Slot::Ending{EarlyEnd::harness, "the harness killed the case's process"});
+  ending.note += "; the process (pid " + std::to_string(slot.child.pid()) + ") had not ended " +
+                 std::to_string(kill_allowance.count()) + " s after SIGKILL, and was left behind";
+  slot.ending = std::move(ending);
   process_ended(slot, std::nullopt);
-  settle_tear_downs(slot, *slot.ending);
+  settle_tear_downs(slot, slot.ending->note);
   // Nothing more is read from what it shares; the next process of the
   // slot gets a mailbox of its own.
   Mailbox::destroy(slot.mailbox);

@@ -33,7 +33,7 @@ class ProcessExecutor : public Executor {
 
   bool alive(std::size_t slot) const override { return slots_[slot].child.alive(); }
   std::optional<SlotCase> running(std::size_t slot) const override;
-  void kill(std::size_t slot, std::string why) override;
+  void kill(std::size_t slot, EarlyEnd how, std::string why) override;
   void collect() override;
   void wait(std::unique_lock<std::mutex>& held, Steady::time_point until) override;
   // Kills every child and reaps it without reporting its case; what had
@@ -79,7 +79,11 @@ class ProcessExecutor : public Executor {
     // the next process gets a new one.
     bool overwritten = false;
     // Why the executor killed the process (a deadline, a stop).
-    std::optional<std::string> ending;
+    struct Ending {
+      EarlyEnd how;
+      std::string note;
+    };
+    std::optional<Ending> ending;
     // When the executor killed it.
     std::optional<Steady::time_point> killed_at;
   };

@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/case_timeout.h"
 #include "execute/case_execution.h"
 #include "execute/executor.h"
 #include "execute/executors.h"
+#include "execute/retry_book.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -22,18 +24,6 @@ constexpr std::chrono::milliseconds check_interval{100};
 // left to it.
 constexpr std::chrono::milliseconds ramp_up_delay{1};
 
-// "timed out after 2 s", "timed out after 0.25 s".
-std::string timeout_note(std::chrono::milliseconds timeout) {
-  const auto milliseconds = timeout.count();
-  std::string seconds = std::to_string(milliseconds / 1000);
-  if (const auto fraction = milliseconds % 1000; fraction != 0) {
-    std::string digits = std::to_string(1000 + fraction).substr(1);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    seconds += "." + digits;
-  }
-  return "timed out after " + seconds + " s";
-}
-
 // "the case was running for 1.2 s when the run was interrupted by ...",
 // to the nearest tenth of a second.
 std::string interrupted_note(std::chrono::nanoseconds running_for, const CaughtSignal& caught) {
@@ -46,11 +36,12 @@ std::string interrupted_note(std::chrono::nanoseconds running_for, const CaughtS
 class Scheduler final : public RunControl {
  public:
   Scheduler(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
-            RunSession& session, const SignalGuard& guard, const StopRun& stop_run)
+            RunSession& session, RetryBook& book, const SignalGuard& guard, const StopRun& stop_run)
       : plan_(plan),
         settings_(settings),
         clock_(*settings.pacing_clock),
         session_(session),
+        book_(book),
         guard_(guard),
         stop_run_(stop_run),
         slot_count_(std::min(settings.threads, plan.size())),
@@ -91,7 +82,7 @@ class Scheduler final : public RunControl {
 
   void announce(std::size_t index) override {
     open_.push_back({index, clock_.now()});
-    session_.started(*plan_[index].test);
+    if (!book_.may_retry(*plan_[index].test)) session_.started(*plan_[index].test);
   }
   bool delivered(std::size_t index) const override { return delivered_[index]; }
 
@@ -108,17 +99,19 @@ class Scheduler final : public RunControl {
       *open = open_.back();
       open_.pop_back();
     }
-    session_.finished(*plan_[index].test, std::move(result));
+    const TestCase& test = *plan_[index].test;
+    if (book_.keep_for_retry(test, result)) return;
+    report_verdict(session_, book_, test, std::move(result));
   }
 
-  void ended_early(std::size_t index, std::string note,
+  void ended_early(std::size_t index, EarlyEnd how, std::string note,
                    std::optional<std::chrono::nanoseconds> time, std::string output) override {
-    finished(index, noted_failure(std::move(note)), time, std::move(output));
+    finished(index, how, noted_failure(std::move(note)), time, std::move(output));
   }
 
   void noted(std::size_t index, std::string note, std::chrono::nanoseconds time,
              std::string output) override {
-    finished(index, noted_failure(std::move(note)), time, std::move(output));
+    finished(index, EarlyEnd::harness, noted_failure(std::move(note)), time, std::move(output));
   }
 
   void run_failed(std::string message) override { session_.run_failed(std::move(message)); }
@@ -130,9 +123,10 @@ class Scheduler final : public RunControl {
 
  private:
   // A result the harness made itself, after what the case wrote.
-  void finished(std::size_t index, const Execution& execution,
+  void finished(std::size_t index, EarlyEnd how, const Execution& execution,
                 std::optional<std::chrono::nanoseconds> time, std::string output) {
     CaseResult result = result_of(execution);
+    result.early_end = how;
     result.time = time;
     result.output = std::move(output);
     finished(index, std::move(result), execution.report);
@@ -150,7 +144,7 @@ class Scheduler final : public RunControl {
     start_slots(executor, held);
   }
 
-  // A signal, or a crash or an exit in thread mode, ends the run: the
+  // A signal, or a crash, an exit or a deadline in thread mode, ends the run: the
   // executor ends what it can and fails the case that ended it; every other
   // case that had begun and not finished fails as interrupted, with how
   // long it had run; then the report, and the end of the process.
@@ -179,6 +173,9 @@ class Scheduler final : public RunControl {
       if (settings_.capture) result.output = executor.output_of_stopped(open.index);
       finished(open.index, std::move(result), execution.report);
       caught.interrupted.push_back(plan_[open.index].test->name);
+    }
+    for (auto& [test, result] : book_.give_up()) {
+      report_verdict(session_, book_, *test, std::move(result));
     }
     stop_run_(caught);
   }
@@ -211,13 +208,30 @@ class Scheduler final : public RunControl {
     }
   }
 
+  // A case past its deadline is killed; where cases cannot be killed
+  // (thread mode) it stops the run, which ends the process.
   void enforce_deadlines(Executor& executor, Steady::time_point now) {
-    if (!settings_.case_timeout) return;
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
-      if (!running || running->ending || running->since + *settings_.case_timeout > now) continue;
-      executor.kill(slot, timeout_note(*settings_.case_timeout));
+      if (!running || running->ending) continue;
+      const auto deadline = deadline_of(running->index);
+      if (!deadline || running->since + *deadline > now) continue;
+      if (executor.kills_cases()) {
+        executor.kill(slot, EarlyEnd::timeout, timeout_note(*deadline));
+        continue;
+      }
+      CaughtSignal timed_out;
+      timed_out.timeout = deadline;
+      timed_out.case_name = plan_[running->index].test->name;
+      stop(executor, timed_out);
+      return;
     }
+  }
+
+  // The case's own deadline, else the run's.
+  std::optional<std::chrono::milliseconds> deadline_of(std::size_t index) const {
+    if (auto own = own_timeout(*plan_[index].test)) return own;
+    return settings_.case_timeout;
   }
 
   // With more than one slot, each case gets a line once it has run for the
@@ -243,8 +257,8 @@ class Scheduler final : public RunControl {
     for (std::size_t slot = 0; slot < slot_count_; ++slot) {
       const auto running = executor.running(slot);
       if (!running) continue;
-      if (settings_.case_timeout && !running->ending) {
-        wake = std::min(wake, running->since + *settings_.case_timeout);
+      if (const auto deadline = deadline_of(running->index); deadline && !running->ending) {
+        wake = std::min(wake, running->since + *deadline);
       }
       if (settings_.threads > 1 && long_line_for_[slot] != running->index) {
         wake = std::min(wake, running->since + settings_.long_running_after);
@@ -261,6 +275,7 @@ class Scheduler final : public RunControl {
   const ExecutionSettings& settings_;
   const PacingClock& clock_;
   RunSession& session_;
+  RetryBook& book_;
   const SignalGuard& guard_;
   const StopRun& stop_run_;
   Executor* executor_ = nullptr;
@@ -284,12 +299,25 @@ class Scheduler final : public RunControl {
 
 void run_cases(std::span<const PlannedCase> plan, const ExecutionSettings& settings,
                RunSession& session, const SignalGuard& guard, const StopRun& stop_run) {
-  if (plan.empty()) return;
-  Scheduler scheduler(plan, settings, session, guard, stop_run);
-  const std::unique_ptr<Executor> executor =
-      executor_functions(settings.isolation)
-          .make_executor(scheduler, guard, scheduler.slot_count());
-  scheduler.run(*executor);
+  RetryBook book(settings.retries.value_or(0));
+  std::vector<PlannedCase> retried;
+  // Each round on an executor of its own: the cases that failed a try and
+  // have tries left run again in fresh processes.
+  for (std::span<const PlannedCase> round = plan; !round.empty(); round = retried) {
+    Scheduler scheduler(round, settings, session, book, guard, stop_run);
+    const std::unique_ptr<Executor> executor =
+        executor_functions(settings.isolation)
+            .make_executor(scheduler, guard, scheduler.slot_count());
+    scheduler.run(*executor);
+    retried.clear();
+    if (!session.may_start_more()) break;
+    for (const TestCase* test : book.take_round()) retried.push_back({test, true});
+  }
+  // A run that stopped taking cases (--fail-fast, an output error) runs no
+  // further tries.
+  for (auto& [test, result] : book.give_up()) {
+    report_verdict(session, book, *test, std::move(result));
+  }
 }
 
 }  // namespace kiv::harness::detail

@@ -6,7 +6,12 @@
 // long-running line, --fail-fast and signals are watched here, for every
 // mode alike, and every result reaches the session through here.
 //
-// A signal (os/signal_guard.h) stops the run: the scheduler takes no
+// A case that may run again after a failed try (execute/retry_book.h) is
+// told to the session once, with its verdict; its failed tries run again
+// in rounds after the plan's, each on an executor of its own.
+//
+// A signal (os/signal_guard.h), or in thread mode a case past its
+// deadline, stops the run: the scheduler takes no
 // further result and hands the signal to `stop_run` at once, on whichever
 // thread noticed it; `stop_run` reports what finished and ends the
 // process. What may still run then (a case's thread, the very thread that

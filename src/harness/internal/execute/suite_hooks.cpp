@@ -12,6 +12,7 @@
 #include "kiv/harness/exception_checks.h"
 #include "kiv/harness/typed_test.h"
 #include "kiv/text/quote.h"
+#include "os/leaked_processes.h"
 
 namespace kiv::harness::detail {
 namespace {
@@ -115,6 +116,8 @@ std::optional<SuiteSetUpEnding> enter_suite(const SuiteHooks& hooks) {
     state.set_up_ran = true;
     if (hooks.set_up != nullptr) {
       HookRun run = call_hook(hooks, hooks.set_up, "set-up");
+      // What it started serves the fixture's cases: no case's leak.
+      spare_running_processes();
       if (!run.failures.empty()) {
         state.set_up_ending = SuiteSetUpEnding{false, joined(run.failures)};
       } else if (run.skip_reason) {

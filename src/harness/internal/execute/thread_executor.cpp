@@ -261,9 +261,17 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
   for (Slot& slot : slots_) {
     if (slot.thread.joinable()) slot.thread.detach();
   }
+  if (caught.timeout && caught.case_name) {
+    // Its thread runs on: what it wrote so far cannot be read safely.
+    fail_running(*caught.case_name, false, EarlyEnd::timeout,
+                 timeout_note(*caught.timeout) +
+                     "; a case on a thread cannot be stopped, so the run ends here");
+    return;
+  }
   if (!caught.ends_process()) return;
+  const EarlyEnd how = caught.exit ? EarlyEnd::exit : EarlyEnd::crash;
   if (caught.case_name) {
-    fail_running(*caught.case_name, true,
+    fail_running(*caught.case_name, true, how,
                  "the case " + what_ended(caught) + (caught.exit ? " before it finished" : "") +
                      ", which ends the whole test process");
     return;
@@ -273,7 +281,7 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
   }
   const std::size_t count = caught.suspects.size();
   for (const std::string_view suspect : caught.suspects) {
-    fail_running(suspect, false,
+    fail_running(suspect, false, how,
                  "a thread that runs no case " + what_ended(caught) +
                      " while this case was running" +
                      (count > 1 ? " (one of " + std::to_string(count) + " cases)" : std::string()) +
@@ -283,7 +291,8 @@ void ThreadExecutor::stop(CaughtSignal& caught) {
 
 // `stopped`: the case's own thread is the one waiting in the handler, so
 // what it wrote can be read; a suspect's thread may still be writing.
-void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::string note) {
+void ThreadExecutor::fail_running(std::string_view name, bool stopped, EarlyEnd how,
+                                  std::string note) {
   const std::span<const PlannedCase> plan = control_.plan();
   const auto is_test = [&](const PlannedCase& planned) { return planned.test->name == name; };
   const auto running = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) {
@@ -301,7 +310,7 @@ void ThreadExecutor::fail_running(std::string_view name, bool stopped, std::stri
     if (planned == plan.end()) return;
     index = static_cast<std::size_t>(planned - plan.begin());
   }
-  control_.ended_early(index, std::move(note), time, std::move(output));
+  control_.ended_early(index, how, std::move(note), time, std::move(output));
 }
 
 void ThreadExecutor::tear_down(std::unique_lock<std::mutex>& held) {

@@ -12,7 +12,8 @@
 //
 // What a case leaves changed in the process (signal actions, its thread's
 // signal mask, resource limits) is put back after it, before its result
-// is reported. A case that crashes or exits ends the whole process; when a signal
+// is reported. A case that crashes or exits ends the whole process, and so
+// does one past its deadline, once the report is written; when a signal
 // stops the run, the case whose thread did it (or, when the thread runs no
 // case, each case running then) is reported failed, and the threads are
 // left to the end of the process.
@@ -49,9 +50,9 @@ class ThreadExecutor final : public Executor {
   bool start(std::size_t slot, std::unique_lock<std::mutex>& held) override;
   bool alive(std::size_t slot) const override { return slots_[slot].alive; }
   std::optional<SlotCase> running(std::size_t slot) const override;
-  // A case on a thread cannot be stopped: the settings refuse deadlines
-  // in thread mode.
-  void kill(std::size_t /*slot*/, std::string /*why*/) override {}
+  // A case on a thread cannot be stopped: a deadline stops the run.
+  void kill(std::size_t /*slot*/, EarlyEnd /*how*/, std::string /*why*/) override {}
+  bool kills_cases() const override { return false; }
 
   // Names the threads of cases that have run long enough to be seen.
   void collect() override;
@@ -84,7 +85,7 @@ class ThreadExecutor final : public Executor {
   // for its alternate signal stack, none to allocate it.
   void work(std::size_t slot, std::span<char> signal_stack = {});
   void run_case(std::size_t index, CapturedOutput& output, CaseResult& result, std::string& report);
-  void fail_running(std::string_view name, bool stopped, std::string note);
+  void fail_running(std::string_view name, bool stopped, EarlyEnd how, std::string note);
   // The fixtures' suite tear-downs, once no case runs any more; with the
   // lock held, which it lets go while they run.
   void tear_down(std::unique_lock<std::mutex>& held);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "authoring/case_timeout.h"
 #include "execute/case_process.h"
 #include "execute/executors.h"
 #include "os/os_text.h"
@@ -140,7 +141,12 @@ void WorkerExecutor::collect_from(Slot& slot) {
 void WorkerExecutor::unreadable(Slot& slot) {
   const auto now = clock_.now();
   if (!slot.unreadable_since) slot.unreadable_since = now;
-  if (settings_.case_timeout && now - *slot.unreadable_since > *settings_.case_timeout) lost(slot);
+  // The deadline of the case it runs, when it is known, else the run's.
+  std::optional<std::chrono::milliseconds> deadline = settings_.case_timeout;
+  if (slot.current) {
+    if (const auto own = own_timeout(*control_.plan()[slot.current->index].test)) deadline = own;
+  }
+  if (deadline && now - *slot.unreadable_since > *deadline) lost(slot);
 }
 
 // Announces the case of a worker's entry, if the entry holds up: a case

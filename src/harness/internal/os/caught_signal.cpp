@@ -5,6 +5,17 @@
 
 namespace kiv::harness::detail {
 
+std::string timeout_note(std::chrono::milliseconds timeout) {
+  const auto milliseconds = timeout.count();
+  std::string seconds = std::to_string(milliseconds / 1000);
+  if (const auto fraction = milliseconds % 1000; fraction != 0) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    seconds += "." + digits;
+  }
+  return "timed out after " + seconds + " s";
+}
+
 std::string what_ended(const CaughtSignal& caught) {
   if (caught.crash) return "received " + describe_signal(caught.number);
   if (caught.exit_status) return "exited with status " + std::to_string(*caught.exit_status);
@@ -12,6 +23,10 @@ std::string what_ended(const CaughtSignal& caught) {
 }
 
 std::string stop_reason(const CaughtSignal& caught) {
+  if (caught.timeout) {
+    return "the case `" + text::escaped(caught.case_name.value_or(""), '`') + "` " +
+           timeout_note(*caught.timeout) + ", which ended the run";
+  }
   if (!caught.ends_process()) return "the run was interrupted by " + describe_signal(caught.number);
   if (caught.case_name) {
     return "the case `" + text::escaped(*caught.case_name, '`') + "` " + what_ended(caught) +

@@ -1,9 +1,11 @@
 // What ended a run early, as the SignalGuard hands it to the runners and
-// the report: an interrupt, or (thread mode) a case's crash or exit.
+// the report: an interrupt, or (thread mode) a case's crash, exit or
+// deadline.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ struct CaughtSignal {
   // `case_name` as for a crash.
   bool exit = false;
   std::optional<int> exit_status;
+  // A case on a thread ran past its deadline (thread mode): the scheduler,
+  // not the guard, stops the run, and `case_name` names the case.
+  std::optional<std::chrono::milliseconds> timeout;
   // A crash or exit on a thread that runs no case (one a case started):
   // the cases running then, in thread mode, each a suspect.
   std::vector<std::string_view> suspects;
@@ -40,13 +45,17 @@ struct CaughtSignal {
   bool ends_process() const { return crash || exit; }
 };
 
+// "timed out after 2 s", "timed out after 0.25 s".
+std::string timeout_note(std::chrono::milliseconds timeout);
+
 // What a crash or an exit did, after its subject: "received signal 11
 // (Segmentation fault)", "exited with status 3", "called quick_exit".
 std::string what_ended(const CaughtSignal& caught);
 
 // What stopped the run, as the report and the interrupted cases give it:
 // "the run was interrupted by signal 15 (Terminated)", "the case `a`
-// received signal 11 (Segmentation fault), which ended the run".
+// received signal 11 (Segmentation fault), which ended the run", "the case
+// `a` timed out after 2 s, which ended the run".
 std::string stop_reason(const CaughtSignal& caught);
 
 // " while `a` was running", " while `a`, `b` were running"; empty for no

@@ -134,8 +134,9 @@ std::optional<CaughtSignal> SignalGuard::caught() const {
 void SignalGuard::end_process(const CaughtSignal& caught) const {
   GuardState& state = guard_state;
   state.report_written = true;
-  // The exiting thread waits in its handler; the process ends here.
-  if (caught.exit) std::_Exit(state.exit_failure_status);
+  // The exiting thread waits in its handler, and a case past its deadline
+  // cannot be stopped: the process ends here.
+  if (caught.exit || caught.timeout) std::_Exit(state.exit_failure_status);
   if (caught.crash) {
     // The crashed thread lets its signal go on now; give it the time.
     const std::atomic<bool> never{false};

@@ -47,7 +47,7 @@ class SignalGuard {
   bool catches_crashes() const { return catch_crashes_; }
 
   // After the report: lets a crashed thread's signal take its course,
-  // ends an exited run with the exit failure status, or raises the
+  // ends an exited or timed-out run with the exit failure status, or raises the
   // interrupt again with the action it had before the run.
   [[noreturn]] void end_process(const CaughtSignal& caught) const;
 

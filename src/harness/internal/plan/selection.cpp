@@ -4,11 +4,13 @@
 
 namespace kiv::harness::detail {
 
-Plan select_cases(std::span<const TestCase> registry, const PlanSettings& settings) {
+Plan select_cases(std::span<const TestCase> registry, const PlanSettings& settings,
+                  const FilterExpression* expression) {
   const Filter filter(settings.filters, settings.skips, settings.exact);
   Plan plan;
   for (const TestCase& test : registry) {
     if (!filter.matches(test.name)) continue;
+    if (expression != nullptr && !expression->matches(test)) continue;
     if (settings.exclude_expected_failures &&
         test.expected_failure.mode != ExpectedFailure::Mode::none) {
       continue;

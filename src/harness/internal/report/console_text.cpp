@@ -2,21 +2,48 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
+#include "report/leak_text.h"
 
 namespace kiv::harness::detail {
 
-void write_announcement(Output& out, std::size_t case_count,
+void write_announcement(Output& out, std::size_t case_count, std::size_t passes,
                         std::optional<std::uint64_t> shuffle_seed) {
   out.text("\nrunning " + std::to_string(case_count) + (case_count == 1 ? " test" : " tests"));
+  if (passes > 1) out.text(", " + std::to_string(passes) + " passes");
   if (shuffle_seed) out.text(" (shuffle seed: " + std::to_string(*shuffle_seed) + ")");
   out.text("\n");
 }
 
-void write_result_word(Output& out, const CaseResult& result) {
+void write_pass_heading(Output& out, std::size_t pass, std::size_t passes) {
+  out.text("\npass " + std::to_string(pass) + " of " + std::to_string(passes) + "\n");
+}
+
+void write_pass_result(Output& out, const PassSummary& pass) {
+  out.text("pass " + std::to_string(pass.pass) + " of " + std::to_string(pass.passes) + ": ");
+  if (pass.ok()) {
+    out.colored("ok", Color::green);
+  } else {
+    out.colored("FAILED", Color::red);
+  }
+  std::string counts = ". " + std::to_string(pass.passed) + " passed; " +
+                       std::to_string(pass.failed) + " failed; " + std::to_string(pass.ignored) +
+                       " ignored";
+  if (pass.not_run != 0) counts += "; " + std::to_string(pass.not_run) + " not run";
+  if (pass.suite_failures != 0) {
+    counts += "; " + std::to_string(pass.suite_failures) +
+              (pass.suite_failures == 1 ? " suite tear-down failed" : " suite tear-downs failed");
+  }
+  out.text(counts + "; finished in " + format_seconds(pass.elapsed, 2) + "\n");
+}
+
+namespace {
+
+void write_verdict_word(Output& out, const CaseResult& result) {
   switch (result.verdict) {
     case Verdict::passed:
       out.colored("ok", Color::green);
@@ -30,6 +57,27 @@ void write_result_word(Output& out, const CaseResult& result) {
     case Verdict::ignored:
       out.colored(result.message.empty() ? "ignored" : "ignored, " + result.message, Color::yellow);
       return;
+  }
+}
+
+}  // namespace
+
+void write_result_word(Output& out, const CaseResult& result) {
+  write_verdict_word(out, result);
+  if (!result.leaked.empty()) out.colored(" (" + leak_note(result.leaked) + ")", Color::yellow);
+}
+
+void write_tries(Output& out, const CaseResult& result) {
+  const std::string tries =
+      std::to_string(result.tries()) + " of " + std::to_string(result.tries_allowed);
+  if (result.flaky()) {
+    out.colored(" (flaky: passed on try " + tries + ")", Color::yellow);
+  } else if (result.failed_tries.empty()) {
+    return;
+  } else if (result.verdict == Verdict::failed) {
+    out.text(" (failed on every try: " + tries + ")");
+  } else if (result.verdict == Verdict::failed_time_limit) {
+    out.text(" (try " + tries + ")");  // it passed, over its time limit
   }
 }
 
@@ -58,16 +106,31 @@ void write_running_long(Output& out, const TestCase& test, std::chrono::seconds 
 
 namespace {
 
+// " (pass 2)" after a name in a repeated run.
+std::string pass_note(std::size_t pass) {
+  return pass == 0 ? "" : " (pass " + std::to_string(pass) + ")";
+}
+
 // The outputs of `results` under `title`, then their names under it
 // again. The first heading stands alone only when `always_both`.
 void write_section(Output& out, std::string_view title, const std::vector<NamedResult>& results,
                    bool always_both = true) {
   std::string outputs;
-  std::vector<std::string_view> names;
+  // By name, then by pass in a repeated run.
+  std::vector<std::pair<std::string_view, std::size_t>> names;
   for (const NamedResult& named : results) {
-    names.push_back(named.test->name);
+    names.emplace_back(named.test->name, named.pass);
+    // A case that ran more than once: what each failed try wrote first.
+    for (std::size_t i = 0; i < named.result.failed_tries.size(); ++i) {
+      const std::string& output = named.result.failed_tries[i].output;
+      if (output.empty()) continue;
+      outputs += "---- " + text::escaped(named.test->name) + pass_note(named.pass) +
+                 " stdout (try " + std::to_string(i + 1) + ") ----\n";
+      text::append_lossy_utf8(outputs, output);
+      outputs += '\n';
+    }
     if (named.result.output.empty()) continue;
-    outputs += "---- " + text::escaped(named.test->name) + " stdout ----\n";
+    outputs += "---- " + text::escaped(named.test->name) + pass_note(named.pass) + " stdout ----\n";
     text::append_lossy_utf8(outputs, named.result.output);
     outputs += '\n';
   }
@@ -78,11 +141,29 @@ void write_section(Output& out, std::string_view title, const std::vector<NamedR
   }
   out.text("\n" + std::string(title) + ":\n");
   std::sort(names.begin(), names.end());
-  for (const std::string_view name : names) {
+  for (const auto& [name, pass] : names) {
     out.text("    ");
     out.escaped(name);
-    out.text("\n");
+    out.text(pass_note(pass) + "\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "3 passes" or "2 of 3 passes", and the passes that failed.
+std::string passes_text(const RunSummary& summary) {
+  std::string text = summary.passes_started == summary.passes
+                         ? std::to_string(summary.passes) + " passes"
+                         : std::to_string(summary.passes_started) + " of " +
+                               std::to_string(summary.passes) + " passes";
+  if (summary.failed_passes.empty()) return text;
+  text += "; failed passes: ";
+  for (std::size_t i = 0; i < summary.failed_passes.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(summary.failed_passes[i]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -105,6 +186,8 @@ void write_closing_sections(Output& out, const RunSummary& summary, bool show_ou
                        std::to_string(summary.measured) + " measured; " +
                        std::to_string(summary.filtered_out) + " filtered out";
   if (summary.not_run != 0) counts += "; " + std::to_string(summary.not_run) + " not run";
+  if (summary.flaky != 0) counts += "; " + std::to_string(summary.flaky) + " flaky";
+  if (summary.passes > 1) counts += "; " + passes_text(summary);
   out.text(counts + "; finished in " + format_seconds(summary.elapsed, 2) + "\n\n");
 }
 

@@ -25,6 +25,12 @@ class FanOut final : public Reporter {
   void run_finished(const RunSummary& summary) override {
     for (const auto& reporter : reporters_) reporter->run_finished(summary);
   }
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    for (const auto& reporter : reporters_) reporter->pass_started(pass, passes);
+  }
+  void pass_finished(const PassSummary& pass) override {
+    for (const auto& reporter : reporters_) reporter->pass_finished(pass);
+  }
 
   std::optional<HarnessError> output_error() const override {
     for (const auto& reporter : reporters_) {

@@ -38,4 +38,26 @@ JsonObject& JsonObject::boolean(std::string_view name, bool value) {
   return *this;
 }
 
+JsonObject& JsonObject::texts(std::string_view name, std::span<const std::string_view> values) {
+  key(name);
+  body_ += "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) body_ += ", ";
+    text::append_json_string(body_, values[i]);
+  }
+  body_ += "]";
+  return *this;
+}
+
+JsonObject& JsonObject::numbers(std::string_view name, std::span<const std::size_t> values) {
+  key(name);
+  body_ += "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) body_ += ", ";
+    body_ += std::to_string(values[i]);
+  }
+  body_ += "]";
+  return *this;
+}
+
 }  // namespace kiv::harness::detail

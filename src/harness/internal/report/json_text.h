@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ class JsonObject {
   JsonObject& number(std::string_view key, std::uint64_t value);
   JsonObject& seconds(std::string_view key, double value);
   JsonObject& boolean(std::string_view key, bool value);
+  // An array of strings.
+  JsonObject& texts(std::string_view key, std::span<const std::string_view> values);
+  // An array of numbers.
+  JsonObject& numbers(std::string_view key, std::span<const std::size_t> values);
   // The object and a line end.
   std::string line() const { return body_ + "}\n"; }
 

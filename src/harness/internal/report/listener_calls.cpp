@@ -19,6 +19,9 @@ class ListenerEvents final : public Reporter {
   }
   void case_running_long(const TestCase& /*test*/, std::chrono::seconds /*running_for*/) override {}
   void run_finished(const RunSummary& /*summary*/) override {}
+  void pass_started(std::size_t pass, std::size_t /*passes*/) override {
+    calls_.pass_started(pass);
+  }
 
  private:
   ListenerCalls& calls_;
@@ -38,11 +41,32 @@ CaseVerdict public_verdict(Verdict verdict) {
   return CaseVerdict::failed;
 }
 
+CaseEnding public_ending(EarlyEnd how) {
+  switch (how) {
+    case EarlyEnd::none:
+      return CaseEnding::by_its_body;
+    case EarlyEnd::crash:
+      return CaseEnding::crashed;
+    case EarlyEnd::exit:
+      return CaseEnding::exited;
+    case EarlyEnd::timeout:
+      return CaseEnding::timed_out;
+    case EarlyEnd::stopped:
+      return CaseEnding::stopped;
+    case EarlyEnd::harness:
+      return CaseEnding::harness;
+    case EarlyEnd::leak:
+      return CaseEnding::leaked;
+  }
+  return CaseEnding::harness;
+}
+
 CaseEnd case_end(const TestCase& test, const CaseResult& result) {
   CaseEnd end;
   end.name = std::string(test.name);
   end.verdict = public_verdict(result.verdict);
   end.interrupted = result.interrupted;
+  end.ending = public_ending(result.early_end);
   end.time = result.time;
   if (result.verdict == Verdict::failed) {
     end.failures = result.failures;
@@ -53,6 +77,7 @@ CaseEnd case_end(const TestCase& test, const CaseResult& result) {
     end.reason = result.message;
   }
   end.output = result.output;
+  end.tries = result.tries();
   return end;
 }
 
@@ -95,14 +120,19 @@ void ListenerCalls::run_started(std::size_t case_count) {
 
 void ListenerCalls::case_started(const TestCase& test) {
   if (listeners_.empty()) return;
-  const CaseStart start{std::string(test.name)};
+  const CaseStart start{std::string(test.name), pass_};
   tell("case_started", &test, [&](Listener& listener) { listener.case_started(start); });
 }
 
 void ListenerCalls::case_finished(const TestCase& test, const CaseResult& result) {
   if (listeners_.empty()) return;
-  const CaseEnd end = case_end(test, result);
+  CaseEnd end = case_end(test, result);
+  end.pass = pass_;
   tell("case_ended", &test, [&](Listener& listener) { listener.case_ended(end); });
+}
+
+void ListenerCalls::pass_started(std::size_t pass) {
+  pass_ = pass;
 }
 
 void ListenerCalls::run_ended(RunSummary& summary) {
@@ -116,6 +146,8 @@ void ListenerCalls::run_ended(RunSummary& summary) {
     for (const TestCase* test : summary.not_run_cases) end.not_run_names.emplace_back(test->name);
     end.elapsed = summary.elapsed;
     end.interruption = summary.interruption;
+    end.passes = summary.passes_started;
+    end.failed_passes = summary.failed_passes;
     tell("run_ended", nullptr, [&](Listener& listener) { listener.run_ended(end); });
   }
   summary.listener_errors = std::move(errors_);

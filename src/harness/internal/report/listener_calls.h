@@ -36,6 +36,8 @@ class ListenerCalls {
   void run_started(std::size_t case_count);
   void case_started(const TestCase& test);
   void case_finished(const TestCase& test, const CaseResult& result);
+  // A repeated run's pass begins: the cases that follow run in it.
+  void pass_started(std::size_t pass);
 
  private:
   struct Told {
@@ -50,6 +52,7 @@ class ListenerCalls {
   Output& console_;
   // What the listeners threw, as the error messages read.
   std::vector<std::string> errors_;
+  std::size_t pass_ = 1;
 };
 
 }  // namespace kiv::harness::detail

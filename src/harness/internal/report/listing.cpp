@@ -62,6 +62,7 @@ void write_json_listing(Output& out, std::span<const PlannedCase> cases) {
       event.text("expected_failure_text", test.expected_failure.text);
     }
     event.boolean("compile_fail", test.compile_fail).boolean("no_run", test.no_run);
+    if (test.tags.count > 0) event.texts("tags", test.tags.view());
     out.text(event.line());
   }
   const auto ignored = std::count_if(

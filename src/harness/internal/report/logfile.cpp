@@ -15,6 +15,7 @@
 #include "kiv/text/quote.h"
 #include "os/file_identity.h"
 #include "os/os_text.h"
+#include "report/leak_text.h"
 #include "report/output.h"
 #include "report/sink.h"
 
@@ -105,6 +106,10 @@ class LogfileReporter final : public Reporter {
     line += ' ';
     text::append_escaped(line, test.name);
     if (show_time_ && result.time) line += " <" + format_seconds(*result.time) + ">";
+    // A failure for the leak says it already.
+    if (!result.leaked.empty() && result.early_end != EarlyEnd::leak) {
+      line += " (" + leak_note(result.leaked) + ")";
+    }
     line += '\n';
     return line;
   }

@@ -20,9 +20,11 @@ class PrettyReporter final : public ConsoleReporter {
   void case_finished(const TestCase& test, const CaseResult& result) override {
     if (!one_at_a_time()) write_test_prefix(test);
     write_result_word(out_, result);
+    write_tries(out_, result);
     write_time(out_, settings_.time, test, result);
     out_.text("\n");
     out_.event_done();
+    slowest_.note(test, result);
   }
 
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {
@@ -31,8 +33,9 @@ class PrettyReporter final : public ConsoleReporter {
   }
 
  private:
-  // One worker: a case's result line starts when the case starts.
-  bool one_at_a_time() const { return settings_.threads == 1; }
+  // One worker: a case's result line starts when the case starts, unless
+  // the status line, which names the running case, sits below the lines.
+  bool one_at_a_time() const { return settings_.threads == 1 && !settings_.progress_line; }
 
   void write_test_prefix(const TestCase& test) {
     out_.text("test ");

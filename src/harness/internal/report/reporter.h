@@ -3,8 +3,10 @@
 // Events arrive one at a time, in this order: run_started once; per case
 // case_started, then case_finished, with case_running_long in between for a
 // case still running after the long-running time (more than one worker
-// only); run_finished once. Each event's text is flushed to the output when
-// the event is done.
+// only); run_finished once. A repeated run (--repeat above 1) puts each
+// pass's cases between pass_started and pass_finished; a pass that a stop
+// ends has no pass_finished, and run_finished follows at once. Each event's text is flushed to the
+// output when the event is done.
 #pragma once
 
 #include <chrono>
@@ -27,10 +29,29 @@ namespace kiv::harness::detail {
 struct NamedResult {
   const TestCase* test = nullptr;
   CaseResult result;
+  // The pass it came from in a repeated run (--repeat), from 1; 0 when the
+  // run has one pass.
+  std::size_t pass = 0;
+};
+
+// One pass of a repeated run, told when its cases are done: its counts
+// alone, and whether it failed (a case failed, cases did not finish, or a
+// suite tear-down failed).
+struct PassSummary {
+  std::size_t pass = 1;  // from 1
+  std::size_t passes = 1;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t not_run = 0;
+  std::size_t suite_failures = 0;  // RunSummary::suite_failures of the pass
+  std::chrono::nanoseconds elapsed{0};
+  bool ok() const { return failed == 0 && not_run == 0 && suite_failures == 0; }
 };
 
 struct RunSummary {
   std::size_t passed = 0;
+  std::size_t flaky = 0;  // of the passed: after a failed try
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t measured = 0;
@@ -60,6 +81,13 @@ struct RunSummary {
   // Settled before the reports end, as file_errors.
   std::vector<std::string> listener_errors;
   std::chrono::nanoseconds elapsed{0};
+  // A repeated run (--repeat): the passes asked for, those that started
+  // (fewer after --until-fail, --fail-fast or a stop), and the numbers of
+  // those that failed. The counts above are totals over the passes, and
+  // `not_run` counts the unfinished cases of the last pass that started.
+  std::size_t passes = 1;
+  std::size_t passes_started = 1;
+  std::vector<std::size_t> failed_passes;
   // In result order. `successes` is kept only with --show-output.
   std::vector<NamedResult> failures;
   std::vector<NamedResult> time_failures;
@@ -90,6 +118,10 @@ class Reporter {
   virtual void case_finished(const TestCase& test, const CaseResult& result) = 0;
   virtual void case_running_long(const TestCase& test, std::chrono::seconds running_for) = 0;
   virtual void run_finished(const RunSummary& summary) = 0;
+  // Only in a repeated run; a report that tells nothing of passes keeps
+  // these.
+  virtual void pass_started(std::size_t /*pass*/, std::size_t /*passes*/) {}
+  virtual void pass_finished(const PassSummary& /*pass*/) {}
 
   // The first write error of an output the reporter keeps to itself (a
   // file it opened), as the harness reports it; the run stops on it. The

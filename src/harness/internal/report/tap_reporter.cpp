@@ -3,6 +3,7 @@
 
 #include "kiv/text/quote.h"
 #include "kiv/text/utf8.h"
+#include "report/leak_text.h"
 #include "report/reporters.h"
 
 namespace kiv::harness::detail {
@@ -17,8 +18,16 @@ class TapReporter final : public Reporter {
  public:
   TapReporter(Output& out, const ReportSettings& settings) : out_(out), settings_(settings) {}
 
+  // A repeated run, which may end before its last pass, has its plan at
+  // the end: the points it wrote.
   void run_started(std::size_t case_count) override {
-    out_.text("TAP version 13\n1.." + std::to_string(case_count) + "\n");
+    out_.text("TAP version 13\n");
+    if (settings_.passes == 1) out_.text("1.." + std::to_string(case_count) + "\n");
+    out_.event_done();
+  }
+
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    out_.text("# pass " + std::to_string(pass) + " of " + std::to_string(passes) + "\n");
     out_.event_done();
   }
 
@@ -48,6 +57,7 @@ class TapReporter final : public Reporter {
         write_comment(result.output.empty() ? result.message : result.output);
         break;
     }
+    if (!result.leaked.empty()) write_comment(leak_note(result.leaked));
     out_.event_done();
   }
 
@@ -64,6 +74,7 @@ class TapReporter final : public Reporter {
       write_point("not ok", *test);
       out_.text("\n# did not run\n");
     }
+    if (settings_.passes > 1) out_.text("1.." + std::to_string(number_) + "\n");
     if (const std::string failure = summary.run_failure(); !failure.empty()) {
       write_comment(failure);
       const std::string_view first_reason = std::string_view(failure).substr(0, failure.find('\n'));

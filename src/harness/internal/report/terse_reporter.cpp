@@ -13,25 +13,35 @@ class TerseReporter final : public ConsoleReporter {
   void case_started(const TestCase& /*test*/) override {}
 
   void case_finished(const TestCase& test, const CaseResult& result) override {
-    switch (result.verdict) {
-      case Verdict::passed:
-        write_character(".", Color::green);
-        break;
-      case Verdict::ignored:
-        write_character("i", Color::yellow);
-        break;
-      case Verdict::failed:
-      case Verdict::failed_time_limit:
-        // A failed case gets a line of its own, so that it shows at once.
-        if (column_ != 0) write_progress();
-        ++count_;
-        out_.escaped(test.name);
-        out_.text(" --- ");
-        write_result_word(out_, result);
-        out_.text("\n");
-        break;
+    slowest_.note(test, result);
+    // A failed case, and one that left processes running, gets a line of
+    // its own, so that it shows at once.
+    if (is_failure(result.verdict) || !result.leaked.empty()) {
+      if (column_ != 0) write_progress();
+      ++count_;
+      out_.escaped(test.name);
+      out_.text(" --- ");
+      write_result_word(out_, result);
+      out_.text("\n");
+    } else if (result.verdict == Verdict::passed) {
+      write_character(".", Color::green);
+    } else {
+      write_character("i", Color::yellow);
     }
     out_.event_done();
+  }
+
+  // A pass's heading and result each on lines of their own; the count
+  // starts again in each pass.
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    if (column_ != 0) write_progress();
+    count_ = 0;
+    ConsoleReporter::pass_started(pass, passes);
+  }
+
+  void pass_finished(const PassSummary& pass) override {
+    if (column_ != 0) write_progress();
+    ConsoleReporter::pass_finished(pass);
   }
 
   void case_running_long(const TestCase& test, std::chrono::seconds running_for) override {

@@ -45,6 +45,16 @@ class CaseEvents final : public Reporter {
     }
   }
   void run_finished(const RunSummary& /*summary*/) override {}
+  void pass_started(std::size_t pass, std::size_t passes) override {
+    for (Reporter* reporter : {xml_, logfile_}) {
+      if (reporter != nullptr) reporter->pass_started(pass, passes);
+    }
+  }
+  void pass_finished(const PassSummary& pass) override {
+    for (Reporter* reporter : {xml_, logfile_}) {
+      if (reporter != nullptr) reporter->pass_finished(pass);
+    }
+  }
 
   std::optional<HarnessError> output_error() const override {
     return logfile_ != nullptr ? logfile_->output_error() : std::nullopt;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,12 @@ struct RunContext {
   Sink* out = nullptr;
   Sink* err = nullptr;
   bool out_is_terminal = false;
+  // Whether `err` is a terminal, and its width (empty: it does not say),
+  // for the status line of --progress.
+  bool err_is_terminal = false;
+  std::function<std::optional<std::size_t>()> err_columns = [] {
+    return std::optional<std::size_t>();
+  };
   // Called before the cases of a run whose report on `out` is a document
   // (JSON, JUnit): from then on `out` keeps standard output to itself, and
   // what cases write there goes elsewhere. Empty in the harness's own tests.

@@ -83,8 +83,16 @@ class AddedCase {
     return set(entry().expect_failure_containing(detail::kept_text(text)));
   }
   const AddedCase& with_kind(Kind case_kind) const { return set(entry().with_kind(case_kind)); }
+  const AddedCase& with_timeout(double seconds) const { return set(entry().with_timeout(seconds)); }
   const AddedCase& mark_compile_fail() const { return set(entry().mark_compile_fail()); }
   const AddedCase& mark_no_run() const { return set(entry().mark_no_run()); }
+  const AddedCase& with_retries(int count) const { return set(entry().with_retries(count)); }
+  template <class... Tags>
+  requires(std::is_convertible_v<const Tags&, std::string_view>&&...) const AddedCase& with_tags(
+      const Tags&... tags) const {
+    (entry().tags.add(detail::kept_text(std::string_view(tags))), ...);
+    return *this;
+  }
 
  private:
   TestCase& entry() const { return detail::added_case(index_); }

@@ -19,7 +19,9 @@
 // called in the process that reports (the scheduler in the process modes),
 // one at a time, in the order the reports take the events: run_started
 // once; case_started and case_ended for every selected case that the run
-// reached, the ignored, crashed, timed-out and interrupted ones too;
+// reached, the ignored, crashed, timed-out and interrupted ones too, once
+// each: a case that may run again after a failed try (--retries,
+// with_retries) is started and ended together when its verdict is known;
 // run_ended once, before the reports end, with the names of the cases the
 // run did not reach. What a listener prints goes where the program's own output
 // goes, after the report's text for the same event. An exception that
@@ -43,6 +45,8 @@ struct RunStart {
 
 struct CaseStart {
   std::string name;
+  // The pass the case runs in, from 1: above 1 only with --repeat.
+  std::size_t pass = 1;
 };
 
 enum class CaseVerdict : std::uint8_t {
@@ -51,6 +55,18 @@ enum class CaseVerdict : std::uint8_t {
   // Passed, but over its critical time with --ensure-time.
   failed_time_limit,
   ignored,
+};
+
+// How a failed case ended when its body did not decide: the JUnit report's
+// error types.
+enum class CaseEnding : std::uint8_t {
+  by_its_body,  // a check, a returned failure or an exception decided
+  crashed,      // by a signal
+  exited,       // its process or thread ended the program
+  timed_out,
+  stopped,  // the harness stopped it (a stop of the run, --fail-fast)
+  harness,  // the harness could not start it or read its result
+  leaked,   // it left processes running, and KIV_TEST_LEAKS=fail failed it
 };
 
 struct CaseFailure {
@@ -69,6 +85,7 @@ struct CaseEnd {
   // The run ended while the case still ran (a signal, or another case's
   // crash in thread mode).
   bool interrupted = false;
+  CaseEnding ending = CaseEnding::by_its_body;
   // How long it ran; absent for a case that did not run.
   std::optional<std::chrono::nanoseconds> time;
   // A failed case's failures, in the order they happened; empty otherwise.
@@ -77,6 +94,12 @@ struct CaseEnd {
   std::string reason;
   // What the case wrote while captured, with its failure report.
   std::string output;
+  // The pass the case ran in, from 1: above 1 only with --repeat.
+  std::size_t pass = 1;
+  // How many times the case ran (--retries, with_retries): a case that may
+  // run again after a failure ends once, with the try that decided its
+  // verdict; passed with more than one try is flaky.
+  std::uint64_t tries = 1;
 };
 
 struct RunEnd {
@@ -93,6 +116,11 @@ struct RunEnd {
   // The signal that ended the run, as the error message reads; empty when
   // the run was not interrupted.
   std::string interruption;
+  // With --repeat: the passes that started and those that failed (a case
+  // failed, or cases did not finish); the counts above are totals over the
+  // passes, not_run the last pass's.
+  std::size_t passes = 1;
+  std::vector<std::size_t> failed_passes;
 };
 
 class Listener {

@@ -13,7 +13,9 @@
 // `name` member (anything a std::string_view can be made from); the rows
 // must outlive the run, as variables at namespace scope do. The settings of
 // kiv::harness::test (mark_ignored, expect_failure, with_kind, ...) apply to
-// every row. A table with a Fixture type gives each row a fresh one:
+// every row. A row may carry tags of its own in a `tags` member (a range of
+// texts, such as std::vector<std::string_view>), beside the table's
+// with_tags. A table with a Fixture type gives each row a fresh one:
 // kiv::harness::table<Fixture>(name, rows, [](Fixture&, const Row&) { ... }).
 //
 // kiv::harness::run gathers every registered case when it starts (table rows are
@@ -39,6 +41,8 @@ class RowSink {
   // otherwise the row's are its table's.
   virtual void add(std::string_view row_name, const void* row,
                    const SuiteHooks* own_suite = nullptr) = 0;
+  // A tag of the row added last, from its `tags` member.
+  virtual void add_tag(std::string_view tag) = 0;
 
  protected:
   ~RowSink() = default;
@@ -50,6 +54,9 @@ template <class Rows>
 void list_rows(const void* rows, RowSink& sink) {
   for (const auto& row : *static_cast<const Rows*>(rows)) {
     sink.add(std::string_view(row.name), &row);
+    if constexpr (requires { std::begin(row.tags); }) {
+      for (const auto& tag : row.tags) sink.add_tag(std::string_view(tag));
+    }
   }
 }
 
@@ -87,8 +94,15 @@ struct TableCases {
     return with(shared.expect_failure_containing(text));
   }
   TableCases with_kind(Kind case_kind) const { return with(shared.with_kind(case_kind)); }
+  TableCases with_timeout(double seconds) const { return with(shared.with_timeout(seconds)); }
   TableCases mark_compile_fail() const { return with(shared.mark_compile_fail()); }
   TableCases mark_no_run() const { return with(shared.mark_no_run()); }
+  // Tags of every row, beside a row's own.
+  template <class... Tags>
+  TableCases with_tags(const Tags&... tags) const {
+    return with(shared.with_tags(tags...));
+  }
+  TableCases with_retries(int count) const { return with(shared.with_retries(count)); }
 
  private:
   TableCases with(const TestCase& changed) const {

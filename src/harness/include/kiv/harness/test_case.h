@@ -78,6 +78,44 @@ struct CaseName {
   }
 };
 
+// The tags of a case: words that select it (--filter-expr 'tag(db)') and that
+// the JSON listing, the JUnit report and CTest's labels carry. Each is a
+// non-empty run of letters, digits and `_ - . : / +`, which the run checks
+// when it starts; a case has at most `capacity`. The texts outlive the run
+// (literals, a table's rows, or texts the harness keeps).
+struct CaseTags {
+  static constexpr std::size_t capacity = 8;
+  std::string_view items[capacity]{};
+  std::size_t count = 0;
+  bool too_many = false;  // an add found no room: the run refuses the case
+
+  constexpr std::span<const std::string_view> view() const { return {items, count}; }
+  constexpr bool has(std::string_view tag) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (items[i] == tag) return true;
+    }
+    return false;
+  }
+  // A tag the case has already is not added twice.
+  constexpr void add(std::string_view tag) {
+    if (has(tag)) return;
+    if (count == capacity) {
+      too_many = true;
+      return;
+    }
+    items[count++] = tag;
+  }
+};
+
+namespace detail {
+
+// What with_tags takes: a literal, a C string or a std::string_view.
+template <class Tag>
+constexpr bool is_kept_tag = std::is_array_v<Tag> || std::is_same_v<Tag, const char*> ||
+                             std::is_same_v<Tag, std::string_view>;
+
+}  // namespace detail
+
 struct TestCase {
   std::string_view name{};
   bool ignore = false;
@@ -100,6 +138,13 @@ struct TestCase {
   const void* row = nullptr;
   // The suite hooks of the case's fixture; nullptr when it has none.
   const detail::SuiteHooks* suite = nullptr;
+  CaseTags tags{};
+  // with_timeout: seconds after which the case is stopped, over
+  // KIV_TEST_TIMEOUT; the run refuses one that is not above 0.
+  std::optional<double> timeout_seconds{};
+  // How many more times the case runs after a failed try; unset: as the
+  // run's --retries says. The run refuses a negative count.
+  std::optional<int> retries{};
 
   // Runs the case's body; a failed check inside it throws.
   Outcome invoke() const { return row_function != nullptr ? row_function(row) : function(); }
@@ -129,6 +174,15 @@ struct TestCase {
     changed.kind = case_kind;
     return changed;
   }
+  // A deadline of this case's own, in seconds, which wins over
+  // KIV_TEST_TIMEOUT: in the process modes the case is killed at it and the
+  // run goes on; in thread mode, where a case cannot be stopped, it ends the
+  // run.
+  constexpr TestCase with_timeout(double seconds) const {
+    TestCase changed = *this;
+    changed.timeout_seconds = seconds;
+    return changed;
+  }
   constexpr TestCase mark_compile_fail() const {
     TestCase changed = *this;
     changed.compile_fail = true;
@@ -137,6 +191,24 @@ struct TestCase {
   constexpr TestCase mark_no_run() const {
     TestCase changed = *this;
     changed.no_run = true;
+    return changed;
+  }
+  // Adds to the case's tags: .with_tags("db", "slow"). Literals (or views
+  // of texts that outlive the run): the case keeps no copy, so a
+  // std::string, which would be gone before the run, does not compile.
+  template <class... Tags>
+  requires(sizeof...(Tags) > 0 && (detail::is_kept_tag<Tags> && ...)) constexpr TestCase
+      with_tags(const Tags&... added) const {
+    static_assert(sizeof...(Tags) <= CaseTags::capacity, "a case has at most 8 tags");
+    TestCase changed = *this;
+    (changed.tags.add(std::string_view(added)), ...);
+    return changed;
+  }
+  // Runs the case again after a failed try, up to `count` more times,
+  // whatever --retries says; a later pass makes it flaky.
+  constexpr TestCase with_retries(int count) const {
+    TestCase changed = *this;
+    changed.retries = count;
     return changed;
   }
 };
